@@ -1,0 +1,32 @@
+# Two commands do everything on a fresh Debian machine:
+#   make run   — installs what is missing, builds the game and its content, and starts it
+#   make test  — the same set-up, then every test (a normal and a sanitizer build)
+JOBS ?= $(shell nproc)
+RELEASE := build/release
+ASAN := build/asan
+
+.PHONY: run test build deps bench asan clean
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+
+run: build
+	$(RELEASE)/lanternward $(ARGS)
+
+asan: deps
+	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_SANITIZE=ON -DLW_CONTENT=OFF -DLW_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN) -j $(JOBS)
+
+test: build asan
+	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN) && LANTERNWARD_TEST_DATA=$(CURDIR)/$(RELEASE) ctest --output-on-failure -j $(JOBS) -LE nosan
+
+bench: build
+	$(RELEASE)/lanternward_bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,131 @@
+// kit.h — the only door from the game to the machine.
+//
+// Window, software drawing, fonts, input, sound, data files and the few operating-system services
+// the game uses. Two backends sit behind these declarations, chosen before kitInit: the SDL2 window
+// and a headless one (no window, no audio device, input supplied by the caller). Both run the same
+// drawing and mixing code. Handles are ints, negative on failure. Coordinates are frame pixels
+// (800 x 600, origin top-left, y down) whatever the window scale. Texts are UTF-8.
+#pragma once
+
+#include <cstdint>
+
+// ---- Configuration (before kitInit) ---------------------------------------------------------
+
+void setGraphMode(int width, int height, int colourBits, int refreshRate); // frame size of the back buffer
+void setWindowed(int flag);                         // 1 windowed, 0 full screen (letterboxed)
+void setWindowScale(double scaleX, double scaleY);  // window size factor; scaleY -1 = same as scaleX
+void setWindowTitle(const char* caption);           // window caption
+void setWindowIcon(int resourceNumber);             // the game's icon (only 102 exists)
+void setUserCloseEnabled(int flag);                 // 0: the close button only raises closeRequested
+void setLogFileOutput(int flag);                    // 0: no log file (the kit never writes one)
+void kitUseHeadless(int flag);                      // 1: the headless backend (no window, no device)
+void setDataRoot(const char* folder);               // relative content paths ("data/...") resolve here
+
+// ---- Life -----------------------------------------------------------------------------------
+
+int kitInit();                                      // opens window (or headless frame) and devices; -1 on failure
+void kitEnd();                                      // closes everything kitInit opened; safe to call twice
+int processMessages();                              // pumps window events; non-zero once the program must end
+int closeRequested(int reset);                      // 1 once after the close button / Alt+F4; reset 1 clears it
+int windowActive();                                 // 1 while the window has focus (headless: as set)
+void* windowHandle();                               // native window owning the message boxes (may be null)
+
+// ---- Input ----------------------------------------------------------------------------------
+
+void showMouse(int flag);                           // show or hide the system cursor
+void mousePosition(int* x, int* y);                 // cursor position in frame pixels
+void setMousePosition(int x, int y);                // warp; the next mousePosition reports (x, y)
+int mouseButtons();                                 // bit 1 left, bit 2 right
+void readAllKeys(unsigned char keys[256]);          // 1 per held key by scan code (1 Esc, 14 BS, 31 S, 33 F, 207 End)
+
+enum KitKey { KEY_ESCAPE = 1, KEY_BACKSPACE = 14, KEY_S = 31, KEY_F = 33, KEY_END = 207 };
+
+// ---- Random ---------------------------------------------------------------------------------
+
+int randomInt(int n);                               // uniform integer 0 ... n inclusive
+void seedRandom(uint32_t seed);                     // makes randomInt repeatable (--seed)
+
+// ---- Pictures -------------------------------------------------------------------------------
+
+int loadImage(const char* path, int flag);          // PNG or BMP (8/24/32-bit); -1 when missing or broken
+int loadImageStrip(const char* path, int count, int across, int down, int cellW, int cellH,
+                   int* handles, int flag);         // cells cut row by row into handles[count]; -1 on failure
+int subImage(int x, int y, int w, int h, int image); // a rectangle sharing the picture's pixels
+int imageSize(int image, int* w, int* h);           // 0 and the size, -1 for a bad handle
+int makeScreen(int w, int h, int alpha);            // off-screen drawable image, cleared to black (alpha 0 if alpha)
+int setDrawTarget(int target);                      // later draws go to this image; -2 = the back buffer
+void clearScreen();                                 // the draw target becomes black (and the clip rectangle applies)
+void presentFrame();                                // shows the back buffer; waits for the retrace (window) or not (headless)
+void freeAllImages(int flag);                       // releases every picture and off-screen image
+
+// Whole picture with its top-left at (x, y). transparent 1: use its alpha / the transparent colour.
+void drawImage(int x, int y, int image, int transparent);
+void drawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent);
+// Centred at (cx, cy), scaled and rotated clockwise by angle (radians); flip mirrors horizontally.
+void drawImageRotated(double cx, double cy, double scale, double angle, int image, int transparent, int flip);
+// The picture point (pivotX, pivotY) lands on (x, y); scaled and rotated about it.
+void drawImageRotatedPivot(double x, double y, double pivotX, double pivotY, double scale, double angle,
+                           int image, int transparent, int flip);
+// Mapped onto the corners top-left, top-right, bottom-right, bottom-left (two triangles).
+void drawImageQuad(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+                   int image, int transparent);
+void drawBox(int x1, int y1, int x2, int y2, uint32_t colour, int filled); // right and bottom exclusive
+void drawCircle(int cx, int cy, int radius, uint32_t colour, int filled);
+
+uint32_t makeColor(int r, int g, int b);            // colour value for boxes, circles and texts
+void setBlendMode(int mode, int param);             // 0 none, 1 alpha, 2 add, 3 subtract, 4 multiply, 11 multiply*alpha
+void setDrawBright(int r, int g, int b);            // colour multiplier, 255 = unchanged
+void setDrawArea(int x1, int y1, int x2, int y2);   // clip rectangle (right and bottom exclusive)
+void resetDrawArea();                               // clip = the whole draw target
+void setDrawFilter(int mode);                       // 0 nearest, 1 bilinear
+void setTransparentColor(int r, int g, int b);      // colour shown transparent in pictures without alpha
+
+// ---- Text -----------------------------------------------------------------------------------
+
+int createFont(const char* face, int size, int thickness, int type, int charset, int edgeSize, int italic,
+               int handle);                         // anti-aliased, edged font; -1 when no face is found
+void drawTextWithFont(int x, int y, const char* text, uint32_t colour, int font, uint32_t edgeColour,
+                      int vertical);                // text with its top-left at (x, y)
+int textWidth(const char* text, int font);          // advance width of the text in pixels
+void releaseHandle(int handle);                     // releases a font or a data-file handle
+
+// ---- Sound ----------------------------------------------------------------------------------
+
+int loadSound(const char* path, int buffers, int unused); // OGG, MP3 or PCM WAV with `buffers` play buffers; -1 on failure
+int playSound(int sound, int type, int fromStart);  // type 1 once, 3 looped (back to the loop point); -1 bad handle
+int stopSound(int sound);                           // stops every play buffer of the sound
+int setSoundVolume(int volume, int sound);          // 0 silent ... 255 full, logarithmic curve
+int setLoopPosition(int milliseconds, int sound);   // where a looped play returns to
+int soundPlaying(int sound);                        // 1 while any play buffer of the sound sounds
+void freeAllSounds(int flag);                       // releases every sound
+int mixAudio(int16_t* out, int frames);             // headless: pull frames of stereo 16-bit from the mixer
+int audioDeviceRate();                              // samples per second of the mixer output
+
+// ---- Data files -----------------------------------------------------------------------------
+
+int openFile(const char* path, int flag);           // a text data file; -1 when it cannot be opened
+int readLine(char* buffer, int size, int file);     // next line without CR/LF, cut to size-1 bytes; -1 at the end
+void debugPrint(const char* format, ...);           // a debug line on standard error when LANTERNWARD_DEBUG is set
+
+// ---- Operating-system services --------------------------------------------------------------
+
+int messageBoxYesNo(const char* text, const char* caption); // question icon; 1 Yes, 0 No
+void messageBoxOk(const char* text, const char* caption);   // blocks until OK
+int iniReadInt(const char* path, const char* section, const char* key, int fallback); // fallback when absent
+int iniWriteString(const char* path, const char* section, const char* key, const char* value); // 0 ok, -1 failed
+// Modal display-mode chooser with the four choices; onChoose(mode) runs on every click of a choice.
+// Returns 1 when started, 0 when closed.
+int chooseDisplayMode(int initialMode, void (*onChoose)(int mode));
+
+// ---- Headless backend (tests and scripted runs) ---------------------------------------------
+
+void headlessSetMouse(int x, int y);                // what mousePosition reports
+void headlessSetButton(int bit, int down);          // bit 1 left, 2 right
+void headlessSetKey(int scanCode, int down);
+void headlessSetActive(int active);                 // what windowActive reports
+void headlessRequestClose();                        // as if the close button were pressed
+void headlessQueueAnswer(int yes);                  // answer of the next message box (default: Yes, OK)
+int headlessChooserAnswer(int mode);                // chooser clicks mode (0-3), then starts; -1 = close it
+const uint32_t* framePixels();                      // the last presented frame, 800 x 600 ARGB
+int saveFramePng(const char* path);                 // the last presented frame as PNG; 0 ok
+const uint32_t* imagePixels(int image, int* w, int* h, int* pitch); // a picture's pixels, for tests

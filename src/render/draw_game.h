@@ -1,0 +1,4 @@
+// draw_game.h — drawing the game scene.
+#pragma once
+
+void drawGameScene();

@@ -1,0 +1,3 @@
+#include "state/game.h"
+
+Game g_game;

@@ -1,0 +1,460 @@
+// game.h — everything a stage in play consists of, in one record.
+//
+// g_game is zeroed at every stage start and copied whole by the rewind, so it holds plain values
+// only: units refer to each other by index (or, for the doll shot, by enemy id), never by pointer.
+// The three pointers (map, sortBuffer, cellInfo) point at stage-lifetime heap objects that keep
+// their addresses for the whole stage.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+typedef uint8_t byte;
+
+constexpr int kIntMax = 2147483647;
+
+struct MapGrid;
+
+// ---- Map records ------------------------------------------------------------------------------
+
+struct MapPoint {
+    int col, layer, row;
+};
+
+struct Lamp {
+    byte present;
+    int col, layer, row;
+    double glow;      // animated by the tick
+    int glowCounter;
+};
+
+struct LampMark {
+    byte present;
+    int col, layer, row;
+};
+
+struct Stair {
+    int lowerCol, lowerLayer, lowerRow; // layer 0
+    int upperCol, upperLayer, upperRow; // layer 1, one row up
+};
+
+struct CellInfo {
+    byte placeable; // a tower floor
+    byte occupied;  // a tower stands here
+    int tower;      // its index, -1 none
+};
+
+struct RouteMarker {
+    byte present;
+    int kind;     // 0-3 arrows red, green, blue, yellow; 4-7 double arrows
+    double angle; // radians
+    int x, y;     // map pixels
+};
+
+// ---- Roster -----------------------------------------------------------------------------------
+
+struct RosterRow {
+    int startFrame;
+    int kind;
+    int drawType;
+    int count;
+    int hitPoints;
+    int shield;
+    double speed;
+    int size;
+    int soulCapacity;
+    int interval; // the file gives the reward first; the record keeps interval first
+    int reward;
+    int spawnPoint;
+    int goalPoint;
+    int exitPoint;
+};
+
+struct SpawnEntry {
+    int spawnFrame;
+    int kind;
+    int drawType;
+    int hitPoints;
+    int shield;
+    double speed;
+    int size;
+    int soulCapacity;
+    int reward;
+    double spawnX, spawnZ, spawnY;
+    double goalX, goalZ, goalY;
+    double exitX, exitZ, exitY;
+};
+
+constexpr int kRosterRows = 256;   // 255 used
+constexpr int kSpawnEntries = 2304; // 2303 used
+
+struct EnemyListA {
+    int elementAmt;
+    RosterRow row[kRosterRows];
+};
+
+struct EnemyListB {
+    int enemyAmt;
+    SpawnEntry entry[kSpawnEntries];
+};
+
+// ---- Units ------------------------------------------------------------------------------------
+
+constexpr int kPathCapacity = 128;
+
+struct PathPoint {
+    int x, z, y;
+};
+
+struct Enemy {
+    byte active;
+    int id; // index of its SpawnEntry in enemyListB
+    int kind;
+    int drawType;
+    int maxHitPoints;
+    int hitPoints;
+    int maxShield;
+    int shield;
+    double baseSpeed;
+    double speed;
+    int size;
+    int soulCapacity;
+    int reward;
+    byte carrying[4];
+    int carriedSoul[3];
+    int facing;
+    int animFrame;
+    double x, z, y;
+    double goalX, goalZ, goalY;
+    double exitX, exitZ, exitY;
+    byte headingToExit;
+    byte rerouteNow;
+    byte reroutePending;
+    int rerouteDelay;
+    int totalPath;
+    int pathIndex;
+    PathPoint path[kPathCapacity];
+    byte slowed;
+    int slowFrames;
+    int slowDuration;
+    int hitFlash;
+    byte shieldGiven;
+};
+
+enum SoulState { SOUL_AT_LAMP = 0, SOUL_FLYING = 1, SOUL_CARRIED = 2, SOUL_DROPPED = 3, SOUL_RETURNING = 4, SOUL_LOST = 5 };
+
+struct Soul {
+    double x, z, y;
+    double driftX;
+    double driftY;
+    int carrier;
+    int carrySlot;
+    int state;
+    double homeX, homeZ, homeY;
+    int homeCol, homeLayer, homeRow;
+    double speed;
+    byte rerouteNow;
+    byte reroutePending;
+    int rerouteDelay;
+    int totalPath;
+    int pathIndex;
+    PathPoint path[kPathCapacity];
+};
+
+enum TowerKindId { TOVRA = 0, QUENDO = 1, BALSO = 2, VEXA = 3, HORLA = 4, FENNO = 5, GADDO = 6, ZIREL = 7 };
+
+struct TowerKind {
+    byte defined;
+    byte canBuild;
+    byte canUpgrade;
+    byte canSell;
+    int id;
+    int maxLevel;
+    int price[3];
+    int sellValue[3];
+    int range[3];
+    int damage[3];
+    int interval[3];
+    int size[3];
+    double speed[3];
+};
+
+enum TowerState { TOWER_REMOVED = 0, TOWER_BUILDING = 1, TOWER_IDLE = 2, TOWER_UPGRADING = 3, TOWER_SCRAPPING = 4 };
+
+struct Tower {
+    byte active;
+    int kind;
+    int level;
+    int range, damage, size;
+    double speed;
+    int interval;
+    int cooldown;
+    int state;
+    int target;
+    int stateFrames;
+    double x, z, y;
+    int col, layer, row;
+    int cell;
+    int facing;
+};
+
+struct QuadPoint {
+    int x, y;
+};
+
+struct Bullet {
+    byte active;
+    int kind;
+    int level;
+    int size;
+    int range;
+    int damage;
+    double originX, originZ, originY;
+    double x, z, y;
+    double aimX, aimZ, aimY;
+    double speed;
+    double angle;
+    int sector;
+    int targetId;
+    QuadPoint quad[4];
+    int lifetime;
+    int frames;
+    int alpha;
+};
+
+struct PPickup {
+    byte active;
+    int value;
+    int age;
+    int state; // 0 rising, 1 flying to the counter, 2 arrived
+    double x, z, y;
+    double spin;
+};
+
+enum EffectKind { EFFECT_TOVRA_HIT = 0, EFFECT_BALSO_HIT = 1, EFFECT_VANISH = 2, EFFECT_DOLL = 3, EFFECT_MISSILE = 4 };
+
+struct Effect {
+    byte active;
+    int kind;
+    int cell;
+    int tick;
+    int x, z, y;
+};
+
+constexpr int kDepthCapacity = 1024;
+
+enum DepthKind { DEPTH_ENEMY = 0, DEPTH_TOWER = 1, DEPTH_LAMP = 2 };
+
+struct DepthList {
+    int key[kDepthCapacity];
+    int kind[kDepthCapacity];
+    int index[kDepthCapacity];
+    int order[kDepthCapacity];
+    int count;
+};
+
+struct OverlayRect {
+    int x1, y1, x2, y2;
+};
+
+struct StairOverlayList {
+    int flag[kDepthCapacity];
+    int enemy[kDepthCapacity];
+    OverlayRect rect[kDepthCapacity];
+    int count;
+};
+
+struct SortBuffer {
+    int keyCount;  // sortScale * rows + 1
+    int* counters; // keyCount + 1 counters, allocated with the buffer
+};
+
+// ---- Talk ---------------------------------------------------------------------------------------
+
+struct TalkState {
+    int step;  // 0 lead-in; kIntMax once skipped
+    int count; // frames on the step = characters revealed
+    int blink; // frames on the step, for the page-turn arrow
+};
+
+struct TextLine {
+    int x, y;
+};
+
+struct TextColour {
+    uint32_t colour;
+    uint32_t edge;
+};
+
+// ---- Capacities ---------------------------------------------------------------------------------
+
+constexpr int kEnemies = 256;
+constexpr int kSouls = 20;
+constexpr int kLamps = 3;
+constexpr int kTowers = 192;
+constexpr int kTowerKinds = 8;
+constexpr int kBullets = 512;
+constexpr int kPickups = 256;
+constexpr int kEffects = 512;
+constexpr int kStairs = 14;
+constexpr int kMapPoints = 4;
+constexpr int kRouteMarkers = 8;
+constexpr int kWaves = 128;
+constexpr int kSnapshots = 16;
+constexpr int kEnemyKinds = 30; // characters; 60 kinds with the big variants
+constexpr int kSpeakers = 9;
+
+// ---- The record ---------------------------------------------------------------------------------
+
+struct Game {
+    // stage identity and flow
+    int stage;
+    int mode;
+    byte darknessOn;
+    int frameCount;
+    int waveFrame;
+    byte waveStarted;
+    byte buildAllowed;
+    int snapshotFrames[kSnapshots];
+    int framesSinceRewind;
+    byte lost;
+    byte cleared;
+    byte leaveAllowed;
+    int waveCount;
+    int nextWave;
+    int waveStarts[kWaves];
+
+    // score and pacing
+    int scoreP;
+    int scoreTowers;
+    int scoreSouls;
+    int scoreTotal;
+    TalkState beforeTalk;
+    int tipsPhase;
+    int tipsTimer;
+    int lossState;
+    int lossTimer;
+    TalkState afterTalk;
+    TextLine textLines[3];
+
+    // cursor and scene control
+    int cursorMapX, cursorMapY;
+    int cursorCol, cursorRow;
+    int cursorFloor;
+    int cursorMode;
+    byte leaving;
+    int leaveCounter;
+    int leaveLength;
+
+    // picture handles (strips are cell handles in the order the picture is cut, row by row)
+    int font00[10];
+    int font01[10];
+    int resourceFrameImg, resourceFramePImg, progressMeterFrame, dotCollectPImg, dotMarkShieldImg,
+        talkFrameImg, turnPageArrowImg, pentagramImg, gaugeBaseImg;
+    int gaugeGreenImg[20], gaugeYellowImg[20], gaugeRedImg[20];
+    int centerCursor00Img, centerCursor01Img;
+    int towerSelectFrameImg;
+    int towerPerformanceImg[kTowerKinds][3], towerSellImg[kTowerKinds][3], towerImpossibleImg[kTowerKinds][3];
+    int towerSelectImg[kTowerKinds][2];
+    int towerSelectBackImg[2], towerSelectUpgradeImg[2], towerSelectScrapImg[2];
+    int towerSelectCursorImg;
+    int towerCostFont[10];
+    int towerRangeGreenImg, towerRangeYellowImg, towerRangeRedImg;
+    int configSelectRestartImg[2], configSelectSettingImg[2], configSelectGoToTitleImg[2];
+    int settingScreenImg;
+    int settingSelectDecideImg[2], settingSelectDefaultImg[2], settingSelectBackImg[2], settingSelectOnImg[2],
+        settingSelectOffImg[2];
+    int settingKnobImg;
+    int towerFloorGreenImg, towerFloorYellowImg, towerFloorRedImg, resultFrameImg, gameOverFrameImg;
+    int mapChip[1024];
+    int floorQuarter[4][4]; // quarters of chips 29, 30, 61, 62
+    int lampImg;
+    int towerImg[kTowerKinds][8];
+    int enemyImg[kEnemyKinds][32];
+    int progressFaceImg[kEnemyKinds];
+    int soulImg[16];
+    int missileImg[4];
+    int pyra00Img[9], pyra01Img[9], pyra02Img[9];
+    int talismanImg, bulletDollImg, fennoLaserImg;
+    int fennoLaserCell[5][4];
+    int gaddoMissileImg[4];
+    int zirelBrandImg[4];
+    int greenShotFadeImg[4], redShotFadeImg[4];
+    int shieldImg;
+    int enemyDisappearImg[16];
+    int stillclockImg;
+    int dollExplosionImg[9];
+    int missileExplosionImg[25];
+    int portraitImg[kSpeakers][2][6];
+    int darknessCanvas;
+    int shadowLampImg, shadowCharaSmallImg, shadowCharaBigImg;
+    int arrowImg[8]; // red, green, blue, yellow, then the double arrows
+    int font;
+    TextColour textColour[10];
+
+    // map and scroll
+    MapGrid* map;
+    SortBuffer* sortBuffer;
+    int scrollX, scrollY;
+    int scrollMaxX, scrollMaxY, scrollMinX, scrollMinY;
+    int visibleColFirst, visibleRowFirst, visibleColLast, visibleRowLast;
+    RouteMarker mapArrows[kRouteMarkers];
+    int stairCount;
+    Stair stairs[kStairs];
+    MapPoint spawnPoints[kMapPoints], goalPoints[kMapPoints], exitPoints[kMapPoints], lampAccess[kMapPoints];
+    byte pauseMenuShown;
+    int pauseMenuPhase, pauseMenuAnim, pauseMenuHover, pauseMenuHoverPrev;
+    byte settingsShown;
+    int settingsAnim, settingsHover, settingsHoverPrev, savedBgmVolume, savedSeVolume;
+
+    // economy
+    double p;
+    double pRate;
+
+    // units
+    Enemy enemy[kEnemies];
+    int aliveEnemies;
+    EnemyListA enemyListA;
+    EnemyListB enemyListB;
+    int nextSpawn;
+    Soul soul[kSouls];
+    int soulsAtLamp;
+    int soulsAway;
+    int soulsLost;
+    Lamp lamps[kLamps];
+    LampMark lampMarks[kLamps];
+
+    // tower panel and towers
+    byte panelVisible;
+    int panelAnim;
+    int panelAlpha;
+    int panelCursorX, panelCursorY;
+    int selCol, selLayer, selRow, selCell;
+    byte selOccupied;
+    int selTower;
+    int hoverButton, prevHoverButton;
+    Tower tower[kTowers];
+    CellInfo* cellInfo;
+    int towerCount;
+    TowerKind towerKind[kTowerKinds];
+    int blinkCounter;
+    double blinkValue;
+    int blinkAlpha;
+    int dollMinRange, laserMinRange, missileMinRange;
+
+    // shots and effects
+    Bullet bullet[kBullets];
+    int bulletCount;
+    PPickup pickup[kPickups];
+    int pickupCount;
+    byte pBumpOn;
+    int pBumpTimer;
+    Effect effect[kEffects];
+    DepthList groundList;
+    DepthList upperList;
+    StairOverlayList stairOverlays;
+};
+
+static_assert(std::is_trivially_copyable_v<Game>, "the rewind copies the record whole");
+
+extern Game g_game;
