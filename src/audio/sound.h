@@ -45,9 +45,17 @@ extern SoundEffect g_soundEffects[256];
 extern int g_seVolume;
 extern int g_seVolumeApplied;
 
+// Stage set-up: meeting track in slot 0, the stage's track in slot 1 (ends the program with
+// "エラー0003" when that track cannot be loaded), the game effects; the meeting track starts on the
+// 16th audio update counting the set-up frame.
 void loadGameSounds(int stageIndex);
+// Title set-up: the title track in slot 0 and the four title effects, started like loadGameSounds.
+void loadTitleSounds();
+// Once per frame after the scene update, in every scene: music first, then effects.
 void updateMusic();
 void updateSoundEffects();
+// Sets the volume of the slot now playing (the fade-outs of leaving a scene); nothing when silent.
+void setPlayingMusicVolume(int volume);
 
 // Requests an effect for the next audio update. An effect with a cool-down (entries 9-17, 19, 21)
 // is requested only when its coolDown has run out, which then restarts at the entry's cool-down.

@@ -1,0 +1,109 @@
+// save_data.cpp — reading and writing the save record.
+#include "title/save_data.h"
+
+#include "shell/shell.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+static_assert(std::endian::native == std::endian::little, "the save file is the little-endian record as it is");
+
+SaveData g_saveData;
+
+namespace {
+
+constexpr const char* kSaveName = "save/gsd.dat";
+
+// Creates every missing folder of `path` (not its last part when it names a file).
+bool makeFolders(const std::string& folder) {
+    for (size_t i = 1; i <= folder.size(); ++i) {
+        if (i < folder.size() && folder[i] != '/') continue;
+        std::string part = folder.substr(0, i);
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+uint8_t asFlag(uint8_t v) { return v ? 1 : 0; }
+
+// Keeps every value that indexes a table or a screen inside its range.
+void limitValues(SaveData& s) {
+    s.unlockedStages = std::clamp<int32_t>(s.unlockedStages, 1, kStageCount);
+    s.bgmVolume = std::clamp<int32_t>(s.bgmVolume, 0, 255);
+    s.seVolume = std::clamp<int32_t>(s.seVolume, 0, 255);
+    s.darknessOption = asFlag(s.darknessOption);
+    for (StageRecord& stage : s.stageRecords)
+        for (ModeRecord& mode : stage.modes) mode.cleared = asFlag(mode.cleared);
+}
+
+} // namespace
+
+void readSaveFile() {
+    std::string path = userFilePath(kSaveName);
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        g_saveData.bgmVolume = 255;
+        g_saveData.seVolume = 255;
+        g_saveData.unlockedStages = 1;
+        g_saveData.darknessOption = 1;
+        return;
+    }
+    // A short file fills what it holds; the rest of the record stays as it was in memory.
+    fread(&g_saveData, 1, sizeof g_saveData, f);
+    fclose(f);
+    limitValues(g_saveData);
+}
+
+int writeSaveFile() {
+    std::string path = userFilePath(kSaveName);
+    std::string folder = path.substr(0, path.rfind('/'));
+    std::string temp = path + ".tmp";
+    auto report = [](const char* what, const std::string& name) {
+        fprintf(stderr, "lanternward: progress not saved: %s %s: %s\n", what, name.c_str(), strerror(errno));
+        return -1;
+    };
+    if (!makeFolders(folder)) return report("cannot create the folder", folder);
+    FILE* f = fopen(temp.c_str(), "wb");
+    if (!f) return report("cannot create", temp);
+    // The old save stays whole until the new one is complete on disk.
+    bool written = fwrite(&g_saveData, sizeof g_saveData, 1, f) == 1;
+    written = fflush(f) == 0 && written;
+    written = fsync(fileno(f)) == 0 && written;
+    written = fclose(f) == 0 && written;
+    if (!written || rename(temp.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        unlink(temp.c_str());
+        errno = error;
+        return report(written ? "cannot replace" : "cannot write", written ? path : temp);
+    }
+    return 0;
+}
+
+int insertBestScore(int stageIndex, int mode, int total) {
+    if (stageIndex < 0 || stageIndex >= 64 || mode < 0 || mode > 1) return -1;
+    int32_t* scores = g_saveData.stageRecords[stageIndex].modes[mode].bestScores;
+    for (int i = 0; i < 3; ++i) {
+        if (scores[i] < total) {
+            for (int j = 2; j > i; --j) scores[j] = scores[j - 1];
+            scores[i] = total;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void saveStageCleared(int stageIndex, int mode) {
+    if (stageIndex < 0 || stageIndex >= kStageCount || mode < 0 || mode > 1) return;
+    g_saveData.stageRecords[stageIndex].modes[mode].cleared = 1;
+    if (stageIndex < kStageCount - 1)
+        g_saveData.unlockedStages = std::max<int32_t>(g_saveData.unlockedStages, stageIndex + 2);
+    writeSaveFile();
+}

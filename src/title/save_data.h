@@ -1,0 +1,53 @@
+// save_data.h — the save record "save/gsd.dat": progress, three best results per stage and mode,
+// the player's settings. The record is the file, byte for byte (little-endian, no header).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct ModeRecord {
+    int32_t bestScores[3]; // descending; unfilled places are 0
+    uint8_t cleared;       // 1 once the stage was cleared in this mode
+    uint8_t unused[131];
+};
+
+struct StageRecord {
+    ModeRecord modes[2]; // 0 normal, 1 hard
+    uint8_t unused[2432 - 2 * 144];
+};
+
+struct SaveData {
+    StageRecord stageRecords[64]; // the game uses 0-21
+    int32_t unlockedStages;       // stages 0 ... unlockedStages - 1 may be chosen
+    int32_t bgmVolume;            // 0-255
+    int32_t seVolume;             // 0-255
+    uint8_t darknessOption;       // 1 = darkness overlay on
+    uint8_t unused[131];
+};
+
+static_assert(sizeof(ModeRecord) == 144);
+static_assert(offsetof(ModeRecord, cleared) == 12);
+static_assert(sizeof(StageRecord) == 2432);
+static_assert(offsetof(StageRecord, modes[1]) == 144);
+static_assert(sizeof(SaveData) == 155792);
+static_assert(offsetof(SaveData, unlockedStages) == 155648);
+static_assert(offsetof(SaveData, bgmVolume) == 155652);
+static_assert(offsetof(SaveData, seVolume) == 155656);
+static_assert(offsetof(SaveData, darknessOption) == 155660);
+
+constexpr int kStageCount = 22;
+
+extern SaveData g_saveData; // zero at start; replaced by the file at every title set-up
+
+// Fills g_saveData from the user's "save/gsd.dat". A missing file leaves the record but sets one open
+// stage, both volumes 255 and the darkness overlay on. A short file fills what it holds. Values a
+// damaged file may hold are limited afterwards: unlockedStages 1-22, volumes 0-255, flags 0/1.
+void readSaveFile();
+// Writes g_saveData whole, creating the user folder and save/ when missing, through a temporary file
+// renamed over the old one. 0, or -1 after a message on standard error; the game goes on either way.
+int writeSaveFile();
+// Puts a result total into the stage's three best for the mode: before the first strictly lower
+// score, the rest moving down one; a total not above the third is not kept. Returns the place or -1.
+int insertBestScore(int stageIndex, int mode, int total);
+// A stage cleared: marks it, opens the next stage (none after the last) and writes the file.
+void saveStageCleared(int stageIndex, int mode);
