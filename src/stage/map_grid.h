@@ -71,6 +71,12 @@ struct GridDirection {
 constexpr GridDirection kDirections[9] = {{0, -1}, {1, -1}, {1, 0},  {1, 1}, {0, 1},
                                          {-1, 1}, {-1, 0}, {-1, -1}, {0, 0}};
 
+// An open cell of the search: key = distance * 2^32 + the cell's first open-list position.
+struct SearchEntry {
+    long long key;
+    int cell;
+};
+
 struct MapGrid {
     int layers;      // always 2
     int rows;
@@ -90,7 +96,7 @@ struct MapGrid {
     int routeLength;
     std::vector<RouteNode> routeCopy;
     int routeCopyLength;
-    std::vector<RouteNode> waypoints; // straightened route walkers follow
+    std::vector<RouteNode> waypoints; // straightened route walkers follow (room for cellCount + 2)
     int waypointCount;
     std::vector<RouteNode> scratchRoute; // route collected from goal to start
     int scratchLength;
@@ -103,7 +109,7 @@ struct MapGrid {
     std::vector<int> firstEntry;       // where the cell first entered this search's open list
     std::vector<unsigned> routeStamp;  // marks the cells of the route being straightened
     unsigned currentStamp;
-    std::vector<long long> heap;       // (distance, first entry) keys of the open cells
+    std::vector<SearchEntry> heap;     // open cells keyed on (distance, first entry)
 
     char path[256]; // the file the grid was read from, for error messages
 };

@@ -50,7 +50,8 @@ struct RosterReport {
 // Returns 0, or -1 with `error` naming the line: a group row with fewer than 17 columns, a
 // number column that is not a number, soul capacity outside 0-3, a negative count, a wave number
 // outside 1-128, more than 45 waves, spawn frames that would go backwards along the expanded list,
-// more than 2303 enemies, or no end row (first column 0). Over 255 group rows sets
+// or no end row (first column 0). A first column that is not a number (a blank line, a comment)
+// marks a skipped row. Over 255 group rows sets
 // report->tooManyRows and returns -1. Unknown keys are counted in `report` and keep kind 0.
 int readRosterText(Game& game, const char* text, size_t length, RosterReport* report, DataError* error);
 

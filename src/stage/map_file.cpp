@@ -1,0 +1,46 @@
+// Reading the stage data files through the kit, for the game (the parsers work on memory).
+#include "stage/data_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/kit.h"
+#include "stage/map_grid.h"
+
+int readDataFile(const char* path, std::string* text) {
+    int file = openFile(path, 0);
+    if (file < 0) return -1;
+    // Longer than a data line may be; a line cut here is still longer than the readers accept.
+    static char buffer[4096];
+    text->clear();
+    while (readLine(buffer, sizeof buffer, file) != -1) {
+        text->append(buffer);
+        text->push_back('\n');
+    }
+    releaseHandle(file);
+    return 0;
+}
+
+void readDataFileOrExit(const char* path, std::string* text) {
+    if (readDataFile(path, text) == 0) return;
+    // The exit code is the one the game has always used; the line says which file is missing.
+    fprintf(stderr, "%s: cannot open the file\n", path);
+    fflush(stderr);
+    exit(1);
+}
+
+void loadMapFile(MapGrid* grid, const char* path) {
+    std::string text;
+    readDataFileOrExit(path, &text);
+    DataError error{};
+    if (loadMapText(*grid, text.data(), text.size(), path, &error)) fatalDataError(path, error.line, error.what);
+}
+
+void readMarkers(const char* path) {
+    std::string text;
+    readDataFileOrExit(path, &text);
+    DataError error{};
+    if (readMarkersText(*g_game.map, text.data(), text.size(), g_game.spawnPoints, g_game.goalPoints,
+                        g_game.exitPoints, g_game.lampAccess, &error))
+        fatalDataError(path, error.line, error.what);
+}

@@ -1,0 +1,37 @@
+// The game's roster reader: the kit's file reading and message boxes around the text reader.
+#include <cstdlib>
+#include <string>
+
+#include "platform/kit.h"
+#include "stage/data_file.h"
+#include "stage/roster.h"
+
+void readRoster(const char* path) {
+    std::string text;
+    readDataFileOrExit(path, &text);
+    RosterReport report{};
+    DataError error{};
+    int result = readRosterText(g_game, text.data(), text.size(), &report, &error);
+    // Unknown keys keep their rows with kind or draw type 0; the player is told once per key.
+    for (int i = 0; i < report.keysNoted; i++) {
+        if (report.unknownKeyIsDraw[i]) {
+            debugPrint("未知の描画の種類です : %s", report.unknownKeys[i]);
+            messageBoxOk("未知の描画の種類です", "確認");
+        } else {
+            debugPrint("未知の敵の種類です : %s", report.unknownKeys[i]);
+            messageBoxOk("未知の敵の種類です", "確認");
+        }
+    }
+    if (result == 0) return;
+    if (report.tooManyRows) {
+        messageBoxOk("g_game.enemyListA.elementAmtが255を超えました。", "確認");
+        exit(-1);
+    }
+    fatalDataError(path, error.line, error.what);
+}
+
+void expandRoster() {
+    if (expandRoster(g_game) == 0) return;
+    messageBoxOk("enemyListB.enemyAmt:バッファオーバーラン", "確認");
+    exit(-1);
+}
