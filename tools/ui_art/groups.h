@@ -1,0 +1,55 @@
+// groups.h — the picture groups of the interface art and the readable tables they draw from.
+#pragma once
+
+#include "art.h"
+
+#include <string>
+
+constexpr const char* kSystemDir = "data/img//game/system/";
+constexpr const char* kCgDir = "data/img/game/cg/";
+constexpr const char* kTitleDir = "data/img/title/";
+
+struct TowerCard {
+  int kind;
+  std::string name, label, shot;
+  Col colour;
+  int price[3], sale[3], range[3], damage[3], interval[3];
+};
+extern TowerCard g_towers[8];
+
+struct StageName {
+  int index;
+  std::string area;
+  int number;
+  std::string name;
+  int seed;
+};
+extern StageName g_stages[22];
+
+void loadTowerTable(const std::string& path);
+void loadStageTable(const std::string& path);
+
+// Digit strips: cell k shows digit k.
+enum DigitLook { digitsBig, digitsSmall, digitsCost, digitsScore };
+void drawDigitStrip(Pic& p, DigitLook look, int cellW, int cellH);
+
+// Shared small pieces.
+void goldPlaque(cairo_t* cr, double x, double y, double size);   // the P sign
+// A two-cell button strip: cell 0 lit (amber glow), cell 1 muted; label in the game font.
+struct ButtonLook {
+  double fontSize = 18;
+  bool frame = true;        // wooden plate behind the label
+  double radius = 4;        // 0: square plate filling the whole cell
+  std::string sub;          // small text at the right (for example a price)
+  Col accent{0, 0, 0, 0};   // a coloured emblem at the left when alpha > 0
+};
+void drawButtonCell(cairo_t* cr, double x, double y, double w, double h, const std::string& label,
+                    bool lit, const ButtonLook& look);
+
+void makeFontsGroup();
+void makeHudGroup();
+void makePanelGroup();
+void makeMenuGroup();
+void makePortraitGroup(const std::string& contentDir);
+void makeTitleGroup();
+void makeStageGroup();
