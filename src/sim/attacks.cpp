@@ -1,0 +1,296 @@
+#include "sim/attacks.h"
+
+#include "audio/sound.h"
+#include "nav/path_search.h"
+#include "platform/kit.h"
+#include "sim/economy.h"
+#include "sim/enemies.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kHalfTurn = 1.570795;
+constexpr double kBladeTurn = 0.07853981633975; // pi / 40 per tick
+constexpr int kBeamTicks = 150;
+constexpr int kBladeTicks = 85;
+
+int minRangeOf(int kind) {
+    switch (kind) {
+    case HORLA: return g_game.dollMinRange;
+    case FENNO: return g_game.laserMinRange;
+    case GADDO: return g_game.missileMinRange;
+    default: return -1;
+    }
+}
+
+// The nearest enemy in range (lowest slot on a tie); a talisman tower takes the first shielded one.
+int chooseTarget(const Tower& t) {
+    int target = -1;
+    int best = kIntMax;
+    int range2 = t.range * t.range;
+    int minRange = minRangeOf(t.kind);
+    for (int e = 0; e < kEnemies; e++) {
+        const Enemy& enemy = g_game.enemy[e];
+        if (!enemy.active) continue;
+        int d = (int)((t.y - enemy.y) * (t.y - enemy.y) + (t.x - enemy.x) * (t.x - enemy.x));
+        if (d >= range2) continue;
+        if (minRange >= 0 && d < minRange * minRange) continue;
+        if (t.kind == BALSO && enemy.shield > 0) return e;
+        if (d < best) {
+            target = e;
+            best = d;
+        }
+    }
+    return target;
+}
+
+void removeBullet(Bullet& b) {
+    b.active = 0;
+    g_game.bulletCount -= 1;
+}
+
+void moveBullet(Bullet& b) {
+    b.x += std::cos(b.angle) * b.speed;
+    b.y += std::sin(b.angle) * b.speed;
+}
+
+bool outOfRange(const Bullet& b) {
+    double dx = b.x - b.originX, dy = b.y - b.originY;
+    return (int)(dx * dx + dy * dy) > b.range * b.range;
+}
+
+// The shot vanishes in the first tower it meets.
+bool blockedByTower(const Bullet& b) {
+    double reach = (b.size + 10) * (double)(b.size + 10);
+    for (const Tower& t : g_game.tower) {
+        if (!t.active) continue;
+        if (reach > (b.x - t.x) * (b.x - t.x) + (b.y - t.y) * (b.y - t.y)) return true;
+    }
+    return false;
+}
+
+bool touches(const Bullet& b, const Enemy& e) {
+    if (!e.active) return false;
+    double reach = (double)(e.size + b.size) * (e.size + b.size);
+    return reach > (b.x - e.x) * (b.x - e.x) + (b.y - e.y) * (b.y - e.y);
+}
+
+// tovra and balso: a straight shot that stops at the first enemy it touches.
+void updateStraightShot(Bullet& b, int shieldMultiplier, int effect) {
+    moveBullet(b);
+    if (outOfRange(b)) removeBullet(b);
+    if (b.active && b.frames >= 3 && blockedByTower(b)) removeBullet(b);
+    if (b.active) {
+        for (int e = 0; e < kEnemies; e++) {
+            if (!touches(b, g_game.enemy[e])) continue;
+            damageEnemy(e, b.damage, shieldMultiplier);
+            removeBullet(b);
+            addEffect(effect, b.x, b.z, b.y);
+            requestSoundEffect(SE_BUBLE04_02);
+            break;
+        }
+    }
+    b.frames += 1;
+}
+
+void updateFire(Bullet& b) {
+    moveBullet(b);
+    if (outOfRange(b)) {
+        removeBullet(b);
+        return;
+    }
+    for (int e = 0; e < kEnemies; e++) {
+        if (!touches(b, g_game.enemy[e])) continue;
+        damageEnemy(e, b.damage, 1);
+        g_game.enemy[e].hitFlash = 2;
+    }
+    if (b.frames >= b.lifetime) b.alpha -= 13;
+    b.frames += 1;
+}
+
+void updateStillclock(Bullet& b) {
+    double t = b.frames / b.speed;
+    b.size = (int)(bezierEase(t) * b.range);
+    if (b.size >= b.range) {
+        removeBullet(b);
+        return;
+    }
+    if (t > 0.8) b.alpha -= 20;
+    for (Enemy& e : g_game.enemy) {
+        if (!touches(b, e)) continue;
+        e.slowed = 1;
+        e.slowFrames = 0;
+        e.slowDuration = b.damage;
+    }
+    b.frames += 1;
+}
+
+void updateDoll(Bullet& b) {
+    moveBullet(b);
+    if (outOfRange(b)) removeBullet(b);
+    if (b.active && b.frames >= 5 && blockedByTower(b)) removeBullet(b);
+    if (b.active) {
+        for (int e = 0; e < kEnemies; e++) {
+            const Enemy& enemy = g_game.enemy[e];
+            if (!enemy.active || enemy.id != b.targetId) continue;
+            if (touches(b, enemy)) {
+                damageEnemy(e, b.damage, 1);
+                removeBullet(b);
+                addEffect(EFFECT_DOLL, b.x, b.z, b.y);
+                requestSoundEffect(SE_BOM17_A_LOW);
+            }
+            break;
+        }
+    }
+    b.frames += 1;
+}
+
+// fenno and zirel: every enemy strictly inside the quad, every tick.
+void damageInsideQuad(const Bullet& b, int flash) {
+    for (int e = 0; e < kEnemies; e++) {
+        Enemy& enemy = g_game.enemy[e];
+        if (!enemy.active || !pointInQuad(b.quad, (int)enemy.x, (int)enemy.y)) continue;
+        damageEnemy(e, b.damage, 1);
+        enemy.hitFlash = flash;
+    }
+}
+
+void updateBeam(Bullet& b) {
+    damageInsideQuad(b, 2);
+    if (b.frames == kBeamTicks) removeBullet(b);
+    b.frames += 1;
+}
+
+void updateMissile(Bullet& b) {
+    moveBullet(b);
+    double dx = b.x - b.aimX, dy = b.y - b.aimY;
+    if (dx * dx + dy * dy < 144) {
+        b.x = b.aimX;
+        b.y = b.aimY;
+        for (int e = 0; e < kEnemies; e++) {
+            if (!touches(b, g_game.enemy[e])) continue;
+            damageEnemy(e, b.damage, 1);
+            g_game.enemy[e].hitFlash = 24;
+        }
+        removeBullet(b);
+        addEffect(EFFECT_MISSILE, b.x, b.z, b.y);
+        requestSoundEffect(SE_BOM21_LOW);
+    }
+    b.frames += 1;
+}
+
+void updateBlade(Bullet& b) {
+    b.angle += kBladeTurn;
+    buildQuad(b.quad, b.x, b.y, b.angle, b.size);
+    damageInsideQuad(b, 16);
+    if (b.frames == kBladeTicks) removeBullet(b);
+    b.frames += 1;
+}
+
+constexpr int kFireSound[kTowerKinds] = {SE_SWING29_04, SE_LOOP04_03, SE_SWING29_04, -1,
+                                         SE_FM015_A_LOW, SE_GRAND_RAY, SE_GUN09_LOW, SE_FIRE01_LOW};
+
+} // namespace
+
+int pointInQuad(const QuadPoint quad[4], int px, int py) {
+    int positive = 0, negative = 0;
+    for (int i = 0; i < 4; i++) {
+        const QuadPoint& a = quad[i];
+        const QuadPoint& b = quad[(i + 1) % 4];
+        long long cross = (long long)(b.y - py) * a.x + (long long)(py - a.y) * b.x + (long long)(a.y - b.y) * px;
+        if (cross > 0) positive++;
+        else if (cross < 0) negative++;
+    }
+    return positive == 4 || negative == 4;
+}
+
+void buildQuad(QuadPoint quad[4], double cx, double cy, double angle, int length) {
+    double a1 = angle - kHalfTurn, a2 = angle + kHalfTurn;
+    double ex = length * std::cos(angle), ey = length * std::sin(angle);
+    quad[0] = {(int)(cx + 16 * std::cos(a1)), (int)(cy + 16 * std::sin(a1))};
+    quad[1] = {(int)(cx + ex + 16 * std::cos(a1)), (int)(cy + ey + 16 * std::sin(a1))};
+    quad[2] = {(int)(cx + ex + 16 * std::cos(a2)), (int)(cy + ey + 16 * std::sin(a2))};
+    quad[3] = {(int)(cx + 16 * std::cos(a2)), (int)(cy + 16 * std::sin(a2))};
+}
+
+float bezierEase(double t) {
+    float u = (float)t;
+    if (u < 0) u = 0;
+    if (u > 1) u = 1;
+    float v = 1.0f - u;
+    return 3.0f * u * v * v * 0.33333299f + 3.0f * u * u * v * 0.6666667f + u * u * u;
+}
+
+void towerAttack(int i) {
+    Tower& t = g_game.tower[i];
+    t.target = chooseTarget(t);
+    t.cooldown -= 1;
+    if (t.cooldown > 0) return;
+    if (t.target == -1 && t.kind != VEXA) return;
+    int slot = 0;
+    while (slot < kBullets && g_game.bullet[slot].active == 1) slot++;
+    if (slot == kBullets) return; // tries again next tick
+    Bullet& b = g_game.bullet[slot];
+    b = Bullet{};
+    b.active = 1;
+    b.frames = 0;
+    b.kind = t.kind;
+    b.level = t.level;
+    b.size = t.size;
+    b.range = t.range;
+    b.damage = t.damage;
+    b.speed = t.speed;
+    b.originX = b.x = t.x;
+    b.originZ = b.z = t.z;
+    b.originY = b.y = t.y;
+    if (t.target != -1) {
+        const Enemy& e = g_game.enemy[t.target];
+        b.angle = std::atan2(e.y - t.y, e.x - t.x);
+        b.sector = angleToSector(b.angle);
+        t.facing = b.sector;
+    }
+    t.cooldown = t.interval;
+    g_game.bulletCount += 1;
+    switch (t.kind) {
+    case QUENDO:
+        b.angle += (120 - randomInt(240)) / 500.0;
+        b.lifetime = (int)(b.range / b.speed) - 20;
+        b.alpha = 255;
+        break;
+    case VEXA: b.alpha = 255; break;
+    case HORLA: b.targetId = g_game.enemy[t.target].id; break;
+    case FENNO: buildQuad(b.quad, b.x, b.y, b.angle, b.size); break;
+    case GADDO: {
+        const Enemy& e = g_game.enemy[t.target];
+        b.aimX = e.x, b.aimZ = e.z, b.aimY = e.y;
+        break;
+    }
+    case ZIREL: {
+        int s = b.sector - 2;
+        if (s < 0) s += 8;
+        b.angle = 0.785 * s - 0.13;
+        buildQuad(b.quad, b.x, b.y, b.angle, b.size);
+        break;
+    }
+    default: break;
+    }
+    if (kFireSound[t.kind] >= 0) requestSoundEffect(kFireSound[t.kind]);
+}
+
+void updateBullets() {
+    for (Bullet& b : g_game.bullet) {
+        if (!b.active) continue;
+        switch (b.kind) {
+        case TOVRA: updateStraightShot(b, 1, EFFECT_TOVRA_HIT); break;
+        case QUENDO: updateFire(b); break;
+        case BALSO: updateStraightShot(b, 6, EFFECT_BALSO_HIT); break;
+        case VEXA: updateStillclock(b); break;
+        case HORLA: updateDoll(b); break;
+        case FENNO: updateBeam(b); break;
+        case GADDO: updateMissile(b); break;
+        case ZIREL: updateBlade(b); break;
+        default: removeBullet(b); break;
+        }
+    }
+}
