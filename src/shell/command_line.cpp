@@ -1,0 +1,101 @@
+// command_line.cpp — reading the options; nothing here touches the kit.
+#include "shell/command_line.h"
+
+#include <charconv>
+
+namespace {
+
+bool parseWhole(const std::string& text, long long low, long long high, long long& value) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+} // namespace
+
+const char* usageText() {
+    return "Usage: lanternward [options]\n"
+           "  --help                 show this text and end\n"
+           "  --display-mode N       0 full screen, 1 window 800x600, 2 window 1200x900, 3 window 1600x1200\n"
+           "                         (skips the display-mode chooser)\n"
+           "  --headless             no window and no sound device (input from --script)\n"
+           "  --script FILE          play the input script FILE (one command per line at a frame number)\n"
+           "  --frames N             end after N frames\n"
+           "  --seed N               repeatable random numbers\n"
+           "  --data DIR             the folder holding data/ (default: the program's folder)\n"
+           "  --user-dir DIR         where config.ini and save/ live\n"
+           "                         (default: $LANTERNWARD_HOME, else $XDG_DATA_HOME/lanternward,\n"
+           "                          else ~/.local/share/lanternward)\n"
+           "  --stage S --mode M     start stage S (0-21) in mode M (0 normal, 1 hard) instead of the title\n"
+           "  --dump-at FRAME:FILE   write the game state as JSON after frame FRAME\n";
+}
+
+CommandLineParse parseCommandLine(const std::vector<std::string>& args) {
+    CommandLineParse result;
+    LaunchOptions& o = result.options;
+    bool modeGiven = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        auto fail = [&](const std::string& why) {
+            result.error = name + ": " + why;
+            return result;
+        };
+        if (name == "--help" || name == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (name == "--headless") {
+            o.headless = true;
+            continue;
+        }
+        static const char* const kWithValue[] = {"--display-mode", "--script", "--frames", "--seed", "--data",
+                                                 "--user-dir",     "--stage",  "--mode",   "--dump-at"};
+        bool known = false;
+        for (const char* option : kWithValue) known = known || name == option;
+        if (!known) {
+            result.error = "unknown option '" + name + "' (see --help)";
+            return result;
+        }
+        if (i + 1 >= args.size()) return fail("needs a value");
+        const std::string& value = args[++i];
+        long long n = 0;
+        if (name == "--display-mode") {
+            if (!parseWhole(value, 0, 3, n)) return fail("must be 0, 1, 2 or 3, not '" + value + "'");
+            o.displayMode = int(n);
+        } else if (name == "--script") {
+            if (value.empty()) return fail("needs a file name");
+            o.scriptFile = value;
+        } else if (name == "--frames") {
+            if (!parseWhole(value, 1, 2147483647, n)) return fail("must be a whole number from 1, not '" + value + "'");
+            o.frames = int(n);
+        } else if (name == "--seed") {
+            if (!parseWhole(value, 0, 4294967295LL, n)) return fail("must be a whole number 0-4294967295, not '" + value + "'");
+            o.seeded = true;
+            o.seed = uint32_t(n);
+        } else if (name == "--data") {
+            if (value.empty()) return fail("needs a folder");
+            o.dataDir = value;
+        } else if (name == "--user-dir") {
+            if (value.empty()) return fail("needs a folder");
+            o.userDir = value;
+        } else if (name == "--stage") {
+            if (!parseWhole(value, 0, 21, n)) return fail("must be a stage number 0-21, not '" + value + "'");
+            o.stage = int(n);
+        } else if (name == "--mode") {
+            if (!parseWhole(value, 0, 1, n)) return fail("must be 0 (normal) or 1 (hard), not '" + value + "'");
+            o.mode = int(n);
+            modeGiven = true;
+        } else if (name == "--dump-at") {
+            size_t colon = value.find(':');
+            if (colon == std::string::npos || colon + 1 >= value.size() ||
+                !parseWhole(value.substr(0, colon), 1, 2147483647, n))
+                return fail("must be FRAME:FILE with a frame from 1, not '" + value + "'");
+            o.dumps.push_back({int(n), value.substr(colon + 1)});
+        }
+    }
+    if (modeGiven && o.stage < 0) {
+        result.error = "--mode: needs --stage as well";
+        return result;
+    }
+    return result;
+}

@@ -1,0 +1,36 @@
+// command_line.h — the game's command-line options.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DumpAt {
+    int frame;
+    std::string file;
+};
+
+struct LaunchOptions {
+    bool help = false;
+    int displayMode = -1;    // -1: ask with the chooser
+    bool headless = false;
+    std::string scriptFile;  // empty: no script
+    int frames = 0;          // 0: run until the player ends the game
+    bool seeded = false;
+    uint32_t seed = 0;
+    std::string dataDir;     // empty: the executable's folder
+    std::string userDir;     // empty: $LANTERNWARD_HOME, $XDG_DATA_HOME/lanternward or ~/.local/share/lanternward
+    int stage = -1;          // -1: start at the title
+    int mode = 0;
+    std::vector<DumpAt> dumps;
+};
+
+// Pure: options from the words after the program name, or an error naming the option.
+struct CommandLineParse {
+    LaunchOptions options;
+    std::string error;
+};
+CommandLineParse parseCommandLine(const std::vector<std::string>& args);
+
+// The --help text.
+const char* usageText();

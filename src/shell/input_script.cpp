@@ -1,0 +1,262 @@
+// input_script.cpp — the input script: a pure parser and the runner that plays it into the headless kit.
+#include "shell/input_script.h"
+
+#include "platform/kit.h"
+#include "shell/shell.h"
+#include "state/state_dump.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    int scanCode;
+};
+constexpr KeyName kKeyNames[] = {
+    {"Escape", KEY_ESCAPE}, {"Backspace", KEY_BACKSPACE}, {"S", KEY_S}, {"F", KEY_F}, {"End", KEY_END},
+};
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// A whole token as a decimal int (optional leading '-'); false on anything else or overflow.
+bool parseInt(std::string_view token, int& value) {
+    if (token.empty()) return false;
+    auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+    return ec == std::errc() && end == token.data() + token.size();
+}
+
+std::vector<std::string_view> splitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// One line's command, or an error message (without the file and line) in `error`.
+bool parseLine(const std::vector<std::string_view>& w, ScriptCommand& cmd, std::string& error) {
+    if (!parseInt(w[0], cmd.frame) || cmd.frame < 1) {
+        error = "frame number must be a whole number from 1, not '" + std::string(w[0]) + "'";
+        return false;
+    }
+    if (w.size() < 2) {
+        error = "a command must follow the frame number";
+        return false;
+    }
+    std::string_view name = w[1];
+    size_t args = w.size() - 2;
+    auto wantArgs = [&](size_t n, const char* usage) {
+        if (args == n) return true;
+        error = std::string("'") + std::string(name) + "' takes " + usage;
+        return false;
+    };
+    cmd.a = cmd.b = 0;
+    if (name == "mouse") {
+        if (!wantArgs(2, "x and y (mouse 512 300)")) return false;
+        if (!parseInt(w[2], cmd.a) || !parseInt(w[3], cmd.b) || cmd.a < 0 || cmd.a >= 800 || cmd.b < 0 ||
+            cmd.b >= 600) {
+            error = "mouse position must be 0-799 and 0-599, not '" + std::string(w[2]) + " " +
+                    std::string(w[3]) + "'";
+            return false;
+        }
+        cmd.op = SCRIPT_MOUSE;
+    } else if (name == "down" || name == "up") {
+        if (!wantArgs(1, "a button (left or right)")) return false;
+        if (w[2] == "left") cmd.a = 1;
+        else if (w[2] == "right") cmd.a = 2;
+        else {
+            error = "unknown button '" + std::string(w[2]) + "' (left or right)";
+            return false;
+        }
+        cmd.op = SCRIPT_BUTTON;
+        cmd.b = name == "down";
+    } else if (name == "key") {
+        if (!wantArgs(2, "a key and down or up (key F down)")) return false;
+        cmd.a = -1;
+        for (const KeyName& k : kKeyNames)
+            if (sameLetters(w[2], k.name)) cmd.a = k.scanCode;
+        if (cmd.a < 0) {
+            error = "unknown key '" + std::string(w[2]) + "' (Escape, Backspace, S, F or End)";
+            return false;
+        }
+        if (w[3] != "down" && w[3] != "up") {
+            error = "key state must be down or up, not '" + std::string(w[3]) + "'";
+            return false;
+        }
+        cmd.op = SCRIPT_KEY;
+        cmd.b = w[3] == "down";
+    } else if (name == "answer") {
+        if (!wantArgs(1, "yes or no")) return false;
+        if (w[2] != "yes" && w[2] != "no") {
+            error = "answer must be yes or no, not '" + std::string(w[2]) + "'";
+            return false;
+        }
+        cmd.op = SCRIPT_ANSWER;
+        cmd.a = w[2] == "yes";
+    } else if (name == "active") {
+        if (!wantArgs(1, "0 or 1")) return false;
+        if (w[2] != "0" && w[2] != "1") {
+            error = "active must be 0 or 1, not '" + std::string(w[2]) + "'";
+            return false;
+        }
+        cmd.op = SCRIPT_ACTIVE;
+        cmd.a = w[2] == "1";
+    } else if (name == "close" || name == "quit") {
+        if (!wantArgs(0, "nothing")) return false;
+        cmd.op = name == "close" ? SCRIPT_CLOSE : SCRIPT_QUIT;
+    } else if (name == "screenshot" || name == "dump") {
+        if (!wantArgs(1, "one file name")) return false;
+        cmd.op = name == "screenshot" ? SCRIPT_SCREENSHOT : SCRIPT_DUMP;
+        cmd.file = std::string(w[2]);
+    } else {
+        error = "unknown command '" + std::string(name) +
+                "' (mouse, down, up, key, answer, active, close, screenshot, dump, quit)";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ScriptParse parseInputScript(std::string_view text, std::string_view fileName) {
+    ScriptParse result;
+    int lineNumber = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNumber;
+
+        size_t hash = line.find('#');
+        if (hash != std::string_view::npos) line = line.substr(0, hash);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        for (char c : line) {
+            if (c == '\0' || c == '\r') {
+                result.error = std::string(fileName) + ":" + std::to_string(lineNumber) + ": stray control character";
+                return result;
+            }
+        }
+        std::vector<std::string_view> words = splitWords(line);
+        if (words.empty()) continue;
+
+        ScriptCommand cmd{};
+        std::string error;
+        cmd.line = lineNumber;
+        if (!parseLine(words, cmd, error)) {
+            result.commands.clear();
+            result.error = std::string(fileName) + ":" + std::to_string(lineNumber) + ": " + error;
+            return result;
+        }
+        result.commands.push_back(std::move(cmd));
+    }
+    std::stable_sort(result.commands.begin(), result.commands.end(),
+                     [](const ScriptCommand& x, const ScriptCommand& y) { return x.frame < y.frame; });
+    return result;
+}
+
+ScriptParse loadInputScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ScriptParse result;
+        result.error = path + ": cannot read the input script";
+        return result;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseInputScript(text.str(), path);
+}
+
+// ---- The runner -----------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<ScriptCommand> s_commands;
+size_t s_next = 0;
+int s_frameLimit = 0;
+int s_failed = 0;
+
+bool actsBeforeUpdate(ScriptOp op) { return op != SCRIPT_SCREENSHOT && op != SCRIPT_DUMP && op != SCRIPT_QUIT; }
+
+// Runs the commands of this pass that belong to this side of the update, keeping their written order
+// within each side. Returns 1 to end the loop.
+int runPass(int pass, int after) {
+    int stop = 0;
+    size_t i = s_next;
+    while (i < s_commands.size() && s_commands[i].frame < pass) ++i; // left behind by an early stop
+    size_t first = i;
+    for (; i < s_commands.size() && s_commands[i].frame == pass; ++i) {
+        const ScriptCommand& c = s_commands[i];
+        if (actsBeforeUpdate(c.op) == (after != 0)) continue;
+        switch (c.op) {
+        case SCRIPT_MOUSE: headlessSetMouse(c.a, c.b); break;
+        case SCRIPT_BUTTON: headlessSetButton(c.a, c.b); break;
+        case SCRIPT_KEY: headlessSetKey(c.a, c.b); break;
+        case SCRIPT_ANSWER: headlessQueueAnswer(c.a); break;
+        case SCRIPT_ACTIVE: headlessSetActive(c.a); break;
+        case SCRIPT_CLOSE: headlessRequestClose(); break;
+        case SCRIPT_SCREENSHOT:
+            if (saveFramePng(c.file.c_str()) != 0) {
+                std::fprintf(stderr, "lanternward: cannot write the screenshot %s (script line %d)\n",
+                             c.file.c_str(), c.line);
+                s_failed = 1;
+                stop = 1;
+            }
+            break;
+        case SCRIPT_DUMP:
+            if (writeStateDump(c.file.c_str()) != 0) {
+                std::fprintf(stderr, "lanternward: cannot write the state dump %s (script line %d)\n",
+                             c.file.c_str(), c.line);
+                s_failed = 1;
+                stop = 1;
+            }
+            break;
+        case SCRIPT_QUIT: stop = 1; break;
+        }
+    }
+    if (after) {
+        s_next = i;
+        if (s_frameLimit > 0 && pass >= s_frameLimit) stop = 1;
+    } else {
+        s_next = first;
+    }
+    return stop;
+}
+
+} // namespace
+
+void installScriptRunner(const std::vector<ScriptCommand>& commands, int frameLimit) {
+    s_commands = commands;
+    s_next = 0;
+    s_frameLimit = frameLimit;
+    s_failed = 0;
+    g_passHook = runPass;
+}
+
+void removeScriptRunner() {
+    if (g_passHook == runPass) g_passHook = nullptr;
+    s_commands.clear();
+    s_next = 0;
+    s_frameLimit = 0;
+}
+
+int scriptRunFailed() { return s_failed; }

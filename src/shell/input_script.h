@@ -1,0 +1,59 @@
+// input_script.h — scripted input for headless and recorded runs.
+//
+// One command per line, each at a main-loop pass (frames count from 1):
+//   120 mouse 512 300        cursor position in frame pixels
+//   121 down left            button left|right pressed ...
+//   123 up left              ... and released
+//   200 key F down           key Escape|Backspace|S|F|End down|up
+//   500 answer yes           answer of the next message box (yes|no)
+//   510 active 0             window active 1 or inactive 0
+//   520 close                the window's close button
+//   600 screenshot shot.png  the frame presented in that pass, as PNG
+//   600 dump state.json      the main fields of the game record, as JSON
+//   900 quit                 end after that pass
+// '#' starts a comment; blank lines are ignored. Input commands act before the pass's update,
+// screenshot, dump and quit after its drawing, in the order they are written.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum ScriptOp {
+    SCRIPT_MOUSE,
+    SCRIPT_BUTTON, // a = bit (1 left, 2 right), b = down
+    SCRIPT_KEY,    // a = scan code, b = down
+    SCRIPT_ANSWER, // a = 1 yes, 0 no
+    SCRIPT_ACTIVE, // a = 0 or 1
+    SCRIPT_CLOSE,
+    SCRIPT_SCREENSHOT,
+    SCRIPT_DUMP,
+    SCRIPT_QUIT,
+};
+
+struct ScriptCommand {
+    int frame;
+    ScriptOp op;
+    int a, b;
+    std::string file; // screenshot and dump
+    int line;         // where it was written, for messages
+};
+
+// Commands ordered by frame (stable), or an error "FILE:LINE: what is wrong" with no commands.
+struct ScriptParse {
+    std::vector<ScriptCommand> commands;
+    std::string error;
+};
+
+// Pure: reads nothing but the text. fileName only names the source in the error.
+ScriptParse parseInputScript(std::string_view text, std::string_view fileName);
+
+// Reads and parses a script file; a file that cannot be read is an error naming it.
+ScriptParse loadInputScript(const std::string& path);
+
+// Runs commands and the pass limit through g_passHook. frameLimit 0 = no limit.
+// Installing replaces any earlier script; the runner keeps its own copy.
+void installScriptRunner(const std::vector<ScriptCommand>& commands, int frameLimit);
+void removeScriptRunner();
+// Non-zero once a screenshot or dump could not be written (the loop then stops).
+int scriptRunFailed();

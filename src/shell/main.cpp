@@ -1,0 +1,4 @@
+// main.cpp — the program entry.
+#include "shell/startup.h"
+
+int main(int argc, char** argv) { return runProgram(argc, argv); }

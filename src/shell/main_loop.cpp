@@ -1,0 +1,135 @@
+// main_loop.cpp — one pass is one frame: input, fades, scene switch, update, audio, drawing.
+#include "audio/sound.h"
+#include "control/game_scene.h"
+#include "platform/kit.h"
+#include "render/draw_game.h"
+#include "shell/shell.h"
+#include "stage/stage_setup.h"
+#include "state/game.h"
+#include "title/title.h"
+
+Scene g_bootTarget = SCENE_TITLE;
+int (*g_passHook)(int pass, int after) = nullptr;
+
+// The boot scene only hands over to the first real scene.
+static void bootEnter() { g_nextScene = g_bootTarget; }
+
+// Leaving the title releases everything it loaded.
+static void titleLeave() {
+    freeAllImages(0);
+    freeAllSounds(0);
+}
+
+const SceneHooks kSceneHooks[4] = {
+    {nullptr, nullptr, nullptr, nullptr},                              // 0 none
+    {bootEnter, nullptr, nullptr, nullptr},                            // 1 boot
+    {titleSetUp, titleUpdate, titleDraw, titleLeave},                  // 2 title
+    {setUpStage, gameSceneUpdate, drawGameScene, gameSceneTeardown},   // 3 game
+};
+SceneHooks g_sceneHooks[4] = {kSceneHooks[0], kSceneHooks[1], kSceneHooks[2], kSceneHooks[3]};
+
+// An unknown scene number does nothing, like scene 0.
+static const SceneHooks& hooksOf(Scene scene) {
+    return (scene >= 0 && scene < 4) ? g_sceneHooks[scene] : g_sceneHooks[SCENE_NONE];
+}
+
+static void advanceFade(Fade& fade) {
+    if (!fade.active) return;
+    fade.counter += 1;
+    if (fade.counter >= fade.length) fade.active = 0;
+}
+
+// A black box over the whole frame at the given opacity.
+static void drawFadeBox(int alpha) {
+    setBlendMode(1, alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+    drawBox(0, 0, g_screenWidth, g_screenHeight, makeColor(0, 0, 0), 1);
+    setBlendMode(0, 0);
+}
+
+static void updateCounter(int& counter, bool held) { counter = held ? counter + 1 : 0; }
+
+void sampleInput() {
+    mousePosition(&g_input.mouseX, &g_input.mouseY);
+    updateCounter(g_input.leftFrames, (mouseButtons() & 1) != 0);
+    updateCounter(g_input.rightFrames, (mouseButtons() & 2) != 0);
+
+    unsigned char keys[256] = {};
+    readAllKeys(keys);
+    updateCounter(g_input.endFrames, keys[KEY_END] == 1);
+    updateCounter(g_input.escapeFrames, keys[KEY_ESCAPE] == 1);
+    updateCounter(g_input.backspaceFrames, keys[KEY_BACKSPACE] == 1);
+    updateCounter(g_input.fFrames, keys[KEY_F] == 1);
+    updateCounter(g_input.sFrames, keys[KEY_S] == 1);
+}
+
+void updateFrame() {
+    if (!windowActive()) return;
+
+    // Input once per frame.
+    sampleInput();
+
+    // Fades advance before anything can start a new one this frame.
+    advanceFade(g_fadeIn);
+    advanceFade(g_fadeOut);
+
+    // A switch requested last frame: leave the old scene, enter the new one.
+    if (g_nextScene != SCENE_NONE) {
+        if (hooksOf(g_currentScene).leave) hooksOf(g_currentScene).leave();
+        g_currentScene = g_nextScene;
+        g_nextScene = SCENE_NONE;
+        if (hooksOf(g_currentScene).enter) hooksOf(g_currentScene).enter();
+    }
+
+    // The scene's own update.
+    if (hooksOf(g_currentScene).update) hooksOf(g_currentScene).update();
+
+    // Audio in every scene: music first, then the effect requests.
+    updateMusic();
+    updateSoundEffects();
+}
+
+void drawFrame() {
+    if (!windowActive()) return;
+
+    // Fast-forward: while F is held in normal play, most frames are neither drawn nor presented,
+    // and so do not wait for the retrace.
+    if (g_currentScene == SCENE_GAME && g_game.cursorMode == 1 && g_game.buildAllowed == 1 &&
+        g_input.fFrames >= 1) {
+        int d = g_game.aliveEnemies != 0 ? 5 : 120;
+        if (g_game.frameCount % d != 0) return;
+    }
+
+    clearScreen();
+    if (hooksOf(g_currentScene).draw) hooksOf(g_currentScene).draw();
+
+    // The fade-in box goes under the fade-out box. A fade of length 0 or less is over at once.
+    if (g_fadeIn.active == 1 && g_fadeIn.length > 0)
+        drawFadeBox(255 - static_cast<int>(255.0 / g_fadeIn.length * g_fadeIn.counter));
+    if (g_fadeOut.active == 1 && g_fadeOut.length > 0)
+        drawFadeBox(static_cast<int>(255.0 / g_fadeOut.length * g_fadeOut.counter));
+
+    presentFrame();
+}
+
+void mainLoop() {
+    if (processMessages() != 0) return;
+    for (int pass = 1;; ++pass) {
+        // End quits at once, without asking.
+        if (g_input.endFrames != 0) break;
+        if (g_passHook && g_passHook(pass, 0)) break;
+
+        updateFrame();
+        drawFrame();
+        if (g_passHook && g_passHook(pass, 1)) break;
+
+        // The close button only asks; No carries on with nothing lost.
+        if (closeRequested(1) == 1) {
+            if (messageBoxYesNo("ゲームを終了しますか？", "確認") == 1) {
+                g_quitRequested = 1;
+                break;
+            }
+        }
+        if (g_quitRequested == 1) break;
+        if (processMessages() != 0) break;
+    }
+}

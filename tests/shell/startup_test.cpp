@@ -1,0 +1,305 @@
+// Start-up: the user folder, config.ini and the chooser, command-line runs, scripted screenshots and dumps.
+#include "shell/startup.h"
+#include "shell_fixture.h"
+#include "title/title.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace shelltest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A fresh user folder per test and the scene doubles; the kit is started by the code under test.
+class StartupTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(::testing::TempDir()) / (std::string("lw_startup_") + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        resetShellState();
+        g_sceneHooks[SCENE_TITLE] = {fakeTitleEnter, fakeTitleUpdate, fakeTitleDraw, fakeTitleLeave};
+        g_sceneHooks[SCENE_GAME] = {fakeGameEnter, fakeGameUpdate, fakeGameDraw, fakeGameLeave};
+        kitUseHeadless(1);
+    }
+    void TearDown() override {
+        for (int i = 0; i < 4; ++i) g_sceneHooks[i] = kSceneHooks[i];
+        chooseDisplayMode(0, nullptr); // drops an answer a test left unused
+        kitEnd();
+        releaseAllInput();
+        resetShellState();
+        setUserDir("");
+        fs::remove_all(dir);
+    }
+    fs::path user() const { return dir / "user"; }
+    fs::path config() const { return user() / "config.ini"; }
+    LaunchOptions headless(int frames) const {
+        LaunchOptions o;
+        o.headless = true;
+        o.frames = frames;
+        o.userDir = user().string();
+        return o;
+    }
+};
+
+} // namespace
+
+TEST_F(StartupTest, UserFolderComesFromOptionThenEnvironment) {
+    const char* saved[3] = {std::getenv("LANTERNWARD_HOME"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME")};
+    std::string keep[3];
+    for (int i = 0; i < 3; ++i) keep[i] = saved[i] ? saved[i] : "";
+
+    setenv("HOME", "/home/pat", 1);
+    unsetenv("LANTERNWARD_HOME");
+    unsetenv("XDG_DATA_HOME");
+    setUserDir("");
+    EXPECT_EQ(userDir(), "/home/pat/.local/share/lanternward");
+    setenv("XDG_DATA_HOME", "/xdg", 1);
+    setUserDir("");
+    EXPECT_EQ(userFilePath("save/gsd.dat"), "/xdg/lanternward/save/gsd.dat");
+    setenv("LANTERNWARD_HOME", "/games/lw", 1);
+    setUserDir("");
+    EXPECT_EQ(userFilePath("config.ini"), "/games/lw/config.ini");
+    setUserDir("/elsewhere/");
+    EXPECT_EQ(userFilePath("config.ini"), "/elsewhere/config.ini");
+
+    const char* names[3] = {"LANTERNWARD_HOME", "XDG_DATA_HOME", "HOME"};
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i]) setenv(names[i], keep[i].c_str(), 1);
+        else unsetenv(names[i]);
+    }
+}
+
+TEST_F(StartupTest, MakeUserFolderCreatesEveryLevel) {
+    setUserDir((dir / "a" / "b").string());
+    EXPECT_EQ(makeUserFolder("save"), 0);
+    EXPECT_TRUE(fs::is_directory(dir / "a" / "b" / "save"));
+    EXPECT_EQ(makeUserFolder("save"), 0); // already there
+    writeText(dir / "a" / "b" / "file", "x");
+    EXPECT_EQ(makeUserFolder("file"), -1); // a file stands where the folder should be
+}
+
+TEST_F(StartupTest, DisplayModeSettingReadsConfigIni) {
+    struct Case {
+        const char* text; // null: no file
+        int mode;
+    };
+    const Case cases[] = {
+        {nullptr, 0},
+        {"[Window]\nMode=0\n", 0},
+        {"[Window]\nMode=1\n", 1},
+        {"[Window]\r\nMode=2\r\n", 2},
+        {"[Window]\nMode=3\n", 3},
+        {"[Window]\nMode=7\n", 7},
+        {"[Window]\nMode=-1\n", -1},
+        {"[Other]\nMode=2\n", 0},
+        {"[Window]\nSize=2\n", 0},
+        {"", 0},
+    };
+    setUserDir(user().string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(no file)");
+        fs::remove(config());
+        if (c.text) writeText(config(), c.text);
+        EXPECT_EQ(readDisplayModeSetting(), c.mode);
+    }
+}
+
+TEST_F(StartupTest, ChooserStartedWithoutAClickKeepsTheSettingAndWritesNothing) {
+    for (const char* text : {"", "[Window]\nMode=2\n", "[Window]\nMode=9\n"}) {
+        SCOPED_TRACE(text);
+        fs::remove_all(user());
+        if (*text) writeText(config(), text);
+        ASSERT_EQ(startGame(headless(2)), 0);
+        EXPECT_EQ(g_displayMode, *text ? std::atoi(std::strchr(text, '=') + 1) : 0);
+        EXPECT_EQ(g_titleEnters, 1);
+        if (*text) {
+            EXPECT_EQ(readText(config()), text);
+        } else {
+            EXPECT_FALSE(fs::exists(user()));
+        }
+        resetShellState();
+    }
+}
+
+TEST_F(StartupTest, ChooserClickIsWrittenAtOnce) {
+    writeText(config(), "[Window]\nMode=1\n");
+    static fs::path seenConfig;
+    static std::string seenAtStart;
+    seenConfig = config();
+    // What config.ini holds when the game's first scene starts: the click was written before the kit.
+    g_sceneHooks[SCENE_TITLE].enter = [] {
+        ++g_titleEnters;
+        seenAtStart = readText(seenConfig);
+    };
+    ASSERT_EQ(headlessChooserAnswer(2), 0);
+    ASSERT_EQ(startGame(headless(3)), 0);
+    EXPECT_EQ(g_displayMode, 2);
+    EXPECT_NE(seenAtStart.find("Mode=2"), std::string::npos) << seenAtStart;
+    EXPECT_EQ(seenAtStart.find("Mode=1"), std::string::npos) << seenAtStart;
+    EXPECT_EQ(readDisplayModeSetting(), 2);
+}
+
+TEST_F(StartupTest, ChooserClickCreatesTheUserFolder) {
+    ASSERT_EQ(headlessChooserAnswer(3), 0);
+    ASSERT_EQ(startGame(headless(1)), 0);
+    EXPECT_EQ(readDisplayModeSetting(), 3);
+    EXPECT_NE(readText(config()).find("Mode=3"), std::string::npos);
+}
+
+TEST_F(StartupTest, ClosingTheChooserEndsWithZeroBeforeAnythingStarts) {
+    g_currentScene = 42;
+    ASSERT_EQ(headlessChooserAnswer(-1), 0);
+    EXPECT_EQ(startGame(headless(5)), 0);
+    EXPECT_EQ(g_currentScene, 42); // the main loop never ran
+    EXPECT_EQ(g_titleEnters, 0);
+    EXPECT_FALSE(fs::exists(config()));
+}
+
+TEST_F(StartupTest, DisplayModeOptionSkipsTheChooser) {
+    ASSERT_EQ(headlessChooserAnswer(-1), 0); // would close the chooser if it were asked
+    LaunchOptions o = headless(2);
+    o.displayMode = 1;
+    EXPECT_EQ(startGame(o), 0);
+    EXPECT_EQ(g_displayMode, 1);
+    EXPECT_EQ(g_titleEnters, 1);
+    EXPECT_FALSE(fs::exists(config()));
+}
+
+TEST_F(StartupTest, FramesOptionRunsExactlyThatManyFrames) {
+    EXPECT_EQ(startGame(headless(5)), 0);
+    EXPECT_EQ(g_currentScene, SCENE_TITLE);
+    EXPECT_EQ(g_titleUpdates, 4); // frame 1 is the boot scene
+    EXPECT_EQ(g_titleDraws, 4);
+}
+
+TEST_F(StartupTest, StageOptionEntersTheGameSceneAfterBoot) {
+    LaunchOptions o = headless(3);
+    o.stage = 4;
+    o.mode = 1;
+    EXPECT_EQ(startGame(o), 0);
+    EXPECT_EQ(g_selectedStage, 4);
+    EXPECT_EQ(g_selectedMode, 1);
+    EXPECT_EQ(g_titleEnters, 0);
+    EXPECT_EQ(g_gameEnters, 1);
+    EXPECT_EQ(g_gameUpdates, 2);
+    EXPECT_EQ(g_currentScene, SCENE_GAME);
+}
+
+TEST_F(StartupTest, ScriptTakesScreenshotsAndDumpsAndQuits) {
+    fs::path script = dir / "run.txt";
+    fs::path shot = dir / "shot.png", dump = dir / "state.json", dumpAt = dir / "at.json";
+    writeText(script, "# title frames are white\n"
+                      "3 screenshot " + shot.string() + "\n"
+                      "4 dump " + dump.string() + "\n"
+                      "7 quit\n");
+    LaunchOptions o = headless(0);
+    o.scriptFile = script.string();
+    o.dumps.push_back({5, dumpAt.string()});
+    EXPECT_EQ(startGame(o), 0);
+    EXPECT_EQ(g_titleUpdates, 6); // frames 2-7
+
+    std::string png = readText(shot);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+               (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 800u);
+    EXPECT_EQ(be32(20), 600u);
+    for (const fs::path& json : {dump, dumpAt}) {
+        nlohmann::json parsed = nlohmann::json::parse(readText(json), nullptr, false);
+        EXPECT_TRUE(parsed.is_object()) << json;
+    }
+}
+
+TEST_F(StartupTest, ScriptDrivesInputIntoTheGame) {
+    fs::path script = dir / "run.txt";
+    writeText(script, "2 mouse 512 300\n2 down left\n4 up left\n5 key F down\n");
+    static std::vector<int> left, f;
+    left.clear();
+    f.clear();
+    g_onTitleUpdate = [] {
+        left.push_back(g_input.leftFrames);
+        f.push_back(g_input.fFrames);
+        EXPECT_EQ(g_input.mouseX, 512);
+        EXPECT_EQ(g_input.mouseY, 300);
+    };
+    LaunchOptions o = headless(6);
+    o.scriptFile = script.string();
+    EXPECT_EQ(startGame(o), 0);
+    EXPECT_EQ(left, (std::vector<int>{1, 2, 0, 0, 0}));
+    EXPECT_EQ(f, (std::vector<int>{0, 0, 0, 1, 2}));
+}
+
+TEST_F(StartupTest, UnwritableScreenshotStopsWithExitCodeOne) {
+    fs::path script = dir / "run.txt";
+    writeText(script, "2 screenshot /nonexistent-folder/shot.png\n");
+    LaunchOptions o = headless(50);
+    o.scriptFile = script.string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(startGame(o), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("/nonexistent-folder/shot.png"), std::string::npos) << err;
+    EXPECT_EQ(g_titleUpdates, 1); // stopped after frame 2
+}
+
+TEST_F(StartupTest, UsageErrorsEndWithCodeTwoAndNameTheProblem) {
+    fs::path script = dir / "bad.txt";
+    writeText(script, "1 mouse 10 10\n2 wiggle\n");
+    std::string scriptArg = script.string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--headless", "--bogus"}, "--bogus"},
+        {{"--headless", "--frames", "x"}, "--frames"},
+        {{"--headless", "--frames", "3", "--script", scriptArg}, scriptArg + ":2:"},
+        {{"--headless", "--frames", "3", "--script", (dir / "missing.txt").string()}, "missing.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::vector<std::string> words = {"lanternward"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runProgram(int(argv.size()), argv.data()), 2);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(g_titleEnters, 0);
+    }
+}
+
+TEST_F(StartupTest, HelpPrintsTheOptions) {
+    std::string words[] = {"lanternward", "--help"};
+    char* argv[] = {words[0].data(), words[1].data()};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runProgram(2, argv), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    for (const char* option : {"--display-mode", "--headless", "--script", "--frames", "--seed", "--data",
+                               "--user-dir", "--stage", "--mode", "--dump-at"})
+        EXPECT_NE(out.find(option), std::string::npos) << option;
+    EXPECT_EQ(g_titleEnters, 0);
+}
