@@ -13,8 +13,9 @@ int readDataFile(const char* path, std::string* text) {
     // Longer than a data line may be; a line cut here is still longer than the readers accept.
     static char buffer[4096];
     text->clear();
-    while (readLine(buffer, sizeof buffer, file) != -1) {
-        text->append(buffer);
+    int length;
+    while ((length = readLine(buffer, sizeof buffer, file)) != -1) {
+        text->append(buffer, size_t(length));
         text->push_back('\n');
     }
     releaseHandle(file);
