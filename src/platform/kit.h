@@ -114,7 +114,7 @@ void messageBoxOk(const char* text, const char* caption);   // blocks until OK
 int iniReadInt(const char* path, const char* section, const char* key, int fallback); // fallback when absent
 int iniWriteString(const char* path, const char* section, const char* key, const char* value); // 0 ok, -1 failed
 // Modal display-mode chooser with the four choices; onChoose(mode) runs on every click of a choice.
-// Returns 1 when started, 0 when closed.
+// Returns 1 when started, 0 when closed, -1 when no window can be shown.
 int chooseDisplayMode(int initialMode, void (*onChoose)(int mode));
 
 // ---- Headless backend (tests and scripted runs) ---------------------------------------------

@@ -1,0 +1,469 @@
+// kit_draw.cpp — software drawing into the back buffer or an off-screen image.
+//
+// Straight alpha. With a = source alpha (or the transparent-colour key), p = blend parameter and
+// s = source colour x bright / 255:
+//   0 none      d + (s - d) a          1 alpha     d + (s - d) a p
+//   2 add       min(255, d + s a p)    3 subtract  max(0, d - s a p)
+//   4 multiply  d + (d s - d) a        11 mul*a    d + (d s - d) a p
+// Plain blits (drawImage and unrotated, unscaled draws) run through specialised row loops; every
+// other draw maps each covered target pixel back into the picture.
+#include "platform/kit.h"
+#include "platform/kit_blend.h"
+#include "platform/kit_internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+BlendCtx currentBlend(bool dstAlpha) {
+    BlendCtx c;
+    switch (g_draw.mode) {
+        case 2: c.kind = BLEND_ADD; break;
+        case 3: c.kind = BLEND_SUB; break;
+        case 4: c.kind = BLEND_MUL; break;
+        case 11: c.kind = BLEND_MUL; break;
+        default: c.kind = BLEND_LERP; break;
+    }
+    // Modes 0 and 4 ignore the parameter.
+    c.p = (g_draw.mode == 0 || g_draw.mode == 4) ? 255 : std::clamp(g_draw.param, 0, 255);
+    c.br = g_draw.brightR;
+    c.bg = g_draw.brightG;
+    c.bb = g_draw.brightB;
+    c.bright = !(c.br == 255 && c.bg == 255 && c.bb == 255);
+    c.dstAlpha = dstAlpha;
+    return c;
+}
+
+// The clip rectangle on the current target.
+void clipRect(const Surface& s, int& x1, int& y1, int& x2, int& y2) {
+    x1 = std::max(0, g_draw.clipX1);
+    y1 = std::max(0, g_draw.clipY1);
+    x2 = std::min(s.w, g_draw.clipX2);
+    y2 = std::min(s.h, g_draw.clipY2);
+}
+
+}  // namespace kit
+
+using namespace kit;
+
+namespace {
+
+enum SrcKind { SRC_OPAQUE = 0, SRC_ALPHA = 1, SRC_KEYED = 2 };
+
+SrcKind srcKind(const Image& img, int transparent) {
+    if (!transparent) return SRC_OPAQUE;
+    return img.alpha ? SRC_ALPHA : SRC_KEYED;
+}
+
+// Source alpha of one pixel for the picture kind.
+inline uint32_t srcAlpha(uint32_t s, SrcKind k, uint32_t key) {
+    if (k == SRC_OPAQUE) return 255;
+    if (k == SRC_ALPHA) return s >> 24;
+    return (s & 0xFFFFFFu) == key ? 0 : 255;
+}
+
+template <int KIND, int SRC, bool BRIGHT>
+void blitRows(uint32_t* dst, int dpitch, const uint32_t* src, int spitch, int w, int h, const BlendCtx& c,
+              uint32_t key) {
+    const uint32_t p = c.p;
+    for (int y = 0; y < h; y++) {
+        uint32_t* d = dst + size_t(y) * dpitch;
+        const uint32_t* s = src + size_t(y) * spitch;
+        for (int x = 0; x < w; x++) {
+            uint32_t sp = s[x];
+            uint32_t a;
+            if constexpr (SRC == SRC_OPAQUE) a = 255;
+            else if constexpr (SRC == SRC_ALPHA) a = sp >> 24;
+            else a = (sp & 0xFFFFFFu) == key ? 0 : 255;
+            if (a == 0) continue;
+            if (p != 255) a = div255(a * p);
+            if constexpr (KIND == BLEND_LERP && !BRIGHT) {
+                if (a == 255) {
+                    d[x] = sp | 0xFF000000u;
+                    continue;
+                }
+            }
+            if (a == 0) continue;
+            if constexpr (BRIGHT) sp = applyBright(sp, c);
+            d[x] = blendOpaqueDst<KIND>(d[x], sp, a);
+        }
+    }
+}
+
+using BlitFn = void (*)(uint32_t*, int, const uint32_t*, int, int, int, const BlendCtx&, uint32_t);
+
+template <int KIND, int SRC>
+BlitFn pickBright(bool bright) {
+    return bright ? blitRows<KIND, SRC, true> : blitRows<KIND, SRC, false>;
+}
+template <int KIND>
+BlitFn pickSrc(SrcKind k, bool bright) {
+    switch (k) {
+        case SRC_OPAQUE: return pickBright<KIND, SRC_OPAQUE>(bright);
+        case SRC_ALPHA: return pickBright<KIND, SRC_ALPHA>(bright);
+        default: return pickBright<KIND, SRC_KEYED>(bright);
+    }
+}
+BlitFn pickBlit(int kind, SrcKind k, bool bright) {
+    switch (kind) {
+        case BLEND_LERP: return pickSrc<BLEND_LERP>(k, bright);
+        case BLEND_ADD: return pickSrc<BLEND_ADD>(k, bright);
+        case BLEND_SUB: return pickSrc<BLEND_SUB>(k, bright);
+        default: return pickSrc<BLEND_MUL>(k, bright);
+    }
+}
+
+// Picture at integer (x, y), no scaling.
+void blit(int x, int y, Image& img, int transparent) {
+    Surface t = targetSurface();
+    int cx1, cy1, cx2, cy2;
+    clipRect(t, cx1, cy1, cx2, cy2);
+    int x1 = std::max(x, cx1), y1 = std::max(y, cy1);
+    int x2 = std::min(x + img.w, cx2), y2 = std::min(y + img.h, cy2);
+    if (x1 >= x2 || y1 >= y2) return;
+    Surface s = surfaceOf(img);
+    const uint32_t* src = s.px + size_t(y1 - y) * s.pitch + (x1 - x);
+    uint32_t* dst = t.px + size_t(y1) * t.pitch + x1;
+    BlendCtx c = currentBlend(t.alpha);
+    SrcKind k = srcKind(img, transparent);
+    if (!t.alpha) {
+        pickBlit(c.kind, k, c.bright)(dst, t.pitch, src, s.pitch, x2 - x1, y2 - y1, c, g_draw.key);
+        return;
+    }
+    for (int yy = 0; yy < y2 - y1; yy++)
+        for (int xx = 0; xx < x2 - x1; xx++) {
+            uint32_t sp = src[size_t(yy) * s.pitch + xx];
+            blendPixel(dst[size_t(yy) * t.pitch + xx], sp, srcAlpha(sp, k, g_draw.key), c);
+        }
+}
+
+// Samples the picture at (u, v) in picture pixels; returns colour and alpha (0..255).
+struct Sampler {
+    const uint32_t* px;
+    int pitch, w, h;
+    SrcKind kind;
+    uint32_t key;
+    bool bilinear;
+
+    inline uint32_t texel(int x, int y, uint32_t& a) const {
+        uint32_t s = px[size_t(y) * pitch + x];
+        a = srcAlpha(s, kind, key);
+        return s;
+    }
+    inline uint32_t sample(double u, double v, uint32_t& a) const {
+        if (!bilinear) {
+            int x = std::clamp(int(std::floor(u)), 0, w - 1);
+            int y = std::clamp(int(std::floor(v)), 0, h - 1);
+            return texel(x, y, a);
+        }
+        double fu = u - 0.5, fv = v - 0.5;
+        int x0 = int(std::floor(fu)), y0 = int(std::floor(fv));
+        int wx = int((fu - x0) * 256.0), wy = int((fv - y0) * 256.0);
+        int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
+        int ya = std::clamp(y0, 0, h - 1), yb = std::clamp(y0 + 1, 0, h - 1);
+        const int xs[4] = {xa, xb, xa, xb}, ys[4] = {ya, ya, yb, yb};
+        const int ws[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
+        // Premultiplied mix, so the keyed colour never bleeds into the edge.
+        uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
+        for (int i = 0; i < 4; i++) {
+            uint32_t ta;
+            uint32_t t = texel(xs[i], ys[i], ta);
+            uint64_t wa = uint64_t(ws[i]) * ta;
+            sa += wa;
+            sr += wa * ((t >> 16) & 0xFF);
+            sg += wa * ((t >> 8) & 0xFF);
+            sb += wa * (t & 0xFF);
+        }
+        a = uint32_t((sa + 32768) >> 16);
+        if (sa == 0) return 0;
+        uint32_t r = uint32_t((sr + sa / 2) / sa), g = uint32_t((sg + sa / 2) / sa), b = uint32_t((sb + sa / 2) / sa);
+        return (r << 16) | (g << 8) | b;
+    }
+};
+
+struct Vec {
+    double x, y;
+};
+
+// Fills the convex polygon pts[0..n) on the target; each covered pixel centre (X, Y) samples the
+// picture at u = m[0] X + m[1] Y + m[2], v = m[3] X + m[4] Y + m[5]. Spans are half-open in x and
+// edges half-open in y, so two polygons sharing an edge never draw a pixel twice.
+void fillMapped(const Vec* pts, int n, const double m[6], Image& img, int transparent) {
+    Surface t = targetSurface();
+    int cx1, cy1, cx2, cy2;
+    clipRect(t, cx1, cy1, cx2, cy2);
+    if (cx1 >= cx2 || cy1 >= cy2) return;
+    double minY = pts[0].y, maxY = pts[0].y;
+    for (int i = 1; i < n; i++) {
+        minY = std::min(minY, pts[i].y);
+        maxY = std::max(maxY, pts[i].y);
+    }
+    if (!(maxY > minY) || !std::isfinite(minY) || !std::isfinite(maxY)) return;
+    int yStart = std::max(cy1, int(std::ceil(minY - 0.5)));
+    int yEnd = std::min(cy2, int(std::ceil(maxY - 0.5)));
+    Surface s = surfaceOf(img);
+    Sampler sm{s.px, s.pitch, s.w, s.h, srcKind(img, transparent), g_draw.key, g_draw.filter == 1};
+    BlendCtx c = currentBlend(t.alpha);
+    for (int y = yStart; y < yEnd; y++) {
+        double yc = y + 0.5;
+        double xl = 1e300, xr = -1e300;
+        for (int i = 0; i < n; i++) {
+            const Vec& a = pts[i];
+            const Vec& b = pts[(i + 1) % n];
+            bool crosses = (a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y);
+            if (!crosses) continue;
+            double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+            xl = std::min(xl, x);
+            xr = std::max(xr, x);
+        }
+        if (xl > xr) continue;
+        int xs = std::max(cx1, int(std::ceil(xl - 0.5)));
+        int xe = std::min(cx2, int(std::ceil(xr - 0.5)));
+        if (xs >= xe) continue;
+        uint32_t* row = t.px + size_t(y) * t.pitch;
+        double u = m[0] * (xs + 0.5) + m[1] * yc + m[2];
+        double v = m[3] * (xs + 0.5) + m[4] * yc + m[5];
+        for (int x = xs; x < xe; x++, u += m[0], v += m[3]) {
+            uint32_t a;
+            uint32_t sp = sm.sample(u, v, a);
+            if (a == 0) continue;
+            blendPixel(row[x], sp, a, c);
+        }
+    }
+}
+
+// Draws the picture so that picture point (u, v) lands at origin + scale * R(angle) * (u' - pivot),
+// where u' is u mirrored when flip is set.
+void drawTransformed(double ox, double oy, double pivotX, double pivotY, double scale, double angle, Image& img,
+                     int transparent, int flip) {
+    if (!(std::fabs(scale) > 1e-9) || !std::isfinite(scale) || !std::isfinite(angle)) return;
+    double cs = std::cos(angle), sn = std::sin(angle);
+    // Unrotated, unscaled, unmirrored and on whole pixels: a plain blit.
+    if (angle == 0.0 && scale == 1.0 && !flip) {
+        double left = ox - pivotX, top = oy - pivotY;
+        if (left == std::floor(left) && top == std::floor(top) && std::fabs(left) < 1e9 && std::fabs(top) < 1e9) {
+            blit(int(left), int(top), img, transparent);
+            return;
+        }
+    }
+    auto forward = [&](double u, double v) {
+        double um = (flip ? img.w - u : u) - pivotX, vm = v - pivotY;
+        return Vec{ox + scale * (cs * um - sn * vm), oy + scale * (sn * um + cs * vm)};
+    };
+    Vec pts[4] = {forward(0, 0), forward(img.w, 0), forward(img.w, img.h), forward(0, img.h)};
+    // Inverse: um = pivotX + (cs dX + sn dY) / scale, v = pivotY + (-sn dX + cs dY) / scale.
+    double inv = 1.0 / scale;
+    double m[6];
+    m[0] = cs * inv;
+    m[1] = sn * inv;
+    m[2] = pivotX - (cs * ox + sn * oy) * inv;
+    m[3] = -sn * inv;
+    m[4] = cs * inv;
+    m[5] = pivotY - (-sn * ox + cs * oy) * inv;
+    if (flip) {
+        m[0] = -m[0];
+        m[1] = -m[1];
+        m[2] = img.w - m[2];
+    }
+    fillMapped(pts, 4, m, img, transparent);
+}
+
+// The affine map taking target triangle (p0, p1, p2) to picture points (s0, s1, s2); false if flat.
+bool solveAffine(const Vec p[3], const Vec s[3], double m[6]) {
+    double ax = p[1].x - p[0].x, ay = p[1].y - p[0].y;
+    double bx = p[2].x - p[0].x, by = p[2].y - p[0].y;
+    double det = ax * by - ay * bx;
+    if (std::fabs(det) < 1e-9) return false;
+    double su1 = s[1].x - s[0].x, su2 = s[2].x - s[0].x;
+    double sv1 = s[1].y - s[0].y, sv2 = s[2].y - s[0].y;
+    // Solve [ax bx; ay by]^T-style: u = s0 + alpha*su1 + beta*su2 with (dx,dy) = alpha*a + beta*b.
+    // alpha = ( by dx - bx dy) / det, beta = (-ay dx + ax dy) / det
+    m[0] = (su1 * by - su2 * ay) / det;
+    m[1] = (-su1 * bx + su2 * ax) / det;
+    m[2] = s[0].x - m[0] * p[0].x - m[1] * p[0].y;
+    m[3] = (sv1 * by - sv2 * ay) / det;
+    m[4] = (-sv1 * bx + sv2 * ax) / det;
+    m[5] = s[0].y - m[3] * p[0].x - m[4] * p[0].y;
+    return true;
+}
+
+uint32_t colourPixel(uint32_t colour) { return colour & 0xFFFFFFu; }
+
+// A horizontal run of the box colour with a = 1.
+void fillSpan(const Surface& t, int y, int x1, int x2, uint32_t colour, const BlendCtx& c) {
+    uint32_t* row = t.px + size_t(y) * t.pitch;
+    if (c.kind == BLEND_LERP && c.p == 255 && !c.bright && !t.alpha) {
+        std::fill(row + x1, row + x2, colour | 0xFF000000u);
+        return;
+    }
+    for (int x = x1; x < x2; x++) blendPixel(row[x], colour, 255, c);
+}
+
+void fillRect(int x1, int y1, int x2, int y2, uint32_t colour) {
+    Surface t = targetSurface();
+    int cx1, cy1, cx2, cy2;
+    clipRect(t, cx1, cy1, cx2, cy2);
+    x1 = std::max(x1, cx1);
+    y1 = std::max(y1, cy1);
+    x2 = std::min(x2, cx2);
+    y2 = std::min(y2, cy2);
+    if (x1 >= x2 || y1 >= y2) return;
+    BlendCtx c = currentBlend(t.alpha);
+    for (int y = y1; y < y2; y++) fillSpan(t, y, x1, x2, colourPixel(colour), c);
+}
+
+void plot(const Surface& t, int cx1, int cy1, int cx2, int cy2, int x, int y, uint32_t colour, const BlendCtx& c) {
+    if (x < cx1 || x >= cx2 || y < cy1 || y >= cy2) return;
+    blendPixel(t.px[size_t(y) * t.pitch + x], colour, 255, c);
+}
+
+}  // namespace
+
+// ---- State --------------------------------------------------------------------------------------
+
+uint32_t makeColor(int r, int g, int b) {
+    return (uint32_t(std::clamp(r, 0, 255)) << 16) | (uint32_t(std::clamp(g, 0, 255)) << 8) |
+           uint32_t(std::clamp(b, 0, 255));
+}
+
+void setBlendMode(int mode, int param) {
+    g_draw.mode = mode;
+    g_draw.param = std::clamp(param, 0, 255);
+}
+
+void setDrawBright(int r, int g, int b) {
+    g_draw.brightR = std::clamp(r, 0, 255);
+    g_draw.brightG = std::clamp(g, 0, 255);
+    g_draw.brightB = std::clamp(b, 0, 255);
+}
+
+void setDrawArea(int x1, int y1, int x2, int y2) {
+    g_draw.clipX1 = std::min(x1, x2);
+    g_draw.clipY1 = std::min(y1, y2);
+    g_draw.clipX2 = std::max(x1, x2);
+    g_draw.clipY2 = std::max(y1, y2);
+}
+
+void resetDrawArea() {
+    g_draw.clipX1 = 0;
+    g_draw.clipY1 = 0;
+    g_draw.clipX2 = 1 << 30;
+    g_draw.clipY2 = 1 << 30;
+}
+
+void setDrawFilter(int mode) { g_draw.filter = mode == 1 ? 1 : 0; }
+
+void setTransparentColor(int r, int g, int b) { g_draw.key = makeColor(r, g, b); }
+
+// ---- Pictures -----------------------------------------------------------------------------------
+
+void clearScreen() {
+    Surface t = targetSurface();
+    int cx1, cy1, cx2, cy2;
+    clipRect(t, cx1, cy1, cx2, cy2);
+    uint32_t black = t.alpha ? 0u : 0xFF000000u;
+    for (int y = cy1; y < cy2; y++) std::fill(t.px + size_t(y) * t.pitch + cx1, t.px + size_t(y) * t.pitch + cx2, black);
+}
+
+void drawImage(int x, int y, int image, int transparent) {
+    Image* img = imageFor(image);
+    if (!img || image == -2) return;
+    blit(x, y, *img, transparent);
+}
+
+void drawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) {
+    Image* img = imageFor(image);
+    if (!img || image == -2 || x1 == x2 || y1 == y2) return;
+    if (x2 - x1 == img->w && y2 - y1 == img->h) {
+        blit(x1, y1, *img, transparent);
+        return;
+    }
+    Vec pts[4] = {{double(x1), double(y1)}, {double(x2), double(y1)}, {double(x2), double(y2)}, {double(x1), double(y2)}};
+    double sx = double(img->w) / (x2 - x1), sy = double(img->h) / (y2 - y1);
+    double m[6] = {sx, 0, -x1 * sx, 0, sy, -y1 * sy};
+    fillMapped(pts, 4, m, *img, transparent);
+}
+
+void drawImageRotated(double cx, double cy, double scale, double angle, int image, int transparent, int flip) {
+    Image* img = imageFor(image);
+    if (!img || image == -2) return;
+    drawTransformed(cx, cy, img->w / 2.0, img->h / 2.0, scale, angle, *img, transparent, flip);
+}
+
+void drawImageRotatedPivot(double x, double y, double pivotX, double pivotY, double scale, double angle, int image,
+                           int transparent, int flip) {
+    Image* img = imageFor(image);
+    if (!img || image == -2) return;
+    drawTransformed(x, y, pivotX, pivotY, scale, angle, *img, transparent, flip);
+}
+
+void drawImageQuad(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4, int image,
+                   int transparent) {
+    Image* img = imageFor(image);
+    if (!img || image == -2) return;
+    double w = img->w, h = img->h;
+    Vec tl{x1, y1}, tr{x2, y2}, br{x3, y3}, bl{x4, y4};
+    Vec t1[3] = {tl, tr, br}, s1[3] = {{0, 0}, {w, 0}, {w, h}};
+    Vec t2[3] = {tl, br, bl}, s2[3] = {{0, 0}, {w, h}, {0, h}};
+    double m[6];
+    if (solveAffine(t1, s1, m)) fillMapped(t1, 3, m, *img, transparent);
+    if (solveAffine(t2, s2, m)) fillMapped(t2, 3, m, *img, transparent);
+}
+
+void drawBox(int x1, int y1, int x2, int y2, uint32_t colour, int filled) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    if (x1 == x2 || y1 == y2) return;
+    if (filled) {
+        fillRect(x1, y1, x2, y2, colour);
+        return;
+    }
+    fillRect(x1, y1, x2, y1 + 1, colour);
+    if (y2 - 1 > y1) fillRect(x1, y2 - 1, x2, y2, colour);
+    fillRect(x1, y1 + 1, x1 + 1, y2 - 1, colour);
+    if (x2 - 1 > x1) fillRect(x2 - 1, y1 + 1, x2, y2 - 1, colour);
+}
+
+void drawCircle(int cx, int cy, int radius, uint32_t colour, int filled) {
+    if (radius < 0) return;
+    Surface t = targetSurface();
+    int cx1, cy1, cx2, cy2;
+    clipRect(t, cx1, cy1, cx2, cy2);
+    BlendCtx c = currentBlend(t.alpha);
+    uint32_t col = colourPixel(colour);
+    int64_t r2 = int64_t(radius) * radius;
+    if (filled) {
+        // Every pixel whose offset from the centre lies within the radius.
+        for (int dy = -radius; dy <= radius; dy++) {
+            int y = cy + dy;
+            if (y < cy1 || y >= cy2) continue;
+            int dx = int(std::sqrt(double(r2 - int64_t(dy) * dy)));
+            while (int64_t(dx + 1) * (dx + 1) + int64_t(dy) * dy <= r2) dx++;
+            while (dx > 0 && int64_t(dx) * dx + int64_t(dy) * dy > r2) dx--;
+            int x1 = std::max(cx - dx, cx1), x2 = std::min(cx + dx + 1, cx2);
+            if (x1 < x2) fillSpan(t, y, x1, x2, col, c);
+        }
+        return;
+    }
+    // Midpoint circle; each pixel of the ring once.
+    int x = radius, y = 0, err = 1 - radius;
+    auto octants = [&](int px, int py) {
+        int pts[8][2] = {{px, py}, {py, px}, {-py, px}, {-px, py}, {-px, -py}, {-py, -px}, {py, -px}, {px, -py}};
+        for (int i = 0; i < 8; i++) {
+            bool dup = false;
+            for (int j = 0; j < i; j++) dup |= pts[j][0] == pts[i][0] && pts[j][1] == pts[i][1];
+            if (!dup) plot(t, cx1, cy1, cx2, cy2, cx + pts[i][0], cy + pts[i][1], col, c);
+        }
+    };
+    while (x >= y) {
+        octants(x, y);
+        y++;
+        if (err < 0) {
+            err += 2 * y + 1;
+        } else {
+            x--;
+            err += 2 * (y - x) + 1;
+        }
+    }
+}

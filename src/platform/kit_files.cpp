@@ -1,0 +1,234 @@
+// kit_files.cpp — text data files read line by line, the debug line, and the INI file.
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+constexpr int kFileBase = 0x50000000;
+
+struct DataFile {
+    std::vector<char> bytes;
+    size_t pos = 0;
+    bool live = false;
+};
+static std::vector<DataFile> s_files;
+
+bool releaseFile(int handle) {
+    int i = handle - kFileBase;
+    if (i < 0 || size_t(i) >= s_files.size()) return false;
+    s_files[i] = DataFile{};
+    return true;
+}
+
+}  // namespace kit
+
+using namespace kit;
+
+int openFile(const char* path, int flag) {
+    std::string full = resolvePath(path);
+    FILE* f = fopen(full.c_str(), "rb");
+    if (!f) return -1;
+    DataFile df;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) df.bytes.insert(df.bytes.end(), buf, buf + n);
+    bool bad = ferror(f) != 0;
+    fclose(f);
+    if (bad) return -1;
+    df.live = true;
+    for (size_t i = 0; i < s_files.size(); i++) {
+        if (!s_files[i].live) {
+            s_files[i] = std::move(df);
+            return kFileBase + int(i);
+        }
+    }
+    s_files.push_back(std::move(df));
+    return kFileBase + int(s_files.size() - 1);
+}
+
+int readLine(char* buffer, int size, int file) {
+    int i = file - kFileBase;
+    if (i < 0 || size_t(i) >= s_files.size() || !s_files[i].live || !buffer || size <= 0) return -1;
+    DataFile& df = s_files[i];
+    if (df.pos >= df.bytes.size()) return -1;
+    size_t start = df.pos, end = start;
+    while (end < df.bytes.size() && df.bytes[end] != '\n') end++;
+    df.pos = end < df.bytes.size() ? end + 1 : end;
+    size_t len = end - start;
+    if (len > 0 && df.bytes[start + len - 1] == '\r') len--;
+    // A line longer than the buffer is cut; the rest of that line is skipped, so the next call
+    // still returns the next line of the file.
+    if (len > size_t(size - 1)) len = size_t(size - 1);
+    std::memcpy(buffer, df.bytes.data() + start, len);
+    buffer[len] = 0;
+    return int(len);
+}
+
+void releaseHandle(int handle) {
+    if (releaseFile(handle)) return;
+    releaseFont(handle);
+}
+
+void debugPrint(const char* format, ...) {
+    static const bool on = std::getenv("LANTERNWARD_DEBUG") != nullptr;
+    if (!on || !format) return;
+    va_list ap;
+    va_start(ap, format);
+    vfprintf(stderr, format, ap);
+    va_end(ap);
+    size_t n = std::strlen(format);
+    if (n == 0 || format[n - 1] != '\n') fputc('\n', stderr);
+}
+
+// ---- INI file: "[Section]" lines, "key=value" lines; names compare without case -----------------
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace((unsigned char)s[a])) a++;
+    while (b > a && std::isspace((unsigned char)s[b - 1])) b--;
+    return s.substr(a, b - a);
+}
+
+bool sameName(const std::string& a, const char* b) {
+    size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; i++)
+        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
+    return true;
+}
+
+std::string iniPath(const char* path) {
+    std::string p(path ? path : "");
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    return p;
+}
+
+std::vector<std::string> readLines(const std::string& path, bool& exists) {
+    std::vector<std::string> lines;
+    FILE* f = fopen(path.c_str(), "rb");
+    exists = f != nullptr;
+    if (!f) return lines;
+    std::string cur;
+    int ch;
+    while ((ch = fgetc(f)) != EOF) {
+        if (ch == '\n') {
+            if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+            lines.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(char(ch));
+        }
+    }
+    if (!cur.empty()) {
+        if (cur.back() == '\r') cur.pop_back();
+        lines.push_back(cur);
+    }
+    fclose(f);
+    return lines;
+}
+
+// Section header name, or false when the line is not one.
+bool sectionOf(const std::string& line, std::string& name) {
+    std::string t = trim(line);
+    if (t.size() < 2 || t.front() != '[') return false;
+    size_t close = t.find(']');
+    if (close == std::string::npos) return false;
+    name = trim(t.substr(1, close - 1));
+    return true;
+}
+
+bool keyOf(const std::string& line, std::string& key, std::string& value) {
+    std::string t = trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '[') return false;
+    size_t eq = t.find('=');
+    if (eq == std::string::npos) return false;
+    key = trim(t.substr(0, eq));
+    value = trim(t.substr(eq + 1));
+    return true;
+}
+
+}  // namespace
+
+int iniReadInt(const char* path, const char* section, const char* key, int fallback) {
+    if (!section || !key) return fallback;
+    bool exists;
+    std::vector<std::string> lines = readLines(iniPath(path), exists);
+    bool inSection = false;
+    for (const std::string& line : lines) {
+        std::string name, k, v;
+        if (sectionOf(line, name)) {
+            inSection = sameName(name, section);
+        } else if (inSection && keyOf(line, k, v) && sameName(k, key)) {
+            // The leading integer of the value, as the Windows INI reader gives it.
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+            char* end = nullptr;
+            long n = std::strtol(v.c_str(), &end, 10);
+            if (end == v.c_str()) return 0;
+            if (n > 0x7FFFFFFFL) n = 0x7FFFFFFFL;
+            if (n < -0x7FFFFFFFL - 1) n = -0x7FFFFFFFL - 1;
+            return int(n);
+        }
+    }
+    return fallback;
+}
+
+int iniWriteString(const char* path, const char* section, const char* key, const char* value) {
+    if (!section || !key || !value || !path) return -1;
+    std::string file = iniPath(path);
+    bool exists;
+    std::vector<std::string> lines = readLines(file, exists);
+    std::string entry = std::string(key) + "=" + value;
+    int sectionLine = -1, lastInSection = -1, keyLine = -1;
+    bool inSection = false;
+    for (size_t i = 0; i < lines.size(); i++) {
+        std::string name, k, v;
+        if (sectionOf(lines[i], name)) {
+            inSection = sameName(name, section);
+            if (inSection && sectionLine < 0) {
+                sectionLine = int(i);
+                lastInSection = int(i);
+            }
+        } else if (inSection) {
+            if (!trim(lines[i]).empty()) lastInSection = int(i);
+            if (keyLine < 0 && keyOf(lines[i], k, v) && sameName(k, key)) keyLine = int(i);
+        }
+    }
+    if (keyLine >= 0) {
+        lines[keyLine] = entry;
+    } else if (sectionLine >= 0) {
+        lines.insert(lines.begin() + lastInSection + 1, entry);
+    } else {
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(entry);
+    }
+    // Written to a temporary file and renamed over the old one, so a crash never leaves half a file.
+    std::string tmp = file + ".tmp";
+    FILE* f = fopen(tmp.c_str(), "wb");
+    if (!f) return -1;
+    bool ok = true;
+    for (const std::string& line : lines) {
+        ok &= fwrite(line.data(), 1, line.size(), f) == line.size();
+        ok &= fwrite("\r\n", 1, 2, f) == 2;
+    }
+    ok &= fflush(f) == 0;
+    ok &= fsync(fileno(f)) == 0;
+    ok &= fclose(f) == 0;
+    if (!ok || std::rename(tmp.c_str(), file.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return -1;
+    }
+    return 0;
+}

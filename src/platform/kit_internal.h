@@ -1,0 +1,103 @@
+// kit_internal.h — what the kit's own files share: the picture table, the draw state, the backend.
+// Never included outside platform/.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// Pixels are 0xAARRGGBB, straight (not premultiplied) alpha.
+struct Pixels {
+    std::vector<uint32_t> data;
+    int w = 0, h = 0;
+};
+
+// A picture is a rectangle of a pixel buffer; sub-pictures share the buffer.
+struct Image {
+    std::shared_ptr<Pixels> pix;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool alpha = false;  // has its own alpha channel (otherwise the transparent colour keys it)
+    bool live = false;
+};
+
+// A view of a drawable rectangle.
+struct Surface {
+    uint32_t* px = nullptr;
+    int pitch = 0;  // in pixels
+    int w = 0, h = 0;
+    bool alpha = false;
+};
+
+struct DrawState {
+    int target = -2;
+    int clipX1 = 0, clipY1 = 0, clipX2 = 1 << 30, clipY2 = 1 << 30;
+    int mode = 0, param = 255;
+    int brightR = 255, brightG = 255, brightB = 255;
+    int filter = 0;
+    uint32_t key = 0x007575;  // transparent colour (0, 117, 117)
+};
+
+struct Config {
+    int width = 800, height = 600;
+    int windowed = 0;
+    double scale = 1.0;
+    std::string caption = "Lanternward";
+    int userCloseEnabled = 1;
+    int headless = 0;
+    int icon = 0;
+};
+
+struct Input {
+    int mouseX = 0, mouseY = 0;
+    int buttons = 0;
+    unsigned char keys[256] = {};
+    int active = 1;
+    int closeRequest = 0;
+    int mouseShown = 1;
+};
+
+extern DrawState g_draw;
+extern Config g_config;
+extern Input g_in;
+extern bool g_running;  // between kitInit and kitEnd
+
+// The back buffer (allocated on first use at the configured size) and the last presented frame.
+Pixels& backBuffer();
+std::vector<uint32_t>& presentedFrame();
+
+// Picture handles: 1.. for pictures, -2 for the back buffer. Null for a bad handle.
+Image* imageFor(int handle);
+int addImage(const Image& img);
+void freeImage(int handle);
+Surface surfaceOf(Image& img);
+Surface targetSurface();  // the current draw target (falls back to the back buffer)
+
+// Content paths: relative paths resolve under the data root; backslashes become slashes.
+std::string resolvePath(const char* path);
+
+// PNG writing for saveFramePng and tests: ARGB rows, alpha kept when withAlpha.
+int writePng(const char* path, const uint32_t* px, int w, int h, int pitch, bool withAlpha);
+
+// Window backend (kit_window.cpp).
+int windowOpen();
+void windowClose();
+int windowPump();  // processes events; -1 when the program must end
+void windowPresent(const uint32_t* px, int w, int h);
+void windowShowMouse(int flag);
+void windowWarpMouse(int x, int y);
+void* windowNative();
+int windowMessageBox(const char* text, const char* caption, int yesNo);
+int windowChooser(int initialMode, void (*onChoose)(int));
+
+// Headless answers (kit_life.cpp).
+int headlessNextAnswer();
+int headlessChooserMode();  // -2 when none was set
+
+// Fonts and files share releaseHandle.
+bool releaseFont(int handle);
+bool releaseFile(int handle);
+
+}  // namespace kit

@@ -1,0 +1,197 @@
+// kit_life.cpp — configuration, start and end, input, presenting, and the headless backend's answers.
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <random>
+
+#if __has_include("platform/sound_device.h")
+#include "platform/sound_device.h"
+#define LW_HAVE_SOUND_DEVICE 1
+#endif
+
+namespace kit {
+
+Config g_config;
+Input g_in;
+bool g_running = false;
+
+static std::deque<int> s_answers;
+static int s_chooserMode = -2;
+
+int headlessNextAnswer() {
+    if (s_answers.empty()) return 1;
+    int a = s_answers.front();
+    s_answers.pop_front();
+    return a;
+}
+
+int headlessChooserMode() { return s_chooserMode; }
+
+}  // namespace kit
+
+using namespace kit;
+
+// ---- Configuration ------------------------------------------------------------------------------
+
+void setGraphMode(int width, int height, int colourBits, int refreshRate) {
+    if (g_running || width <= 0 || height <= 0 || width > 8192 || height > 8192) return;
+    g_config.width = width;
+    g_config.height = height;
+}
+
+void setWindowed(int flag) { g_config.windowed = flag ? 1 : 0; }
+
+void setWindowScale(double scaleX, double scaleY) {
+    if (scaleX > 0.1 && scaleX <= 8.0) g_config.scale = scaleX;
+}
+
+void setWindowTitle(const char* caption) { g_config.caption = caption ? caption : ""; }
+void setWindowIcon(int resourceNumber) { g_config.icon = resourceNumber; }
+void setUserCloseEnabled(int flag) { g_config.userCloseEnabled = flag ? 1 : 0; }
+void setLogFileOutput(int flag) {}
+void kitUseHeadless(int flag) {
+    if (!g_running) g_config.headless = flag ? 1 : 0;
+}
+
+// ---- Life ---------------------------------------------------------------------------------------
+
+int kitInit() {
+    if (g_running) return 0;
+    backBuffer();
+    presentedFrame();
+    g_in.closeRequest = 0;
+    if (!g_config.headless) {
+        if (windowOpen() != 0) return -1;
+    }
+    g_running = true;
+    g_draw.target = -2;
+    resetDrawArea();
+#ifdef LW_HAVE_SOUND_DEVICE
+    if (kitAudioOpen(g_config.headless) != 0) debugPrint("no audio device; playing silently");
+#endif
+    return 0;
+}
+
+void kitEnd() {
+    if (!g_running) return;
+#ifdef LW_HAVE_SOUND_DEVICE
+    kitAudioClose();
+#endif
+    if (!g_config.headless) windowClose();
+    g_running = false;
+}
+
+int processMessages() {
+    if (!g_running) return -1;
+    if (g_config.headless) return 0;
+    return windowPump();
+}
+
+int closeRequested(int reset) {
+    int r = g_in.closeRequest;
+    if (reset == 1) g_in.closeRequest = 0;
+    return r;
+}
+
+int windowActive() { return g_in.active; }
+
+void* windowHandle() { return g_config.headless || !g_running ? nullptr : windowNative(); }
+
+void presentFrame() {
+    Pixels& back = backBuffer();
+    std::vector<uint32_t>& shown = presentedFrame();
+    std::copy(back.data.begin(), back.data.end(), shown.begin());
+    if (!g_config.headless && g_running) windowPresent(shown.data(), back.w, back.h);
+}
+
+// ---- Input --------------------------------------------------------------------------------------
+
+void showMouse(int flag) {
+    g_in.mouseShown = flag ? 1 : 0;
+    if (!g_config.headless && g_running) windowShowMouse(g_in.mouseShown);
+}
+
+void mousePosition(int* x, int* y) {
+    if (x) *x = g_in.mouseX;
+    if (y) *y = g_in.mouseY;
+}
+
+void setMousePosition(int x, int y) {
+    g_in.mouseX = x;
+    g_in.mouseY = y;
+    if (!g_config.headless && g_running) windowWarpMouse(x, y);
+}
+
+int mouseButtons() { return g_in.buttons; }
+
+void readAllKeys(unsigned char keys[256]) {
+    if (keys) std::memcpy(keys, g_in.keys, 256);
+}
+
+// ---- Random -------------------------------------------------------------------------------------
+
+static std::mt19937& rng() {
+    static std::mt19937 r{std::random_device{}()};
+    return r;
+}
+
+void seedRandom(uint32_t seed) { rng().seed(seed); }
+
+int randomInt(int n) {
+    if (n <= 0) return 0;
+    std::uniform_int_distribution<int> d(0, n);
+    return d(rng());
+}
+
+// ---- Operating-system services --------------------------------------------------------------------
+
+int messageBoxYesNo(const char* text, const char* caption) {
+    if (g_config.headless) return headlessNextAnswer() ? 1 : 0;
+    return windowMessageBox(text, caption, 1);
+}
+
+void messageBoxOk(const char* text, const char* caption) {
+    if (g_config.headless) {
+        headlessNextAnswer();
+        return;
+    }
+    windowMessageBox(text, caption, 0);
+}
+
+int chooseDisplayMode(int initialMode, void (*onChoose)(int mode)) {
+    if (!g_config.headless) return windowChooser(initialMode, onChoose);
+    int mode = s_chooserMode;
+    s_chooserMode = -2;
+    if (mode == -1) return 0;
+    if (mode >= 0 && mode <= 3 && onChoose) onChoose(mode);
+    return 1;
+}
+
+// ---- Headless backend ----------------------------------------------------------------------------
+
+void headlessSetMouse(int x, int y) {
+    g_in.mouseX = x;
+    g_in.mouseY = y;
+}
+
+void headlessSetButton(int bit, int down) {
+    if (down) g_in.buttons |= bit;
+    else g_in.buttons &= ~bit;
+}
+
+void headlessSetKey(int scanCode, int down) {
+    if (scanCode >= 0 && scanCode < 256) g_in.keys[scanCode] = down ? 1 : 0;
+}
+
+void headlessSetActive(int active) { g_in.active = active ? 1 : 0; }
+void headlessRequestClose() { g_in.closeRequest = 1; }
+void headlessQueueAnswer(int yes) { s_answers.push_back(yes ? 1 : 0); }
+
+int headlessChooserAnswer(int mode) {
+    if (mode < -1 || mode > 3) return -1;
+    s_chooserMode = mode;
+    return 0;
+}

@@ -1,0 +1,263 @@
+// kit_window.cpp — the SDL2 window backend: window, events, keys, presenting, message boxes.
+//
+// The software frame is uploaded to one streaming texture per present and drawn into the window's
+// frame rectangle (the whole window when windowed, letterboxed when full screen); mouse positions
+// are mapped back through that rectangle into frame pixels.
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+static SDL_Window* s_window = nullptr;
+static SDL_Renderer* s_renderer = nullptr;
+static SDL_Texture* s_texture = nullptr;
+static Uint64 s_nextDue = 0;
+static bool s_warpPending = false;
+static int s_warpWinX = 0, s_warpWinY = 0;
+
+// PC set-1 scan codes (extended keys as 0x80 + code) for SDL's USB-based scancodes.
+struct KeyMapRow {
+    SDL_Scancode sdl;
+    uint8_t code;
+};
+constexpr KeyMapRow kKeyMap[] = {
+    {SDL_SCANCODE_ESCAPE, 1},      {SDL_SCANCODE_1, 2},           {SDL_SCANCODE_2, 3},
+    {SDL_SCANCODE_3, 4},           {SDL_SCANCODE_4, 5},           {SDL_SCANCODE_5, 6},
+    {SDL_SCANCODE_6, 7},           {SDL_SCANCODE_7, 8},           {SDL_SCANCODE_8, 9},
+    {SDL_SCANCODE_9, 10},          {SDL_SCANCODE_0, 11},          {SDL_SCANCODE_MINUS, 12},
+    {SDL_SCANCODE_EQUALS, 13},     {SDL_SCANCODE_BACKSPACE, 14},  {SDL_SCANCODE_TAB, 15},
+    {SDL_SCANCODE_Q, 16},          {SDL_SCANCODE_W, 17},          {SDL_SCANCODE_E, 18},
+    {SDL_SCANCODE_R, 19},          {SDL_SCANCODE_T, 20},          {SDL_SCANCODE_Y, 21},
+    {SDL_SCANCODE_U, 22},          {SDL_SCANCODE_I, 23},          {SDL_SCANCODE_O, 24},
+    {SDL_SCANCODE_P, 25},          {SDL_SCANCODE_LEFTBRACKET, 26}, {SDL_SCANCODE_RIGHTBRACKET, 27},
+    {SDL_SCANCODE_RETURN, 28},     {SDL_SCANCODE_LCTRL, 29},      {SDL_SCANCODE_A, 30},
+    {SDL_SCANCODE_S, 31},          {SDL_SCANCODE_D, 32},          {SDL_SCANCODE_F, 33},
+    {SDL_SCANCODE_G, 34},          {SDL_SCANCODE_H, 35},          {SDL_SCANCODE_J, 36},
+    {SDL_SCANCODE_K, 37},          {SDL_SCANCODE_L, 38},          {SDL_SCANCODE_SEMICOLON, 39},
+    {SDL_SCANCODE_APOSTROPHE, 40}, {SDL_SCANCODE_GRAVE, 41},      {SDL_SCANCODE_LSHIFT, 42},
+    {SDL_SCANCODE_BACKSLASH, 43},  {SDL_SCANCODE_Z, 44},          {SDL_SCANCODE_X, 45},
+    {SDL_SCANCODE_C, 46},          {SDL_SCANCODE_V, 47},          {SDL_SCANCODE_B, 48},
+    {SDL_SCANCODE_N, 49},          {SDL_SCANCODE_M, 50},          {SDL_SCANCODE_COMMA, 51},
+    {SDL_SCANCODE_PERIOD, 52},     {SDL_SCANCODE_SLASH, 53},      {SDL_SCANCODE_RSHIFT, 54},
+    {SDL_SCANCODE_KP_MULTIPLY, 55}, {SDL_SCANCODE_LALT, 56},      {SDL_SCANCODE_SPACE, 57},
+    {SDL_SCANCODE_CAPSLOCK, 58},   {SDL_SCANCODE_F1, 59},         {SDL_SCANCODE_F2, 60},
+    {SDL_SCANCODE_F3, 61},         {SDL_SCANCODE_F4, 62},         {SDL_SCANCODE_F5, 63},
+    {SDL_SCANCODE_F6, 64},         {SDL_SCANCODE_F7, 65},         {SDL_SCANCODE_F8, 66},
+    {SDL_SCANCODE_F9, 67},         {SDL_SCANCODE_F10, 68},        {SDL_SCANCODE_F11, 87},
+    {SDL_SCANCODE_F12, 88},        {SDL_SCANCODE_KP_ENTER, 156},  {SDL_SCANCODE_RCTRL, 157},
+    {SDL_SCANCODE_RALT, 184},      {SDL_SCANCODE_HOME, 199},      {SDL_SCANCODE_UP, 200},
+    {SDL_SCANCODE_PAGEUP, 201},    {SDL_SCANCODE_LEFT, 203},      {SDL_SCANCODE_RIGHT, 205},
+    {SDL_SCANCODE_END, 207},       {SDL_SCANCODE_DOWN, 208},      {SDL_SCANCODE_PAGEDOWN, 209},
+    {SDL_SCANCODE_INSERT, 210},    {SDL_SCANCODE_DELETE, 211},
+};
+
+// The rectangle of the window (in window coordinates) that shows the frame.
+static SDL_Rect frameRect() {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(s_window, &ww, &wh);
+    int fw = g_config.width, fh = g_config.height;
+    if (ww <= 0 || wh <= 0) return SDL_Rect{0, 0, fw, fh};
+    double s = std::min(double(ww) / fw, double(wh) / fh);
+    int w = int(std::lround(fw * s)), h = int(std::lround(fh * s));
+    return SDL_Rect{(ww - w) / 2, (wh - h) / 2, w, h};
+}
+
+static void windowToFrame(int wx, int wy, int& fx, int& fy) {
+    SDL_Rect r = frameRect();
+    fx = int(std::floor((wx - r.x) * double(g_config.width) / r.w));
+    fy = int(std::floor((wy - r.y) * double(g_config.height) / r.h));
+}
+
+// A lantern-shaped icon drawn into a 32 x 32 surface.
+static void setIcon() {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    uint32_t* px = (uint32_t*)icon->pixels;
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) {
+            uint32_t c = 0;
+            double dx = x - 15.5, dy = y - 17.5;
+            if (y >= 4 && y < 8 && x >= 12 && x < 20) c = 0xFF3A2A1Au;
+            else if (y >= 8 && y < 28 && std::fabs(dx) < 9 - std::fabs(dy) * 0.2) {
+                double glow = std::max(0.0, 1.0 - std::sqrt(dx * dx + dy * dy) / 11.0);
+                uint32_t r = 120 + uint32_t(135 * glow), g = 70 + uint32_t(130 * glow), b = 30 + uint32_t(40 * glow);
+                c = 0xFF000000u | (r << 16) | (g << 8) | b;
+            } else if (y >= 28 && y < 30 && x >= 9 && x < 23) c = 0xFF3A2A1Au;
+            px[y * (icon->pitch / 4) + x] = c;
+        }
+    SDL_SetWindowIcon(s_window, icon);
+    SDL_FreeSurface(icon);
+}
+
+int windowOpen() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        debugPrint("SDL video: %s", SDL_GetError());
+        return -1;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    int w = g_config.width, h = g_config.height;
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (g_config.windowed) {
+        w = int(std::lround(w * g_config.scale));
+        h = int(std::lround(h * g_config.scale));
+    } else {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    s_window = SDL_CreateWindow(g_config.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!s_window) {
+        debugPrint("SDL window: %s", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return -1;
+    }
+    if (g_config.icon) setIcon();
+    s_renderer = SDL_CreateRenderer(s_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!s_renderer) s_renderer = SDL_CreateRenderer(s_window, -1, 0);
+    if (s_renderer)
+        s_texture = SDL_CreateTexture(s_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      g_config.width, g_config.height);
+    if (!s_renderer || !s_texture) {
+        debugPrint("SDL renderer: %s", SDL_GetError());
+        windowClose();
+        return -1;
+    }
+    g_in.active = 1;
+    g_in.buttons = 0;
+    std::fill(std::begin(g_in.keys), std::end(g_in.keys), 0);
+    SDL_ShowCursor(g_in.mouseShown ? SDL_ENABLE : SDL_DISABLE);
+    s_nextDue = 0;
+    windowPump();
+    return 0;
+}
+
+void windowClose() {
+    if (s_texture) SDL_DestroyTexture(s_texture);
+    if (s_renderer) SDL_DestroyRenderer(s_renderer);
+    if (s_window) SDL_DestroyWindow(s_window);
+    bool had = s_window != nullptr;
+    s_texture = nullptr;
+    s_renderer = nullptr;
+    s_window = nullptr;
+    if (had) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+int windowPump() {
+    int mustEnd = 0;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT:
+                if (g_config.userCloseEnabled) mustEnd = -1;
+                else g_in.closeRequest = 1;
+                break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) g_in.active = 1;
+                else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) g_in.active = 0;
+                else if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    if (g_config.userCloseEnabled) mustEnd = -1;
+                    else g_in.closeRequest = 1;
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                // The motion our own warp causes keeps the warped frame position exactly.
+                if (s_warpPending && ev.motion.x == s_warpWinX && ev.motion.y == s_warpWinY) {
+                    s_warpPending = false;
+                    break;
+                }
+                s_warpPending = false;
+                windowToFrame(ev.motion.x, ev.motion.y, g_in.mouseX, g_in.mouseY);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int bit = ev.button.button == SDL_BUTTON_LEFT ? 1 : ev.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+                if (ev.type == SDL_MOUSEBUTTONDOWN) g_in.buttons |= bit;
+                else g_in.buttons &= ~bit;
+                if (!(s_warpPending && ev.button.x == s_warpWinX && ev.button.y == s_warpWinY)) {
+                    windowToFrame(ev.button.x, ev.button.y, g_in.mouseX, g_in.mouseY);
+                    s_warpPending = false;
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+    // Held keys from SDL's keyboard state, mapped to scan codes.
+    int n = 0;
+    const Uint8* state = SDL_GetKeyboardState(&n);
+    std::fill(std::begin(g_in.keys), std::end(g_in.keys), 0);
+    for (const KeyMapRow& row : kKeyMap)
+        if (row.sdl < n && state[row.sdl]) g_in.keys[row.code] = 1;
+    return mustEnd;
+}
+
+void windowPresent(const uint32_t* px, int w, int h) {
+    if (!s_renderer) return;
+    SDL_UpdateTexture(s_texture, nullptr, px, w * 4);
+    SDL_SetRenderDrawColor(s_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s_renderer);
+    SDL_Rect r = frameRect();
+    SDL_RenderCopy(s_renderer, s_texture, nullptr, &r);
+    // Frames are due every 1/60 s. The retrace usually paces us; without vsync, or on a faster
+    // display, this wait holds the rate. After a stall the timeline restarts instead of racing.
+    Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 period = freq / 60;
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (s_nextDue == 0 || now > s_nextDue + period) {
+        s_nextDue = now;
+    } else {
+        while (now < s_nextDue) {
+            Uint64 ms = (s_nextDue - now) * 1000 / freq;
+            if (ms > 1) SDL_Delay(Uint32(ms - 1));
+            now = SDL_GetPerformanceCounter();
+        }
+    }
+    SDL_RenderPresent(s_renderer);
+    s_nextDue += period;
+}
+
+void windowShowMouse(int flag) { SDL_ShowCursor(flag ? SDL_ENABLE : SDL_DISABLE); }
+
+void windowWarpMouse(int x, int y) {
+    if (!s_window) return;
+    SDL_Rect r = frameRect();
+    int wx = r.x + int(std::lround((x + 0.5) * r.w / g_config.width - 0.5));
+    int wy = r.y + int(std::lround((y + 0.5) * r.h / g_config.height - 0.5));
+    s_warpPending = true;
+    s_warpWinX = wx;
+    s_warpWinY = wy;
+    SDL_WarpMouseInWindow(s_window, wx, wy);
+}
+
+void* windowNative() { return s_window; }
+
+int windowMessageBox(const char* text, const char* caption, int yesNo) {
+    SDL_MessageBoxButtonData yn[2] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "はい"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "いいえ"},
+    };
+    SDL_MessageBoxButtonData ok[1] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"},
+    };
+    SDL_MessageBoxData data{};
+    data.flags = yesNo ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_INFORMATION;
+    data.window = s_window;
+    data.title = caption ? caption : "";
+    data.message = text ? text : "";
+    data.numbuttons = yesNo ? 2 : 1;
+    data.buttons = yesNo ? yn : ok;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        debugPrint("message box failed: %s", SDL_GetError());
+        return 0;  // an unanswered question is a No
+    }
+    // Keys held when the box opened were released inside it.
+    g_in.buttons = 0;
+    return pressed == 1 ? 1 : 0;
+}
+
+}  // namespace kit

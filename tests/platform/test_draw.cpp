@@ -1,0 +1,314 @@
+// Software drawing: blend modes, bright, clip, the transparent colour, filters, rotations, quads, boxes.
+#include <cmath>
+#include <functional>
+
+#include "kit_fixture.h"
+
+namespace {
+
+void expectNear(Rgb got, Rgb want, int tol, const std::string& what) {
+    EXPECT_NEAR(got.r, want.r, tol) << what;
+    EXPECT_NEAR(got.g, want.g, tol) << what;
+    EXPECT_NEAR(got.b, want.b, tol) << what;
+}
+
+void fillBack(Rgb c) {
+    setBlendMode(0, 255);
+    drawBox(0, 0, 800, 600, makeColor(c.r, c.g, c.b), 1);
+}
+
+}  // namespace
+
+// Destination (100, 150, 200) under source (200, 100, 50) with alpha 128 and parameter 128.
+TEST_F(KitTest, BlendModesFollowTheirFormulas) {
+    struct Case {
+        int mode, param;
+        Rgb want;
+    } cases[] = {
+        {0, 128, {150, 125, 125}},  // d + (s - d) a, the parameter ignored
+        {1, 128, {125, 137, 162}},  // d + (s - d) a p
+        {1, 255, {150, 125, 125}},
+        {2, 128, {150, 175, 213}},  // d + s a p
+        {3, 128, {50, 125, 187}},   // d - s a p
+        {4, 128, {89, 104, 119}},   // d + (d s - d) a
+        {11, 128, {95, 127, 160}},  // d + (d s - d) a p
+    };
+    int img = imageFrom({0x80C86432u}, 1, 1, true);
+    ASSERT_GE(img, 0);
+    for (const Case& c : cases) {
+        fillBack({100, 150, 200});
+        setBlendMode(c.mode, c.param);
+        drawImage(5, 5, img, 1);
+        expectNear(rgbOf(backPixel(5, 5)), c.want, 1, "mode " + std::to_string(c.mode));
+        expectNear(rgbOf(backPixel(6, 5)), {100, 150, 200}, 0, "neighbour untouched");
+    }
+}
+
+TEST_F(KitTest, AddAndSubtractSaturate) {
+    int img = imageFrom({0xFFC8C8C8u}, 1, 1, false);
+    struct Case {
+        int mode;
+        Rgb dst, want;
+    } cases[] = {{2, {100, 200, 250}, {255, 255, 255}}, {3, {100, 200, 250}, {0, 0, 50}}};
+    for (const Case& c : cases) {
+        fillBack(c.dst);
+        setBlendMode(c.mode, 255);
+        drawImage(0, 0, img, 0);
+        expectNear(rgbOf(backPixel(0, 0)), c.want, 0, "mode " + std::to_string(c.mode));
+    }
+}
+
+TEST_F(KitTest, BrightScalesTheSourceForPicturesAndBoxes) {
+    int img = imageFrom({0xFFC86432u}, 1, 1, false);
+    setDrawBright(128, 255, 0);
+    drawImage(0, 0, img, 0);
+    expectNear(rgbOf(backPixel(0, 0)), {100, 100, 0}, 1, "picture");
+    drawBox(2, 0, 3, 1, makeColor(200, 100, 50), 1);
+    expectNear(rgbOf(backPixel(2, 0)), {100, 100, 0}, 1, "box");
+    setDrawBright(255, 255, 255);
+    setDrawFilter(1);
+    drawImageRotated(10.5, 10.5, 1.0, 0.3, img, 0, 0);
+    expectNear(rgbOf(backPixel(10, 10)), {200, 100, 50}, 0, "bright restored");
+}
+
+// Every kind of draw stays inside the clip rectangle.
+TEST_F(KitTest, ClipRectangleAppliesToEveryDraw) {
+    std::vector<uint32_t> white(64 * 64, 0xFFFFFFFFu);
+    int img = imageFrom(white, 64, 64, false);
+    int font = createFont("ＭＳ ゴシック", 22, 1, 34, -1, 2, 0, -1);
+    ASSERT_GE(font, 0);
+    std::vector<std::pair<std::string, std::function<void()>>> draws = {
+        {"image", [&] { drawImage(80, 80, img, 1); }},
+        {"stretched", [&] { drawImageStretched(70, 70, 160, 160, img, 1); }},
+        {"rotated", [&] { drawImageRotated(110, 110, 2.0, 0.7, img, 1, 0); }},
+        {"pivot", [&] { drawImageRotatedPivot(100, 100, 0, 0, 1.5, -0.5, img, 1, 1); }},
+        {"quad", [&] { drawImageQuad(60, 70, 170, 90, 150, 160, 80, 140, img, 1); }},
+        {"box", [&] { drawBox(0, 0, 800, 600, makeColor(255, 255, 255), 1); }},
+        {"outline", [&] { drawBox(105, 105, 135, 135, makeColor(255, 255, 255), 0); }},
+        {"circle", [&] { drawCircle(110, 110, 40, makeColor(255, 255, 255), 1); }},
+        {"ring", [&] { drawCircle(110, 110, 12, makeColor(255, 255, 255), 0); }},
+        {"text", [&] { drawTextWithFont(90, 95, "あいう", makeColor(255, 255, 255), font, makeColor(255, 0, 0), 0); }},
+    };
+    for (auto& [name, draw] : draws) {
+        setDrawArea(0, 0, 800, 600);
+        clearScreen();
+        setDrawArea(100, 100, 120, 120);
+        draw();
+        resetDrawArea();
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 250; y++)
+            for (int x = 0; x < 250; x++) {
+                bool lit = (backPixel(x, y) & 0xFFFFFF) != 0;
+                bool in = x >= 100 && x < 120 && y >= 100 && y < 120;
+                (in ? inside : outside) += lit;
+            }
+        EXPECT_GT(inside, 0) << name;
+        EXPECT_EQ(outside, 0) << name;
+    }
+}
+
+// Pictures without alpha: the transparent colour is skipped only with the transparent flag.
+TEST_F(KitTest, TransparentColourKeysPicturesWithoutAlpha) {
+    std::vector<uint32_t> px = {0xFF007575u, 0xFFFF0000u};
+    writeTestBmp(tempDir() / "key24.bmp", px, 2, 1, 24);
+    struct Case {
+        int image, transparent;
+        Rgb first;
+    } cases[] = {
+        {imageFrom(px, 2, 1, false), 1, {10, 20, 30}},
+        {imageFrom(px, 2, 1, false), 0, {0, 117, 117}},
+        {loadImage((tempDir() / "key24.bmp").c_str(), 0), 1, {10, 20, 30}},
+        {loadImage((tempDir() / "key24.bmp").c_str(), 0), 0, {0, 117, 117}},
+        // A picture with alpha keeps an opaque pixel of that colour.
+        {imageFrom(px, 2, 1, true), 1, {0, 117, 117}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GE(c.image, 0);
+        fillBack({10, 20, 30});
+        drawImage(0, 0, c.image, c.transparent);
+        expectNear(rgbOf(backPixel(0, 0)), c.first, 0, "keyed pixel");
+        expectNear(rgbOf(backPixel(1, 0)), {255, 0, 0}, 0, "other pixel");
+    }
+}
+
+TEST_F(KitTest, NearestAndBilinearStretch) {
+    int img = imageFrom({0xFF000000u, 0xFFFFFFFFu}, 2, 1, false);
+    setDrawFilter(0);
+    drawImageStretched(0, 0, 20, 1, img, 0);
+    for (int x = 0; x < 20; x++) EXPECT_EQ(rgbOf(backPixel(x, 0)).r, x < 10 ? 0 : 255) << x;
+    setDrawFilter(1);
+    drawImageStretched(0, 1, 20, 2, img, 0);
+    EXPECT_EQ(rgbOf(backPixel(0, 1)).r, 0);
+    EXPECT_EQ(rgbOf(backPixel(19, 1)).r, 255);
+    int between = 0;
+    for (int x = 1; x < 20; x++) {
+        EXPECT_GE(rgbOf(backPixel(x, 1)).r, rgbOf(backPixel(x - 1, 1)).r) << x;
+        int r = rgbOf(backPixel(x, 1)).r;
+        between += r > 0 && r < 255;
+    }
+    EXPECT_GE(between, 5);
+}
+
+// A 4 x 2 picture, red on the left half and blue on the right, turned about its centre.
+TEST_F(KitTest, RotationIsClockwiseAndFlipMirrors) {
+    const uint32_t R = 0xFFFF0000u, B = 0xFF0000FFu;
+    int img = imageFrom({R, R, B, B, R, R, B, B}, 4, 2, false);
+    const double quarter = std::acos(-1.0) / 2;
+    struct Case {
+        double angle;
+        int flip;
+        int x, y;
+        uint32_t want;
+    } cases[] = {
+        {0, 0, 98, 99, R},        {0, 0, 101, 100, B},        // unrotated: left red, right blue
+        {quarter, 0, 100, 101, B}, {quarter, 0, 100, 98, R},  // right half turned downwards
+        {quarter, 1, 100, 101, R}, {quarter, 1, 100, 98, B},  // mirrored first
+        {-quarter, 0, 100, 98, B},
+    };
+    for (const Case& c : cases) {
+        clearScreen();
+        drawImageRotated(100, 100, 1.0, c.angle, img, 0, c.flip);
+        EXPECT_EQ(backPixel(c.x, c.y) & 0xFFFFFF, c.want & 0xFFFFFF)
+            << "angle " << c.angle << " flip " << c.flip << " at " << c.x << "," << c.y;
+    }
+    clearScreen();
+    drawImageRotated(100, 100, 2.0, 0, img, 0, 0);  // scaled: 8 x 4 about the centre
+    EXPECT_EQ(backPixel(96, 98) & 0xFFFFFF, R & 0xFFFFFF);
+    EXPECT_EQ(backPixel(103, 101) & 0xFFFFFF, B & 0xFFFFFF);
+    EXPECT_EQ(backPixel(104, 101) & 0xFFFFFF, 0u);
+    EXPECT_EQ(backPixel(95, 98) & 0xFFFFFF, 0u);
+}
+
+TEST_F(KitTest, PivotPointLandsOnTheGivenPosition) {
+    std::vector<uint32_t> px(4 * 2);
+    for (int i = 0; i < 8; i++) px[i] = 0xFF000000u | uint32_t(10 + i * 20) << 16;
+    int img = imageFrom(px, 4, 2, false);
+    const double half = std::acos(-1.0);
+    struct Case {
+        double pivotX, pivotY, angle;
+        int x, y, pictureIndex;
+    } cases[] = {
+        {0, 0, 0, 50, 50, 0},     // top-left at (50, 50)
+        {4, 2, 0, 49, 49, 7},     // bottom-right corner at (50, 50)
+        {0, 0, half, 49, 49, 0},  // half a turn about the top-left: the picture lies up and left
+        {0, 0, half, 46, 48, 7},
+        {2, 1, 0, 48, 49, 0},
+    };
+    for (const Case& c : cases) {
+        clearScreen();
+        drawImageRotatedPivot(50, 50, c.pivotX, c.pivotY, 1.0, c.angle, img, 0, 0);
+        EXPECT_EQ(backPixel(c.x, c.y) & 0xFFFFFF, px[c.pictureIndex] & 0xFFFFFF)
+            << "pivot " << c.pivotX << "," << c.pivotY << " angle " << c.angle;
+    }
+}
+
+TEST_F(KitTest, QuadMatchesStretchAndDrawsEachPixelOnce) {
+    std::vector<uint32_t> px(16);
+    for (int i = 0; i < 16; i++) px[i] = 0xFF000000u | uint32_t(i * 16) << 8 | uint32_t(255 - i * 16);
+    int img = imageFrom(px, 4, 4, false);
+    drawImageStretched(0, 0, 12, 12, img, 0);
+    drawImageQuad(20, 0, 32, 0, 32, 12, 20, 12, img, 0);
+    for (int y = 0; y < 12; y++)
+        for (int x = 0; x < 12; x++) ASSERT_EQ(backPixel(x, y), backPixel(20 + x, y)) << x << "," << y;
+    // Added twice along the shared diagonal would show as a brighter seam.
+    std::vector<uint32_t> grey(16, 0xFF646464u);
+    int g = imageFrom(grey, 4, 4, false);
+    clearScreen();
+    setBlendMode(2, 255);
+    drawImageQuad(100.3, 100.7, 150.2, 110.1, 140.9, 160.4, 95.5, 140.6, g, 0);
+    int covered = 0;
+    for (int y = 90; y < 170; y++)
+        for (int x = 90; x < 160; x++) {
+            int r = rgbOf(backPixel(x, y)).r;
+            ASSERT_TRUE(r == 0 || r == 100) << x << "," << y << " = " << r;
+            covered += r == 100;
+        }
+    EXPECT_GT(covered, 1800);
+    // A trapezoid still shows the picture's top-left at its top-left corner.
+    setBlendMode(0, 255);
+    clearScreen();
+    drawImageQuad(200, 200, 240, 200, 260, 240, 180, 240, img, 0);
+    EXPECT_EQ(backPixel(200, 200), px[0] | 0xFF000000u);
+    EXPECT_EQ(backPixel(250, 238), px[15] | 0xFF000000u);
+}
+
+TEST_F(KitTest, BoxesExcludeRightAndBottomEdges) {
+    struct Case {
+        int x1, y1, x2, y2, filled, count;
+    } cases[] = {
+        {10, 10, 20, 15, 1, 50}, {20, 15, 10, 10, 1, 50}, {10, 10, 20, 15, 0, 26},
+        {10, 10, 11, 11, 0, 1},  {10, 10, 10, 20, 1, 0},  {-5, -5, 2, 2, 1, 4},
+    };
+    for (const Case& c : cases) {
+        clearScreen();
+        drawBox(c.x1, c.y1, c.x2, c.y2, makeColor(255, 255, 255), c.filled);
+        int count = 0;
+        for (int y = 0; y < 40; y++)
+            for (int x = 0; x < 40; x++) count += (backPixel(x, y) & 0xFFFFFF) != 0;
+        EXPECT_EQ(count, c.count) << c.x1 << "," << c.y1 << "," << c.x2 << "," << c.y2 << " filled " << c.filled;
+    }
+    clearScreen();
+    drawBox(10, 10, 20, 15, makeColor(255, 255, 255), 1);
+    EXPECT_NE(backPixel(19, 14) & 0xFFFFFF, 0u);
+    EXPECT_EQ(backPixel(20, 14) & 0xFFFFFF, 0u);
+    EXPECT_EQ(backPixel(19, 15) & 0xFFFFFF, 0u);
+}
+
+TEST_F(KitTest, CirclesFilledAndOutlined) {
+    drawCircle(50, 50, 10, makeColor(255, 255, 255), 1);
+    EXPECT_NE(backPixel(50, 50) & 0xFFFFFF, 0u);
+    EXPECT_NE(backPixel(60, 50) & 0xFFFFFF, 0u);
+    EXPECT_EQ(backPixel(61, 50) & 0xFFFFFF, 0u);
+    EXPECT_NE(backPixel(50, 40) & 0xFFFFFF, 0u);
+    EXPECT_EQ(backPixel(58, 58) & 0xFFFFFF, 0u);
+    clearScreen();
+    drawCircle(50, 50, 10, makeColor(255, 255, 255), 0);
+    EXPECT_EQ(backPixel(50, 50) & 0xFFFFFF, 0u);
+    EXPECT_NE(backPixel(60, 50) & 0xFFFFFF, 0u);
+    EXPECT_NE(backPixel(40, 50) & 0xFFFFFF, 0u);
+    EXPECT_NE(backPixel(50, 60) & 0xFFFFFF, 0u);
+    // Drawn additively, a ring pixel drawn twice would be brighter than one drawn once.
+    clearScreen();
+    setBlendMode(2, 255);
+    drawCircle(50, 50, 10, makeColor(60, 60, 60), 0);
+    for (int y = 38; y < 63; y++)
+        for (int x = 38; x < 63; x++) {
+            int r = rgbOf(backPixel(x, y)).r;
+            EXPECT_TRUE(r == 0 || r == 60) << x << "," << y;
+        }
+}
+
+TEST_F(KitTest, OffScreenTargetsAndSharedSubPictures) {
+    int screen = makeScreen(16, 16, 0);
+    ASSERT_GE(screen, 0);
+    int sub = subImage(4, 4, 8, 8, screen);
+    ASSERT_GE(sub, 0);
+    ASSERT_EQ(setDrawTarget(screen), 0);
+    drawBox(4, 4, 6, 6, makeColor(0, 255, 0), 1);
+    EXPECT_EQ(pixelAt(sub, 0, 0) & 0xFFFFFF, 0x00FF00u);  // the sub-picture sees the parent's pixels
+    EXPECT_EQ(pixelAt(sub, 2, 2) & 0xFFFFFF, 0u);
+    EXPECT_EQ(backPixel(4, 4) & 0xFFFFFF, 0u);  // nothing reached the back buffer
+    setDrawTarget(-2);
+    drawImage(100, 100, sub, 0);
+    EXPECT_EQ(backPixel(101, 101) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(backPixel(102, 102) & 0xFFFFFF, 0u);
+    int w = 0, h = 0;
+    EXPECT_EQ(imageSize(sub, &w, &h), 0);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 8);
+    EXPECT_EQ(subImage(10, 10, 8, 8, screen), -1);  // reaches outside the parent
+    EXPECT_EQ(subImage(0, 0, 0, 4, screen), -1);
+    // An alpha screen starts fully transparent: drawing it leaves the frame as it was.
+    int clear = makeScreen(8, 8, 1);
+    fillBack({10, 20, 30});
+    drawImage(0, 0, clear, 1);
+    expectNear(rgbOf(backPixel(3, 3)), {10, 20, 30}, 0, "transparent screen");
+    setDrawTarget(clear);
+    drawBox(0, 0, 4, 8, makeColor(255, 0, 0), 1);
+    setDrawTarget(-2);
+    drawImage(0, 0, clear, 1);
+    expectNear(rgbOf(backPixel(1, 1)), {255, 0, 0}, 0, "painted half");
+    expectNear(rgbOf(backPixel(5, 1)), {10, 20, 30}, 0, "unpainted half");
+    freeAllImages(0);
+    EXPECT_EQ(imageSize(screen, &w, &h), -1);
+}

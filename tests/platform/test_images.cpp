@@ -1,0 +1,162 @@
+// Picture loading: PNG colour types, BMP depths, strips cut row by row, broken files, the data root.
+#include "kit_fixture.h"
+
+namespace {
+
+// A 2 x 1 PNG of any colour type from raw row bytes.
+void writeRawPng(const fs::path& path, int w, int h, int depth, int colourType, const std::vector<uint8_t>& raw,
+                 const std::vector<png_color>& palette = {}, const std::vector<uint8_t>& trns = {}) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, depth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (!trns.empty()) png_set_tRNS(png, info, trns.data(), int(trns.size()), nullptr);
+    png_write_info(png, info);
+    size_t rowBytes = raw.size() / h;
+    for (int y = 0; y < h; y++) png_write_row(png, const_cast<uint8_t*>(raw.data() + rowBytes * y));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    fclose(f);
+}
+
+}  // namespace
+
+TEST_F(KitTest, PngColourTypesExpandToArgb) {
+    struct Case {
+        const char* name;
+        int depth, type;
+        std::vector<uint8_t> raw;
+        std::vector<png_color> palette;
+        std::vector<uint8_t> trns;
+        uint32_t want0, want1;
+    } cases[] = {
+        {"rgb8", 8, PNG_COLOR_TYPE_RGB, {10, 20, 30, 40, 50, 60}, {}, {}, 0xFF0A141Eu, 0xFF28323Cu},
+        {"rgba8", 8, PNG_COLOR_TYPE_RGB_ALPHA, {10, 20, 30, 0, 40, 50, 60, 200}, {}, {}, 0x000A141Eu, 0xC828323Cu},
+        {"rgb16", 16, PNG_COLOR_TYPE_RGB, {10, 0, 20, 0, 30, 0, 255, 255, 0, 0, 128, 0}, {}, {}, 0xFF0A141Eu,
+         0xFFFF0080u},
+        {"gray8", 8, PNG_COLOR_TYPE_GRAY, {0, 200}, {}, {}, 0xFF000000u, 0xFFC8C8C8u},
+        {"gray-alpha", 8, PNG_COLOR_TYPE_GRAY_ALPHA, {90, 255, 200, 0}, {}, {}, 0xFF5A5A5Au, 0x00C8C8C8u},
+        {"palette", 8, PNG_COLOR_TYPE_PALETTE, {1, 0}, {{1, 2, 3}, {200, 100, 50}}, {}, 0xFFC86432u, 0xFF010203u},
+        {"palette-trns", 8, PNG_COLOR_TYPE_PALETTE, {1, 0}, {{1, 2, 3}, {200, 100, 50}}, {0}, 0xFFC86432u,
+         0x00010203u},
+        {"palette-4bit", 4, PNG_COLOR_TYPE_PALETTE, {0x10}, {{1, 2, 3}, {200, 100, 50}}, {}, 0xFFC86432u,
+         0xFF010203u},
+    };
+    for (const Case& c : cases) {
+        fs::path p = tempDir() / (std::string(c.name) + ".png");
+        writeRawPng(p, 2, 1, c.depth, c.type, c.raw, c.palette, c.trns);
+        int img = loadImage(p.c_str(), 0);
+        ASSERT_GE(img, 0) << c.name;
+        EXPECT_EQ(pixelAt(img, 0, 0), c.want0) << c.name;
+        EXPECT_EQ(pixelAt(img, 1, 0), c.want1) << c.name;
+    }
+}
+
+TEST_F(KitTest, BmpDepthsLoad) {
+    std::vector<uint32_t> px = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u, 0xFFD0E0F0u, 0xFF010203u};
+    writeTestBmp(tempDir() / "b24.bmp", px, 3, 2, 24);
+    writeTestBmp(tempDir() / "b32.bmp", px, 3, 2, 32);
+    writeTestBmp(tempDir() / "b8.bmp", {}, 3, 2, 8, px, {0, 1, 2, 3, 4, 5});
+    for (const char* name : {"b24.bmp", "b32.bmp", "b8.bmp"}) {
+        int img = loadImage((tempDir() / name).c_str(), 0);
+        ASSERT_GE(img, 0) << name;
+        int w = 0, h = 0;
+        imageSize(img, &w, &h);
+        EXPECT_EQ(w, 3);
+        EXPECT_EQ(h, 2);
+        for (int i = 0; i < 6; i++) EXPECT_EQ(pixelAt(img, i % 3, i / 3), px[i]) << name << " pixel " << i;
+    }
+}
+
+TEST_F(KitTest, BrokenOrMissingPicturesFail) {
+    std::vector<uint32_t> px(16 * 16, 0xFF808080u);
+    writeTestBmp(tempDir() / "whole.bmp", px, 16, 16, 24);
+    writeTestPng(tempDir() / "whole.png", px, 16, 16, false);
+    // Truncated copies of good files, a file that is neither format, and a BMP claiming a huge size.
+    for (const char* name : {"whole.bmp", "whole.png"}) {
+        std::vector<char> bytes(fs::file_size(tempDir() / name));
+        FILE* f = fopen((tempDir() / name).c_str(), "rb");
+        ASSERT_EQ(fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+        fclose(f);
+        fs::path cut = tempDir() / (std::string("cut_") + name);
+        f = fopen(cut.c_str(), "wb");
+        fwrite(bytes.data(), 1, bytes.size() / 2, f);
+        fclose(f);
+        EXPECT_EQ(loadImage(cut.c_str(), 0), -1) << name;
+        bytes[22] = char(0xFF);  // height 255 with the data of 16 rows
+        bytes[23] = 0;
+        fs::path huge = tempDir() / (std::string("huge_") + name);
+        f = fopen(huge.c_str(), "wb");
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+        if (std::string(name) == "whole.bmp") {
+            EXPECT_EQ(loadImage(huge.c_str(), 0), -1);
+        }
+    }
+    FILE* f = fopen((tempDir() / "text.png").c_str(), "wb");
+    fputs("not a picture", f);
+    fclose(f);
+    EXPECT_EQ(loadImage((tempDir() / "text.png").c_str(), 0), -1);
+    EXPECT_EQ(loadImage((tempDir() / "absent.png").c_str(), 0), -1);
+}
+
+// A 3 x 2 sheet of 4 x 4 cells, each cell one colour: cells are numbered across, then down.
+TEST_F(KitTest, StripsAreCutRowByRow) {
+    const int cellW = 4, cellH = 4, across = 3, down = 2;
+    std::vector<uint32_t> px(size_t(cellW * across) * cellH * down);
+    auto cellColour = [](int i) { return 0xFF000000u | uint32_t(i * 40 + 10) << 16 | uint32_t(i * 7); };
+    for (int y = 0; y < cellH * down; y++)
+        for (int x = 0; x < cellW * across; x++)
+            px[size_t(y) * cellW * across + x] = cellColour((y / cellH) * across + x / cellW);
+    writeTestPng(tempDir() / "sheet.png", px, cellW * across, cellH * down, false);
+    writeTestBmp(tempDir() / "sheet.bmp", px, cellW * across, cellH * down, 24);
+    for (const char* name : {"sheet.png", "sheet.bmp"}) {
+        int handles[5] = {};
+        ASSERT_EQ(loadImageStrip((tempDir() / name).c_str(), 5, across, down, cellW, cellH, handles, 0), 0);
+        for (int i = 0; i < 5; i++) {
+            int w = 0, h = 0;
+            imageSize(handles[i], &w, &h);
+            EXPECT_EQ(w, cellW);
+            EXPECT_EQ(h, cellH);
+            EXPECT_EQ(pixelAt(handles[i], 0, 0), cellColour(i)) << name << " cell " << i;
+            EXPECT_EQ(pixelAt(handles[i], 3, 3), cellColour(i)) << name << " cell " << i;
+        }
+        // More cells than the sheet holds, or cells larger than it: refused.
+        EXPECT_EQ(loadImageStrip((tempDir() / name).c_str(), 7, across, down, cellW, cellH, handles, 0), -1);
+        EXPECT_EQ(loadImageStrip((tempDir() / name).c_str(), 6, across, down, cellW, cellH + 1, handles, 0), -1);
+    }
+}
+
+TEST_F(KitTest, RelativePathsResolveUnderTheDataRoot) {
+    fs::create_directories(tempDir() / "data/img/game/system");
+    writeTestPng(tempDir() / "data/img/game/system/dot.png", {0xFF123456u}, 1, 1, false);
+    setDataRoot(tempDir().c_str());
+    int img = loadImage("data/img//game/system/dot.png", 0);
+    ASSERT_GE(img, 0);
+    EXPECT_EQ(pixelAt(img, 0, 0), 0xFF123456u);
+    EXPECT_GE(loadImage("data\\img\\game\\system\\dot.png", 0), 0);
+    setDataRoot("/nonexistent-folder");
+    EXPECT_EQ(loadImage("data/img/game/system/dot.png", 0), -1);
+}
+
+TEST_F(KitTest, PresentedFrameSavesAsPng) {
+    drawBox(0, 0, 10, 10, makeColor(200, 10, 20), 1);
+    presentFrame();
+    drawBox(0, 0, 10, 10, makeColor(0, 0, 255), 1);  // after presenting: not in the shown frame
+    EXPECT_EQ(framePixels()[5 * 800 + 5] & 0xFFFFFF, 0xC80A14u);
+    fs::path out = tempDir() / "frame.png";
+    ASSERT_EQ(saveFramePng(out.c_str()), 0);
+    int img = loadImage(out.c_str(), 0);
+    ASSERT_GE(img, 0);
+    int w = 0, h = 0;
+    imageSize(img, &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_EQ(pixelAt(img, 9, 9) & 0xFFFFFF, 0xC80A14u);
+    EXPECT_EQ(pixelAt(img, 10, 10) & 0xFFFFFF, 0u);
+    EXPECT_NE(saveFramePng("/nonexistent-folder/frame.png"), 0);
+}
