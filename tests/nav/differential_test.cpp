@@ -1,0 +1,125 @@
+// The game's search against the reference search on random maps: the same routes, the same
+// waypoints, the same answers.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "map/map_fixture.h"
+#include "nav/path_search.h"
+#include "nav/reference_search.h"
+
+static MapPicture randomMap(std::mt19937& rng, int cols, int rows) {
+    auto chance = [&](int percent) { return int(rng() % 100) < percent; };
+    MapPicture p;
+    int wallPercent = int(rng() % 40);
+    p.ground.assign(size_t(rows), std::string(size_t(cols), '.'));
+    p.upper.assign(size_t(rows), std::string(size_t(cols), '.'));
+    int stairs = 0;
+    for (int layer = 0; layer < 2; layer++) {
+        auto& lines = layer == 0 ? p.ground : p.upper;
+        for (int row = 0; row < rows; row++) {
+            for (int col = 0; col < cols; col++) {
+                char& c = lines[size_t(row)][size_t(col)];
+                if (chance(wallPercent)) c = '#';
+                else if (chance(6)) {
+                    // One-way cells never point out of the grid.
+                    const char kinds[] = {'^', '<', 'v', '>', '='};
+                    char k = kinds[rng() % 5];
+                    bool out = (k == '^' && row == 0) || (k == 'v' && row == rows - 1) ||
+                               ((k == '<' || k == '=') && col == 0) || ((k == '>' || k == '=') && col == cols - 1);
+                    if (!out) c = k;
+                } else if (layer == 0 && row > 0 && stairs < kStairs && chance(4)) {
+                    c = 'S';
+                    stairs++;
+                }
+            }
+        }
+    }
+    return p;
+}
+
+static void expectSameNodes(const std::vector<RouteNode>& a, const std::vector<RouteNode>& b, int count,
+                            const char* what, int trial) {
+    for (int i = 0; i < count; i++) {
+        const RouteNode& x = a[size_t(i)];
+        const RouteNode& y = b[size_t(i)];
+        ASSERT_TRUE(x.x == y.x && x.z == y.z && x.y == y.y && x.col == y.col && x.layer == y.layer &&
+                    x.row == y.row && x.cell == y.cell)
+            << what << " node " << i << " differs in trial " << trial;
+    }
+}
+
+struct Outcome {
+    int found, copied, straightened;
+    std::vector<RouteNode> route, waypoints;
+    int routeLength, waypointCount;
+};
+
+static Outcome run(MapGrid& g, bool literal, int sx, int sy, int sz, int gx, int gy, int gz) {
+    setRouteStart(g, sx, sy, sz);
+    setRouteGoal(g, gx, gy, gz);
+    Outcome o{};
+    o.found = literal ? findRouteLiteral(g) : findRoute(g);
+    o.copied = copyRoute(g);
+    o.straightened = straightenRoute(g);
+    o.route = g.route;
+    o.routeLength = g.routeLength;
+    o.waypoints = g.waypoints;
+    o.waypointCount = g.waypointCount;
+    return o;
+}
+
+static void compareOn(std::mt19937& rng, int cols, int rows, int pairs, int trial, int* longOpenLists) {
+    TestMap map = loadPicture(randomMap(rng, cols, rows));
+    ASSERT_NE(map.grid, nullptr);
+    MapGrid& g = *map.grid;
+    int towers = int(rng() % (size_t(cols * rows) / 4 + 1));
+    for (int i = 0; i < towers; i++) {
+        int col = int(rng() % size_t(cols)), row = int(rng() % size_t(rows)), layer = int(rng() % 2);
+        if (g.kinds[size_t(cellIndex(g, col, layer, row))] != 1) blockCell(&g, col, layer, row);
+    }
+    for (int pair = 0; pair < pairs; pair++) {
+        // Positions anywhere in a cell, now and then just outside the grid.
+        auto coordinate = [&](int cells) { return int(rng() % size_t(cells * 32 + 8)) - 4; };
+        int sx = coordinate(cols), sy = coordinate(rows), sz = int(rng() % 2) * 32;
+        int gx = coordinate(cols), gy = coordinate(rows), gz = int(rng() % 2) * 32;
+        bool literalFirst = rng() % 2;
+        Outcome first = run(g, literalFirst, sx, sy, sz, gx, gy, gz);
+        if (literalFirst && g.openCount > g.cellCount) ++*longOpenLists;
+        Outcome second = run(g, !literalFirst, sx, sy, sz, gx, gy, gz);
+        if (!literalFirst && g.openCount > g.cellCount) ++*longOpenLists;
+        ASSERT_EQ(first.found, second.found) << "trial " << trial;
+        ASSERT_EQ(first.copied, second.copied) << "trial " << trial;
+        ASSERT_EQ(first.straightened, second.straightened) << "trial " << trial;
+        ASSERT_EQ(first.routeLength, second.routeLength) << "trial " << trial;
+        ASSERT_EQ(first.waypointCount, second.waypointCount) << "trial " << trial;
+        expectSameNodes(first.route, second.route, first.routeLength, "route", trial);
+        expectSameNodes(first.waypoints, second.waypoints, first.waypointCount, "waypoint", trial);
+        if (first.found == 0) {
+            // Whatever the search, a found route starts and ends exactly where it was asked to.
+            ASSERT_EQ(first.route[0].x, sx);
+            ASSERT_EQ(first.waypoints[size_t(first.waypointCount - 1)].y, gy);
+        }
+    }
+}
+
+TEST(SearchDifferential, FastAndReferenceSearchesAgreeOnSmallRandomMaps) {
+    std::mt19937 rng(20240611);
+    int longOpenLists = 0;
+    for (int trial = 0; trial < 3000; trial++) {
+        int cols = 1 + int(rng() % 12), rows = 1 + int(rng() % 12);
+        compareOn(rng, cols, rows, 4, trial, &longOpenLists);
+        if (HasFatalFailure()) return;
+    }
+    // Towers make cells improve more than once: the open list outgrows the cell count.
+    EXPECT_GT(longOpenLists, 0);
+}
+
+TEST(SearchDifferential, FastAndReferenceSearchesAgreeOnLargerRandomMaps) {
+    std::mt19937 rng(77);
+    int longOpenLists = 0;
+    for (int trial = 0; trial < 40; trial++) {
+        compareOn(rng, 20 + int(rng() % 20), 20 + int(rng() % 12), 3, trial, &longOpenLists);
+        if (HasFatalFailure()) return;
+    }
+}
