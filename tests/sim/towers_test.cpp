@@ -1,0 +1,235 @@
+// Tower kinds, the panel and the tower life cycle.
+#include "sim/sim_fixture.h"
+
+#include "shell/shell.h"
+#include "sim/game_tick.h"
+#include "sim/towers.h"
+#include "stage/map_grid.h"
+#include "sim/walking.h"
+
+#include <cstring>
+
+namespace {
+
+class TowersTest : public SimTest {
+protected:
+    void SetUp() override {
+        loadFixtureStage(fieldMap(), {{100000, 1, "pell"}}, 12);
+        g_game.buildAllowed = 1;
+        g_game.p = 1000;
+        g_input = Input{};
+    }
+    // Click on floor (col, row) of the map, then on panel button b.
+    void openPanelAt(int col, int layer, int row) {
+        g_game.cursorCol = col;
+        g_game.cursorRow = row;
+        g_game.cursorFloor = layer + 1;
+        g_input.leftFrames = 1;
+        updateTowers();
+        g_input.leftFrames = 0;
+    }
+    void clickButton(int b) {
+        g_game.panelCursorX = 100;
+        g_game.panelCursorY = 185 + 33 * b;
+        g_input.leftFrames = 1;
+        updateTowers();
+        g_input.leftFrames = 0;
+    }
+    void build(int kind, int col, int row) {
+        openPanelAt(col, 0, row);
+        clickButton(kind);
+    }
+};
+
+TEST_F(TowersTest, StagesOfferTheirKindsUpToTheirLevel) {
+    struct Case { int stage; int kinds; int maxLevel; };
+    const Case cases[] = {{0, 1, 0}, {1, 2, 0}, {3, 3, 0}, {4, 4, 0}, {5, 4, 1}, {7, 5, 1},
+                          {8, 6, 1}, {9, 6, 2}, {11, 7, 2}, {12, 8, 2}, {21, 8, 2}};
+    for (const Case& c : cases) {
+        configureTowerKinds(c.stage);
+        for (int k = 0; k < kTowerKinds; k++) {
+            EXPECT_EQ(g_game.towerKind[k].defined, k < c.kinds) << c.stage << " " << k;
+            if (k < c.kinds) EXPECT_EQ(g_game.towerKind[k].maxLevel, c.maxLevel);
+            else EXPECT_EQ(g_game.towerKind[k].price[0], 0);
+        }
+    }
+    configureTowerKinds(12);
+    EXPECT_EQ(g_game.towerKind[ZIREL].sellValue[2], 1575);
+    EXPECT_EQ(g_game.towerKind[QUENDO].speed[1], 1.75);
+    EXPECT_EQ(g_game.dollMinRange, 96);
+    EXPECT_EQ(g_game.laserMinRange, 96);
+    EXPECT_EQ(g_game.missileMinRange, 112);
+}
+
+TEST_F(TowersTest, PanelButtonsCoverTheirRowsOnly) {
+    configureTowerKinds(2); // kinds 0-2
+    struct Case { int x, y, towerPanel, button; };
+    const Case cases[] = {
+        {7, 169, 0, 0},   {196, 201, 0, 0}, {6, 180, 0, -1}, {197, 180, 0, -1}, {100, 168, 0, -1},
+        {100, 202, 0, 1}, {100, 235, 0, 2}, {100, 268, 0, -1}, // kind 3 not offered
+        {100, 433, 0, 8}, {100, 465, 0, 8}, {100, 466, 0, -1},
+        {100, 180, 1, 0}, {100, 220, 1, 1}, {100, 250, 1, -1}, {100, 440, 1, 8},
+    };
+    for (const Case& c : cases) EXPECT_EQ(panelButtonAt(c.x, c.y, c.towerPanel), c.button) << c.x << "," << c.y;
+}
+
+TEST_F(TowersTest, BuildingStartsTheWaveBlocksTheCellAndClosesThePanel) {
+    openPanelAt(2, 0, 1);
+    EXPECT_EQ(g_game.cursorMode, 2);
+    EXPECT_EQ(g_game.panelVisible, 1);
+    EXPECT_EQ(g_input.mouseX, 172);
+    EXPECT_EQ(g_input.mouseY, 186);
+    clickButton(TOVRA);
+    EXPECT_EQ(g_game.cursorMode, 1);
+    EXPECT_EQ(g_game.panelAnim, 2);
+    EXPECT_EQ(g_game.waveStarted, 1);
+    EXPECT_EQ(g_game.towerCount, 1);
+    EXPECT_EQ(g_game.p, 900);
+    const Tower& t = g_game.tower[0];
+    EXPECT_EQ(t.state, TOWER_BUILDING);
+    EXPECT_EQ(t.x, 80);
+    EXPECT_EQ(t.y, 48);
+    EXPECT_EQ(t.facing, 4);
+    EXPECT_EQ(g_game.map->kinds[cellIndex(*g_game.map, 2, 0, 1)], 1);
+    int cell = cellIndex(*g_game.map, 2, 0, 1);
+    EXPECT_EQ(g_game.cellInfo[cell].occupied, 1);
+    EXPECT_EQ(g_game.cellInfo[cell].tower, 0);
+}
+
+TEST_F(TowersTest, PricesCompareWithTruncatedP) {
+    g_game.p = 99.9;
+    build(TOVRA, 2, 1);
+    EXPECT_EQ(g_game.towerCount, 0);
+    EXPECT_EQ(g_game.cursorMode, 2); // a refused build leaves the panel open
+    EXPECT_EQ(g_game.waveStarted, 0);
+    g_game.p = 100.0;
+    clickButton(TOVRA);
+    EXPECT_EQ(g_game.towerCount, 1);
+    EXPECT_EQ(g_game.p, 0);
+}
+
+TEST_F(TowersTest, A193rdTowerIsRefused) {
+    for (int i = 0; i < kTowers; i++) placeTower(i, TOVRA, 0, 0, 0).state = TOWER_BUILDING;
+    build(TOVRA, 3, 1);
+    EXPECT_EQ(g_game.towerKind[TOVRA].canBuild, 0);
+    EXPECT_EQ(g_game.towerCount, kTowers);
+    EXPECT_EQ(g_game.p, 1000);
+}
+
+TEST_F(TowersTest, TowerBuildsFor400TicksUpgradesFor800AndThenReachesFurther) {
+    configureTowerKinds(9); // maxLevel 2
+    build(TOVRA, 2, 1); // the tick of the build counts as the first of the 400
+    Tower& t = g_game.tower[0];
+    for (int k = 0; k < 398; k++) updateTowers();
+    EXPECT_EQ(t.state, TOWER_BUILDING);
+    updateTowers();
+    EXPECT_EQ(t.state, TOWER_IDLE);
+    openPanelAt(2, 0, 1);
+    EXPECT_EQ(g_game.selOccupied, 1);
+    g_game.p = 250.5;
+    clickButton(kPanelUpgradeButton);
+    EXPECT_EQ(t.level, 1);
+    EXPECT_EQ(t.state, TOWER_UPGRADING);
+    EXPECT_EQ(t.range, 160);
+    EXPECT_DOUBLE_EQ(g_game.p, 50.5);
+    placeEnemy(0, t.x + 50, t.y, 1000000);
+    for (int k = 0; k < 798; k++) updateTowers();
+    EXPECT_EQ(g_game.bulletCount, 0); // no shot while upgrading
+    EXPECT_EQ(t.state, TOWER_UPGRADING);
+    updateTowers();
+    EXPECT_EQ(t.state, TOWER_IDLE);
+    updateTowers();
+    EXPECT_EQ(g_game.bulletCount, 1);
+}
+
+TEST_F(TowersTest, UpgradeIsRefusedAtTheStagesMaximumLevel) {
+    configureTowerKinds(4); // maxLevel 0
+    build(TOVRA, 2, 1);
+    for (int k = 0; k < 400; k++) updateTowers();
+    openPanelAt(2, 0, 1);
+    clickButton(kPanelUpgradeButton);
+    EXPECT_EQ(g_game.tower[0].level, 0);
+    EXPECT_EQ(g_game.cursorMode, 2);
+    EXPECT_EQ(g_game.p, 900);
+}
+
+TEST_F(TowersTest, ScrapRefundsAtOnceAndKeepsTheCellFor400Ticks) {
+    build(BALSO, 2, 1);
+    for (int k = 0; k < 400; k++) updateTowers();
+    openPanelAt(2, 0, 1);
+    clickButton(kPanelScrapButton);
+    EXPECT_EQ(g_game.p, 1000 - 175 + 131);
+    int cell = cellIndex(*g_game.map, 2, 0, 1);
+    for (int k = 0; k < 398; k++) { // the tick of the click counts as the first of the 400
+        if (k == 100) {
+            openPanelAt(2, 0, 1); // a tower being scrapped does not open the panel
+            EXPECT_EQ(g_game.cursorMode, 1);
+        } else {
+            updateTowers();
+        }
+        ASSERT_EQ(g_game.cellInfo[cell].occupied, 1);
+    }
+    EXPECT_EQ(g_game.map->kinds[cell], 1);
+    g_game.groundList.count = 0;
+    updateTowers(); // the 400th tick: removed
+    EXPECT_EQ(g_game.tower[0].active, 0);
+    EXPECT_EQ(g_game.cellInfo[cell].occupied, 0);
+    EXPECT_EQ(g_game.map->kinds[cell], 0);
+    EXPECT_EQ(g_game.towerCount, 0);
+    EXPECT_EQ(g_game.groundList.count, 1); // drawn once more in the tick it leaves
+}
+
+TEST_F(TowersTest, DistanceTableOfTheRerouteDelay) {
+    struct Case { int slot; double dx; int delay; };
+    const Case cases[] = {{20, 33, 0}, {20, 40, 0}, {20, 48, 0}, {20, 60, 2}, {20, 66, 2},
+                          {20, 100, 5}, {21, 40, 1}, {22, 66, 4}, {23, 200, 8}};
+    for (const Case& c : cases) {
+        std::memset(g_game.enemy, 0, sizeof g_game.enemy);
+        Enemy& e = placeEnemy(c.slot, 112 + c.dx, 48);
+        e.rerouteNow = 1;
+        scheduleReroutes(112, 48);
+        EXPECT_EQ(e.reroutePending, 1);
+        EXPECT_EQ(e.rerouteNow, 0);
+        EXPECT_EQ(e.rerouteDelay, c.delay) << c.slot << " at " << c.dx;
+    }
+}
+
+TEST_F(TowersTest, BuildingReroutesEnemiesAndDroppedSoulsOnly) {
+    Enemy& e = placeEnemy(20, 112 + 60, 48);
+    g_game.soul[7].state = SOUL_DROPPED;
+    g_game.soul[7].x = 112 + 60;
+    g_game.soul[7].y = 48;
+    g_game.soul[8].state = SOUL_AT_LAMP;
+    build(TOVRA, 3, 1); // centre (112, 48)
+    EXPECT_EQ(e.reroutePending, 1);
+    EXPECT_EQ(e.rerouteDelay, 20 % 9);
+    EXPECT_EQ(g_game.soul[7].reroutePending, 1);
+    EXPECT_EQ(g_game.soul[7].rerouteDelay, 7 % 9);
+    EXPECT_EQ(g_game.soul[8].reroutePending, 0);
+}
+
+TEST_F(TowersTest, UpperFloorTowersGoToTheUpperList) {
+    placeTower(0, TOVRA, 2, 1, 1);
+    placeTower(1, TOVRA, 3, 0, 1);
+    updateTowers();
+    ASSERT_EQ(g_game.upperList.count, 1);
+    EXPECT_EQ(g_game.upperList.index[0], 0);
+    EXPECT_EQ(g_game.upperList.kind[0], DEPTH_TOWER);
+    ASSERT_EQ(g_game.groundList.count, 1);
+    EXPECT_EQ(g_game.groundList.index[0], 1);
+}
+
+TEST_F(TowersTest, SelectionBlinkCyclesIn201Ticks) {
+    for (int k = 0; k < 201; k++) updateTowers(); // the first cycle starts from 0
+    int minAlpha = 1000, maxAlpha = -1;
+    for (int k = 0; k < 201; k++) {
+        updateTowers();
+        minAlpha = std::min(minAlpha, g_game.blinkAlpha);
+        maxAlpha = std::max(maxAlpha, g_game.blinkAlpha);
+    }
+    EXPECT_EQ(g_game.blinkCounter, 0);
+    EXPECT_EQ(maxAlpha, 129);
+    EXPECT_EQ(minAlpha, 10);
+}
+
+} // namespace
