@@ -49,13 +49,41 @@ inline uint32_t blendChannel(uint32_t d, uint32_t s, uint32_t a) {
     }
 }
 
+// Two channels at once: lanes of 16 bits holding 0..255 (0x00FF00FF layout). Each gives exactly
+// what blendChannel gives per channel.
+inline uint32_t div255Lanes(uint32_t x) {  // lanes hold 0 .. 255 * 255
+    x += 0x00800080u;
+    return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+template <int KIND>
+inline uint32_t blendLanes(uint32_t d, uint32_t s, uint32_t a) {
+    if constexpr (KIND == BLEND_LERP) {
+        return div255Lanes(s * a + d * (255 - a));
+    } else if constexpr (KIND == BLEND_ADD) {
+        uint32_t sum = d + div255Lanes(s * a);
+        uint32_t over = (sum >> 8) & 0x00010001u;
+        return (sum | (over * 0xFF)) & 0x00FF00FFu;
+    } else {
+        uint32_t diff = (d | 0x01000100u) - div255Lanes(s * a);
+        uint32_t keep = (diff >> 8) & 0x00010001u;
+        return diff & (keep * 0xFF) & 0x00FF00FFu;
+    }
+}
+
 // Blends colour s (bright already applied) with effective alpha a into d; d's alpha is kept.
 template <int KIND>
 inline uint32_t blendOpaqueDst(uint32_t d, uint32_t s, uint32_t a) {
-    uint32_t r = blendChannel<KIND>((d >> 16) & 0xFF, (s >> 16) & 0xFF, a);
-    uint32_t g = blendChannel<KIND>((d >> 8) & 0xFF, (s >> 8) & 0xFF, a);
-    uint32_t b = blendChannel<KIND>(d & 0xFF, s & 0xFF, a);
-    return (d & 0xFF000000u) | (r << 16) | (g << 8) | b;
+    if constexpr (KIND == BLEND_MUL) {
+        uint32_t r = blendChannel<KIND>((d >> 16) & 0xFF, (s >> 16) & 0xFF, a);
+        uint32_t g = blendChannel<KIND>((d >> 8) & 0xFF, (s >> 8) & 0xFF, a);
+        uint32_t b = blendChannel<KIND>(d & 0xFF, s & 0xFF, a);
+        return (d & 0xFF000000u) | (r << 16) | (g << 8) | b;
+    } else {
+        uint32_t rb = blendLanes<KIND>(d & 0x00FF00FFu, s & 0x00FF00FFu, a);
+        uint32_t g = blendLanes<KIND>((d >> 8) & 0xFFu, (s >> 8) & 0xFFu, a);
+        return (d & 0xFF000000u) | rb | (g << 8);
+    }
 }
 
 // The general path: raw source colour s, source alpha a (0..255); applies bright and the parameter.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kit {
 
@@ -63,39 +64,197 @@ inline uint32_t srcAlpha(uint32_t s, SrcKind k, uint32_t key) {
     return (s & 0xFFFFFFu) == key ? 0 : 255;
 }
 
+// Two pixels at a time as eight 16-bit lanes (B, G, R, A, B, G, R, A); the lane arithmetic is the
+// per-channel arithmetic of blendChannel, so both paths give the same bytes.
+typedef uint8_t U8x8 __attribute__((vector_size(8)));
+typedef uint16_t U16x8 __attribute__((vector_size(16)));
+typedef uint32_t U32x4 __attribute__((vector_size(16)));
+
+constexpr U16x8 kColourLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
+
+inline U16x8 div255v(U16x8 x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+inline U16x8 load2(const uint32_t* p) {
+    U8x8 b;
+    std::memcpy(&b, p, 8);
+    return __builtin_convertvector(b, U16x8);
+}
+
+inline void store2(uint32_t* p, U16x8 v) {
+    U8x8 b = __builtin_convertvector(v, U8x8);
+    std::memcpy(p, &b, 8);
+}
+
+template <int KIND>
+inline U16x8 blendV(U16x8 d, U16x8 s, U16x8 a) {
+    U16x8 r;
+    if constexpr (KIND == BLEND_LERP) {
+        r = div255v(s * a + d * (255 - a));
+    } else if constexpr (KIND == BLEND_ADD) {
+        U16x8 t = d + div255v(s * a);
+        U16x8 over = (U16x8)(t > 255);
+        r = (t & ~over) | (over & 255);
+    } else if constexpr (KIND == BLEND_SUB) {
+        U16x8 t = div255v(s * a);
+        r = (d - t) & (U16x8)(d >= t);
+    } else {
+        U16x8 m = div255v(d * s);
+        r = div255v(m * a + d * (255 - a));
+    }
+    return (r & kColourLanes) | (d & ~kColourLanes);
+}
+
+inline U16x8 brightLanes(const BlendCtx& c) {
+    return U16x8{uint16_t(c.bb), uint16_t(c.bg), uint16_t(c.br), 255, uint16_t(c.bb), uint16_t(c.bg), uint16_t(c.br), 255};
+}
+
+// One span of source pixels whose alpha varies.
 template <int KIND, int SRC, bool BRIGHT>
-void blitRows(uint32_t* dst, int dpitch, const uint32_t* src, int spitch, int w, int h, const BlendCtx& c,
-              uint32_t key) {
+inline void spanPartial(uint32_t* d, const uint32_t* s, int n, const BlendCtx& c, uint32_t key) {
     const uint32_t p = c.p;
-    for (int y = 0; y < h; y++) {
-        uint32_t* d = dst + size_t(y) * dpitch;
-        const uint32_t* s = src + size_t(y) * spitch;
-        for (int x = 0; x < w; x++) {
-            uint32_t sp = s[x];
-            uint32_t a;
-            if constexpr (SRC == SRC_OPAQUE) a = 255;
-            else if constexpr (SRC == SRC_ALPHA) a = sp >> 24;
-            else a = (sp & 0xFFFFFFu) == key ? 0 : 255;
-            if (a == 0) continue;
-            if (p != 255) a = div255(a * p);
-            if constexpr (KIND == BLEND_LERP && !BRIGHT) {
-                if (a == 255) {
-                    d[x] = sp | 0xFF000000u;
-                    continue;
-                }
+    const U16x8 bv = brightLanes(c);
+    int x = 0;
+    for (; x + 2 <= n; x += 2) {
+        uint32_t a0, a1;
+        if constexpr (SRC == SRC_ALPHA) {
+            a0 = s[x] >> 24;
+            a1 = s[x + 1] >> 24;
+        } else {
+            a0 = (s[x] & 0xFFFFFFu) == key ? 0 : 255;
+            a1 = (s[x + 1] & 0xFFFFFFu) == key ? 0 : 255;
+        }
+        if ((a0 | a1) == 0) continue;
+        if (p != 255) {
+            a0 = div255(a0 * p);
+            a1 = div255(a1 * p);
+        }
+        if constexpr (KIND == BLEND_LERP && !BRIGHT) {
+            if ((a0 & a1) == 255) {
+                d[x] = s[x] | 0xFF000000u;
+                d[x + 1] = s[x + 1] | 0xFF000000u;
+                continue;
             }
-            if (a == 0) continue;
-            if constexpr (BRIGHT) sp = applyBright(sp, c);
-            d[x] = blendOpaqueDst<KIND>(d[x], sp, a);
+        }
+        U16x8 av = {uint16_t(a0), uint16_t(a0), uint16_t(a0), uint16_t(a0),
+                    uint16_t(a1), uint16_t(a1), uint16_t(a1), uint16_t(a1)};
+        U16x8 sv = load2(s + x);
+        if constexpr (BRIGHT) sv = div255v(sv * bv);
+        store2(d + x, blendV<KIND>(load2(d + x), sv, av));
+    }
+    for (; x < n; x++) {
+        uint32_t sp = s[x];
+        uint32_t a = SRC == SRC_ALPHA ? sp >> 24 : (sp & 0xFFFFFFu) == key ? 0 : 255;
+        if (a == 0) continue;
+        if (p != 255) a = div255(a * p);
+        if constexpr (BRIGHT) sp = applyBright(sp, c);
+        d[x] = blendOpaqueDst<KIND>(d[x], sp, a);
+    }
+}
+
+// One span of opaque source pixels: the alpha is the blend parameter alone.
+template <int KIND, bool BRIGHT>
+inline void spanOpaque(uint32_t* d, const uint32_t* s, int n, const BlendCtx& c) {
+    const uint32_t a = c.p;
+    if (a == 0) return;
+    int x = 0;
+    if constexpr (KIND == BLEND_LERP && !BRIGHT) {
+        if (a == 255) {
+            for (; x + 4 <= n; x += 4) {
+                U32x4 v;
+                std::memcpy(&v, s + x, 16);
+                v |= 0xFF000000u;
+                std::memcpy(d + x, &v, 16);
+            }
+            for (; x < n; x++) d[x] = s[x] | 0xFF000000u;
+            return;
+        }
+    }
+    const U16x8 av = U16x8{} + uint16_t(a);
+    const U16x8 bv = brightLanes(c);
+    for (; x + 2 <= n; x += 2) {
+        U16x8 sv = load2(s + x);
+        if constexpr (BRIGHT) sv = div255v(sv * bv);
+        store2(d + x, blendV<KIND>(load2(d + x), sv, av));
+    }
+    for (; x < n; x++) {
+        uint32_t sp = s[x];
+        if constexpr (BRIGHT) sp = applyBright(sp, c);
+        d[x] = blendOpaqueDst<KIND>(d[x], sp, a);
+    }
+}
+
+// Splits each row of the picture into runs for its alpha kind; rebuilt when its pixels changed.
+const RunCache& runsOf(Image& img, SrcKind k, uint32_t key) {
+    RunCache& rc = img.runs;
+    if (rc.version == img.pix->version && rc.kind == k && (k != SRC_KEYED || rc.key == key)) return rc;
+    rc.version = img.pix->version;
+    rc.kind = k;
+    rc.key = key;
+    rc.rowStart.assign(size_t(img.h) + 1, 0);
+    rc.runs.clear();
+    Surface s = surfaceOf(img);
+    for (int y = 0; y < img.h; y++) {
+        rc.rowStart[y] = uint32_t(rc.runs.size());
+        const uint32_t* row = s.px + size_t(y) * s.pitch;
+        int x = 0;
+        while (x < img.w) {
+            uint32_t a = srcAlpha(row[x], k, key);
+            if (a == 0) {
+                x++;
+                continue;
+            }
+            bool opaque = a == 255;
+            int start = x;
+            while (x < img.w && x - start < 65535) {
+                uint32_t b = srcAlpha(row[x], k, key);
+                if (b == 0 || (b == 255) != opaque) break;
+                x++;
+            }
+            rc.runs.push_back(Run{uint16_t(start), uint16_t(x - start), uint8_t(opaque)});
+        }
+    }
+    rc.rowStart[img.h] = uint32_t(rc.runs.size());
+    return rc;
+}
+
+struct BlitJob {
+    uint32_t* dst;  // target at the first drawn pixel
+    int dpitch;
+    const uint32_t* src;  // picture row of the first drawn row, column 0
+    int spitch;
+    int sx1, sx2;  // drawn picture columns [sx1, sx2)
+    int sy1, rows;
+    const RunCache* runs;  // null: every pixel goes through the partial path (or all are opaque)
+};
+
+template <int KIND, int SRC, bool BRIGHT>
+void blitJob(const BlitJob& j, const BlendCtx& c, uint32_t key) {
+    for (int y = 0; y < j.rows; y++) {
+        uint32_t* d = j.dst + size_t(y) * j.dpitch - j.sx1;  // indexed by picture column
+        const uint32_t* s = j.src + size_t(y) * j.spitch;
+        if constexpr (SRC == SRC_OPAQUE) {
+            spanOpaque<KIND, BRIGHT>(d + j.sx1, s + j.sx1, j.sx2 - j.sx1, c);
+        } else {
+            const RunCache& rc = *j.runs;
+            for (uint32_t r = rc.rowStart[j.sy1 + y]; r < rc.rowStart[j.sy1 + y + 1]; r++) {
+                const Run& run = rc.runs[r];
+                int a = std::max<int>(run.x, j.sx1), b = std::min<int>(run.x + run.len, j.sx2);
+                if (a >= b) continue;
+                if (run.opaque) spanOpaque<KIND, BRIGHT>(d + a, s + a, b - a, c);
+                else spanPartial<KIND, SRC, BRIGHT>(d + a, s + a, b - a, c, key);
+            }
         }
     }
 }
 
-using BlitFn = void (*)(uint32_t*, int, const uint32_t*, int, int, int, const BlendCtx&, uint32_t);
+using BlitFn = void (*)(const BlitJob&, const BlendCtx&, uint32_t);
 
 template <int KIND, int SRC>
 BlitFn pickBright(bool bright) {
-    return bright ? blitRows<KIND, SRC, true> : blitRows<KIND, SRC, false>;
+    return bright ? blitJob<KIND, SRC, true> : blitJob<KIND, SRC, false>;
 }
 template <int KIND>
 BlitFn pickSrc(SrcKind k, bool bright) {
@@ -123,14 +282,24 @@ void blit(int x, int y, Image& img, int transparent) {
     int x2 = std::min(x + img.w, cx2), y2 = std::min(y + img.h, cy2);
     if (x1 >= x2 || y1 >= y2) return;
     Surface s = surfaceOf(img);
-    const uint32_t* src = s.px + size_t(y1 - y) * s.pitch + (x1 - x);
-    uint32_t* dst = t.px + size_t(y1) * t.pitch + x1;
     BlendCtx c = currentBlend(t.alpha);
     SrcKind k = srcKind(img, transparent);
     if (!t.alpha) {
-        pickBlit(c.kind, k, c.bright)(dst, t.pitch, src, s.pitch, x2 - x1, y2 - y1, c, g_draw.key);
+        BlitJob j;
+        j.dst = t.px + size_t(y1) * t.pitch + x1;
+        j.dpitch = t.pitch;
+        j.src = s.px + size_t(y1 - y) * s.pitch;
+        j.spitch = s.pitch;
+        j.sx1 = x1 - x;
+        j.sx2 = x2 - x;
+        j.sy1 = y1 - y;
+        j.rows = y2 - y1;
+        j.runs = k == SRC_OPAQUE ? nullptr : &runsOf(img, k, g_draw.key);
+        pickBlit(c.kind, k, c.bright)(j, c, g_draw.key);
         return;
     }
+    const uint32_t* src = s.px + size_t(y1 - y) * s.pitch + (x1 - x);
+    uint32_t* dst = t.px + size_t(y1) * t.pitch + x1;
     for (int yy = 0; yy < y2 - y1; yy++)
         for (int xx = 0; xx < x2 - x1; xx++) {
             uint32_t sp = src[size_t(yy) * s.pitch + xx];

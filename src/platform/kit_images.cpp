@@ -77,6 +77,7 @@ Surface surfaceOf(Image& img) {
 Surface targetSurface() {
     Image* img = imageFor(g_draw.target);
     if (!img) img = imageFor(-2);
+    img->pix->version++;
     return surfaceOf(*img);
 }
 
@@ -322,6 +323,7 @@ int subImage(int x, int y, int w, int h, int image) {
     if (!parent || image == -2 || w <= 0 || h <= 0 || x < 0 || y < 0) return -1;
     if (int64_t(x) + w > parent->w || int64_t(y) + h > parent->h) return -1;
     Image img = *parent;
+    img.runs = RunCache{};
     img.x += x;
     img.y += y;
     img.w = w;

@@ -13,6 +13,21 @@ namespace kit {
 struct Pixels {
     std::vector<uint32_t> data;
     int w = 0, h = 0;
+    uint32_t version = 0;  // bumped whenever the buffer is a draw target
+};
+
+// A row of a picture split into runs of opaque and partly transparent pixels; fully transparent
+// pixels belong to no run. Blits skip the holes and copy opaque runs whole.
+struct Run {
+    uint16_t x, len;
+    uint8_t opaque;
+};
+struct RunCache {
+    uint32_t version = ~0u;
+    int kind = -1;
+    uint32_t key = 0;
+    std::vector<uint32_t> rowStart;  // h + 1 entries into runs
+    std::vector<Run> runs;
 };
 
 // A picture is a rectangle of a pixel buffer; sub-pictures share the buffer.
@@ -21,6 +36,7 @@ struct Image {
     int x = 0, y = 0, w = 0, h = 0;
     bool alpha = false;  // has its own alpha channel (otherwise the transparent colour keys it)
     bool live = false;
+    RunCache runs;       // for this rectangle only; never copied to a sub-picture
 };
 
 // A view of a drawable rectangle.

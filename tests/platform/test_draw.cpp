@@ -312,3 +312,55 @@ TEST_F(KitTest, OffScreenTargetsAndSharedSubPictures) {
     freeAllImages(0);
     EXPECT_EQ(imageSize(screen, &w, &h), -1);
 }
+
+// The fast blit (two pixels at a time, runs of opaque pixels), the one-pixel tail and the mapped
+// path must give the same bytes for every mode, parameter and bright.
+TEST_F(KitTest, FastAndGeneralPathsAgree) {
+    const int w = 9, h = 3;
+    std::vector<uint32_t> px(w * h);
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (int i = 0; i < w * h; i++) {
+        uint32_t a = std::vector<uint32_t>{0, 255, 255, 37, 128, 200}[next() % 6];
+        px[i] = a << 24 | (next() & 0xFFFFFF);
+    }
+    px[4] = 0xFF007575u;  // the transparent colour, for the keyed picture
+    int alphaPic = imageFrom(px, w, h, true);
+    int keyedPic = imageFrom(px, w, h, false);
+    std::vector<int> alphaCells, keyedCells;
+    for (int i = 0; i < w * h; i++) {
+        alphaCells.push_back(subImage(i % w, i / w, 1, 1, alphaPic));
+        keyedCells.push_back(subImage(i % w, i / w, 1, 1, keyedPic));
+    }
+    auto background = [&] {
+        setBlendMode(0, 255);
+        setDrawBright(255, 255, 255);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < 3 * w + 2; x++) {
+                int k = x % (w + 1);  // the same background under each of the three copies
+                drawBox(x, y, x + 1, y + 1, makeColor((k * 37 + y * 11) & 255, (k * 91) & 255, (y * 53 + 7) & 255), 1);
+            }
+    };
+    for (int mode : {0, 1, 2, 3, 4, 11})
+        for (int param : {255, 100})
+            for (bool bright : {false, true})
+                for (int transparent : {0, 1})
+                    for (bool keyed : {false, true}) {
+                        background();
+                        setBlendMode(mode, param);
+                        if (bright) setDrawBright(200, 90, 255);
+                        int pic = keyed ? keyedPic : alphaPic;
+                        drawImage(0, 0, pic, transparent);
+                        for (int i = 0; i < w * h; i++)
+                            drawImage(w + 1 + i % w, i / w, (keyed ? keyedCells : alphaCells)[i], transparent);
+                        drawImageQuad(2 * w + 2, 0, 3 * w + 2, 0, 3 * w + 2, h, 2 * w + 2, h, pic, transparent);
+                        for (int y = 0; y < h; y++)
+                            for (int x = 0; x < w; x++) {
+                                ASSERT_EQ(backPixel(x, y), backPixel(w + 1 + x, y))
+                                    << "mode " << mode << " param " << param << " bright " << bright << " transparent "
+                                    << transparent << " keyed " << keyed << " at " << x << "," << y;
+                                ASSERT_EQ(backPixel(x, y), backPixel(2 * w + 2 + x, y))
+                                    << "mapped: mode " << mode << " param " << param << " bright " << bright;
+                            }
+                    }
+}
