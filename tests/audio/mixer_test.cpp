@@ -1,12 +1,16 @@
 // The kit's mixer: decoding, play buffers, loops and the volume curve, pulled as the headless backend does.
 #include "platform/kit.h"
+#include "platform/sound_decode.h"
 #include "platform/sound_mixer.h"
 #include "sound_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <fstream>
+#include <random>
+#include <thread>
 
 namespace {
 
@@ -225,6 +229,59 @@ TEST_F(Mixer, HandlesOfReleasedSoundsStayInvalid) {
     int b = loadRamp(100, "b.wav");
     EXPECT_NE(a, b);
     EXPECT_EQ(playSound(a, 1, 1), -1);
+}
+
+TEST_F(Mixer, DamagedWavImagesNeverReadOutsideTheirBytes) {
+    std::string path = dir + "/seed.wav";
+    ASSERT_TRUE(writeWav(path, 22050, 2, 16, rampSamples(64)));
+    std::ifstream f(path, std::ios::binary);
+    std::vector<uint8_t> seed((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::mt19937 rng(7);
+    for (int run = 0; run < 3000; ++run) {
+        std::vector<uint8_t> bytes = seed;
+        for (int k = 0, n = 1 + (int)(rng() % 6); k < n; ++k) bytes[rng() % 44] = (uint8_t)rng(); // header damage
+        if (rng() % 3 == 0) bytes.resize(rng() % bytes.size());
+        // A copy of exactly the file's length, so the sanitizer sees any read past it.
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size() + 1]);
+        std::copy(bytes.begin(), bytes.end(), exact.get());
+        DecodedSound sound;
+        std::string error;
+        if (decodeWav(exact.get(), bytes.size(), &sound, &error)) {
+            ASSERT_GT(sound.rate, 0);
+            ASSERT_LE((size_t)sound.frames(), bytes.size());
+        } else {
+            ASSERT_FALSE(error.empty());
+        }
+    }
+}
+
+TEST_F(Mixer, TheGameThreadAndTheAudioThreadShareSoundsSafely) {
+    std::string path = dir + "/shared.wav";
+    ASSERT_TRUE(writeWav(path, kMixRate, 2, 16, rampSamples(3000)));
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        std::vector<int16_t> out(512 * 2);
+        while (!done) {
+            mixAudio(out.data(), 512);
+            blocks++;
+        }
+    });
+    for (int round = 0; round < 40; ++round) {
+        // Each round starts only after the audio thread mixed another block, so the two interleave.
+        for (int seen = blocks.load(); blocks.load() == seen;) std::this_thread::yield();
+        int h = loadSound(path.c_str(), 3, -1);
+        ASSERT_GT(h, 0);
+        setLoopPosition(5, h);
+        for (int k = 0; k < 5; ++k) playSound(h, k % 2 ? 3 : 1, 1);
+        setSoundVolume(round * 6, h);
+        stopSound(h);
+        playSound(h, 3, 1);
+        if (round % 4 == 3) freeAllSounds(0);
+    }
+    done = true;
+    audio.join();
+    EXPECT_GE(blocks.load(), 40);
 }
 
 } // namespace
