@@ -269,6 +269,9 @@ static Rig towerRig(const Record& r) {
   g.ball(0, 0, shoulder - 1.5, 2.6, tw * 0.5 + 0.5, 1.2, accent, 0.055);  // the maker's sash
   g.ball(0, 0, headZ, head, head, head * 0.85, shade(body, 1.1), 0.06);
   g.ball(-0.5, 0, headZ + head * 0.6, head * 0.8, head * 0.9, head * 0.35, accent, 0.07);  // the maker's colour
+  g.ball(head * 0.72, 0, headZ + 0.2, 0.6, head * 0.62, 1.1, rgb(30, 24, 36), 0.08);  // the visor the eyes shine from
+  g.parts.back().facingOnly = true;
+  g.parts.back().flat = true;
   g.dot(head * 0.95, -1.2, headZ - 0.3, glow, 0, 0, 0.1);
   g.dot(head * 0.95, 1.2, headZ - 0.3, glow, 0, 0, 0.1);
   g.dot(head * 0.95, -1.2, headZ + 0.7, glow, 0, 0, 0.1);

@@ -53,9 +53,9 @@ void groundSurface(Canvas& t, const Area& a, int variant) {
   int s = a.seed * 100 + variant;
   for (int y = 0; y < T; ++y)
     for (int x = 0; x < T; ++x) {
-      double low = smoothNoise(x, y, 16, a.seed * 7 + variant % 2);
+      double low = smoothNoise(x, y, 16, a.seed * 7 + variant) * 0.6 + smoothNoise(x, y, 8, a.seed * 5 + variant) * 0.4;
       double n = noise01(x, y, s);
-      Rgba c = low > 0.62 ? g[2] : low < 0.3 ? mix(g[1], g[0], 0.5) : g[1];
+      Rgba c = low > 0.64 ? mix(g[1], g[2], 0.5) : low < 0.34 ? mix(g[1], g[0], 0.3) : g[1];
       if (a.style == "cobble") c = g[1];
       if (n > 0.93) c = g[2];
       else if (n < 0.06) c = g[0];
@@ -263,7 +263,7 @@ void upperSurface(Canvas& t, const Area& a, int variant) {
   } else if (a.upperStyle == "grass") {
     for (int y = 0; y < T; ++y)
       for (int x = 0; x < T; ++x)
-        if (smoothNoise(x, y, 16, s) > 0.62) t.set(x, y, u[2]);
+        if (smoothNoise(x, y, 8, s) > 0.62) t.set(x, y, u[2]);
     for (int k = 0; k < 8; ++k) {
       int x = int(hash3(k, 5, s) % 30) + 1, y = int(hash3(k, 6, s) % 29) + 2;
       t.set(x, y, u[3]), t.set(x, y - 1, u[3]), t.set(x - 1, y, u[0]);

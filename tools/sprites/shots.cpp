@@ -24,18 +24,15 @@ Canvas strip(const std::vector<Canvas>& cells, int across) {
   return out;
 }
 
-Canvas soulCell(int k) {
+Canvas soulCell(int k) {  // a small soul flame, flickering over the 16 cells
   Canvas c(16, 16);
-  double flick = std::sin(k * M_PI / 8) * 0.8;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      // a flame: round at the bottom, a wavering tip above
-      double px = x + 0.5 - 8 - flick * (9 - y) / 9.0, py = y + 0.5 - 9.5;
-      double d = py > 0 ? std::sqrt(px * px + py * py) / 5.0 : std::sqrt(px * px / 25.0 + py * py / 49.0);
-      if (d > 1) continue;
-      Rgba col = d < 0.4 ? rgb(255, 255, 255) : d < 0.7 ? rgb(170, 230, 255) : rgb(70, 140, 230);
-      c.set(x, y, col);
-    }
+  double flick = std::sin(k * M_PI / 8) * 1.5;
+  Rgba outer = rgb(70, 140, 235), mid = rgb(160, 225, 255), core = rgb(255, 255, 255);
+  fillPolygon(c, {3.5, 10, 12.5, 10, 8 + flick, 1.5 + std::fabs(flick) * 0.4}, outer);
+  fillEllipse(c, 8, 10, 4.5, 4.2, outer);
+  fillPolygon(c, {5.5, 10, 10.5, 10, 8 + flick * 0.7, 4.5}, mid);
+  fillEllipse(c, 8, 10.5, 3, 2.8, mid);
+  fillEllipse(c, 8, 11, 1.6, 1.6, core);
   return c;
 }
 
@@ -52,14 +49,14 @@ Canvas missileCell(int k) {
 
 Canvas pyraCell(int level, int k) {
   Canvas c(16, 16);
-  double r = 3.2 + level * 1.1;
+  double r = 2.8 + level * 0.8;
   double wob = std::sin(k * 2 * M_PI / 9);
   Rgba outer = level == 2 ? rgb(255, 80, 160) : rgb(255, 100, 140);
   Rgba mid = level == 0 ? rgb(255, 170, 90) : rgb(255, 190, 120);
   for (int t = 0; t < 3; ++t)  // flame tongues licking upwards
     fillEllipse(c, 8 + (t - 1) * 2.2 + wob * 0.6, 10 - r - 1.2 - (t == 1 ? 1.5 : 0) + std::sin((k + t * 3) * 2 * M_PI / 9),
                 1.4, 2.2, outer);
-  fillEllipse(c, 8, 10, r + 1, r + 0.5, outer);
+  fillEllipse(c, 8, 10.5, r + 1, r + 0.5, outer);
   fillEllipse(c, 8, 10.5, r * 0.7, r * 0.65, mid);
   fillEllipse(c, 8, 11, r * 0.35, r * 0.35, rgb(255, 250, 220));
   outline(c, rgb(110, 20, 50));
@@ -120,16 +117,19 @@ Canvas gaddoMissile(int k) {
   return c;
 }
 
-Canvas brandCell(int k) {
+Canvas brandCell(int k) {  // the blade along the bottom, its sweep trailing above in streaks
   Canvas c(128, 32);
-  for (int y = 0; y < 32; ++y)  // the smear of the sweep above the blade
-    for (int x = 8; x < 124; ++x) {
-      double t = (31 - y) / 31.0;
-      double reach = 0.25 + 0.75 * (x / 124.0);
-      if (t > reach * 0.9) continue;
-      double sh = std::fmod(x / 128.0 + k * 0.25, 1.0);
-      if (noise01(x / 2, y / 2, 7) > 0.35 + t) c.set(x, y, mix(rgb(255, 90, 70), rgb(255, 200, 120), sh));
+  const Rgba trail[4] = {rgb(255, 220, 140), rgb(255, 160, 90), rgb(240, 90, 70), rgb(170, 40, 60)};
+  for (int band = 0; band < 4; ++band) {
+    int y = 24 - band * 4;
+    int x0 = 24 + band * 20, x1 = 124 - band * 6;
+    for (int x = x0; x < x1; ++x) {
+      bool gap = ((x + k * 9 + band * 5) % 23) < 3;  // gaps run along the streaks as the cells advance
+      if (gap) continue;
+      c.set(x, y, trail[band]);
+      if (x > x0 + 4 && x < x1 - 4) c.set(x, y + 1, shade(trail[band], 0.8));
     }
+  }
   fillPolygon(c, {0, 28, 10, 25, 124, 28.5, 127, 30.5, 124, 32, 10, 32, 0, 32}, rgb(230, 236, 248));
   for (int x = 10; x < 124; ++x) c.set(x, 27 + (x > 120), rgb(255, 255, 255));
   fillRect(c, 0, 24, 4, 8, rgb(200, 40, 40));

@@ -17,6 +17,7 @@ int makeEnemies(const Paths& p) {
   std::vector<Record> list = readRecords(src);
   if (list.size() != 30) fatal(src + ": expected 30 characters, found " + std::to_string(list.size()));
   int n = 0;
+  std::vector<SheetItem> faces;
   for (const char* area : kAreas) {
     std::vector<SheetItem> sheet;
     for (const Record& r : list) {
@@ -29,10 +30,12 @@ int makeEnemies(const Paths& p) {
       writeBmp(p.data + "/data/img/game/enemy/dot_progress_face_" + r.name + "_img.bmp", face);
       sheet.push_back({r.name, strip});
       sheet.push_back({"face", face});
+      faces.push_back({r.name, face});
       n += 2;
     }
     writeContactSheet(p.sheets + "/enemies_" + area + ".png", sheet, groundOf(p, area), 2);
   }
+  writeContactSheet(p.sheets + "/faces.png", faces, rgb(30, 30, 34), 4, 1000);
   return n;
 }
 
