@@ -35,11 +35,13 @@ Rendered renderPiece(const Piece& p) {
     Stereo run;
     std::vector<float> send;
     if (p.loopMs > 0) {
+        // Beats are measured so the intro ends exactly on the mixer's loop frame.
         const int64_t loop = loopFrameOf(p.loopMs);
-        const int64_t body = std::llround(p.bodyBeats * beatSamples);
+        const double loopBeat = (double)loop / p.introBeats;
+        const int64_t body = std::llround(p.bodyBeats * loopBeat);
         run.resize((size_t)(loop + 2 * body));
         send.assign(run.size(), 0.0f);
-        renderEvents(p, (double)loop / p.introBeats, {0, loop, loop + body}, {0, 1, 1}, run, send);
+        renderEvents(p, loopBeat, {0, loop, loop + body}, {0, 1, 1}, run, send);
         addReverb(send, p.reverbWet, p.room, p.damping, run);
         // Keep the intro and the second pass of the body. Just before the loop point the intro fades
         // into the first pass's ending, which is what precedes the second pass in the render.

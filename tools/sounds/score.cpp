@@ -160,19 +160,22 @@ bool parseStep(Reader& r, const std::string& word, Step* step) {
 
 bool parseSteps(Reader& r, const std::vector<std::string>& words, size_t from,
                 const std::map<std::string, std::vector<Step>>& patterns, std::vector<Step>* steps,
-                int* repeat, float* transpose, float* velocity) {
+                int* repeat, float* transpose, float* velocity, double* stretch) {
     for (size_t i = from; i < words.size(); ++i) {
         const std::string& w = words[i];
         if (w[0] == '$') {
             auto it = patterns.find(w.substr(1));
             if (it == patterns.end()) return r.fail("unknown pattern '" + w + "'");
             steps->insert(steps->end(), it->second.begin(), it->second.end());
-        } else if (repeat && (w[0] == '*' || w[0] == '^' || w[0] == '%')) {
+        } else if (repeat && (w[0] == '*' || w[0] == '^' || w[0] == '%' || w[0] == '&')) {
             double v;
             if (!toNumber(w.substr(1), &v)) return r.fail("bad option '" + w + "'");
             if (w[0] == '*') {
                 if (v < 1 || v > 256 || v != std::floor(v)) return r.fail("repeat count must be 1..256");
                 *repeat = (int)v;
+            } else if (w[0] == '&') {
+                if (v <= 0 || v > 16) return r.fail("stretch must be 0..16");
+                *stretch = v;
             } else if (w[0] == '^') *transpose = (float)v;
             else *velocity = (float)v;
         } else {
@@ -240,7 +243,7 @@ bool parsePiece(const std::string& text, const std::string& source, Piece* out, 
         } else if (cmd == "pattern") {
             if (w.size() < 3) return r.fail("pattern needs a name and steps");
             std::vector<Step> steps;
-            if (!parseSteps(r, w, 2, patterns, &steps, nullptr, nullptr, nullptr)) return false;
+            if (!parseSteps(r, w, 2, patterns, &steps, nullptr, nullptr, nullptr, nullptr)) return false;
             std::vector<Step>& p = patterns[w[1]];
             p.insert(p.end(), steps.begin(), steps.end());
         } else if (cmd == "at") {
@@ -265,14 +268,15 @@ bool parsePiece(const std::string& text, const std::string& source, Piece* out, 
             std::vector<Step> steps;
             int repeat = 1;
             float transpose = 0, velocity = 1;
-            if (!parseSteps(r, w, 4, patterns, &steps, &repeat, &transpose, &velocity)) return false;
+            double stretch = 1;
+            if (!parseSteps(r, w, 4, patterns, &steps, &repeat, &transpose, &velocity, &stretch)) return false;
             if (steps.empty()) return r.fail("no steps");
             const float shift = std::exp2(transpose / 12.0f);
             for (int k = 0; k < repeat; ++k)
                 for (const Step& s : steps) {
                     for (float f : s.freqs)
-                        out->notes.push_back({inst->second, section, beat, s.beats, f * shift, s.velocity * velocity, r.line});
-                    beat += s.beats;
+                        out->notes.push_back({inst->second, section, beat, s.beats * stretch, f * shift, s.velocity * velocity, r.line});
+                    beat += s.beats * stretch;
                 }
         } else {
             return r.fail("unknown command '" + cmd + "'");

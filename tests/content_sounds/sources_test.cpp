@@ -1,0 +1,174 @@
+// The sound tool: its readable sources, their errors, and the loop render that makes seams vanish.
+#include "score.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+const std::filesystem::path kContent = std::filesystem::path(LW_SOURCE_DIR) / "content" / "sounds";
+
+TEST(SoundSources, ShippedTracksKeepTheCatalogueLoopPoints) {
+    struct Expect { const char* source; const char* file; int loopMs; };
+    const Expect expect[] = {
+        {"bgm_title.track", "bgm/bgm_title.ogg", 5180},          {"bgm_meeting.track", "bgm/bgm_meeting.ogg", 1978},
+        {"bgm_stage_00.track", "bgm/bgm_stage_00.ogg", 6080},    {"bgm_stage_06.track", "bgm/bgm_stage_06.ogg", 10650},
+        {"bgm_stage_10.track", "bgm/bgm_stage_10.ogg", 23000},   {"bgm_stage_14.track", "bgm/bgm_stage_14.ogg", 6384},
+        {"bgm_stage_18.track", "bgm/bgm_stage_18.ogg", 12607},
+    };
+    for (const Expect& e : expect) {
+        snd::Piece p;
+        std::string error;
+        const auto path = kContent / "music" / e.source;
+        ASSERT_TRUE(snd::parsePiece(readFile(path), path.string(), &p, &error)) << error;
+        EXPECT_EQ(p.file, e.file);
+        EXPECT_EQ(p.loopMs, e.loopMs) << e.source;
+        EXPECT_EQ(p.channels, 2) << e.source;
+        EXPECT_FALSE(p.notes.empty()) << e.source;
+    }
+}
+
+TEST(SoundSources, ErrorsNameTheFileAndLine) {
+    const std::string head = "file bgm/x.ogg\nloop 1000\nintro 4\nbody 8\ninst a sine\n";
+    struct Case { std::string text; std::string expect; };
+    const Case cases[] = {
+        {head + "tempo fast\n", "t.track:6: tempo needs a number"},
+        {head + "at body 0 b C4:1\n", "t.track:6: unknown instrument 'b'"},
+        {head + "at body 0 a H4:1\n", "t.track:6: unknown note 'H4'"},
+        {head + "at body 0 a C4\n", "t.track:6: expected pitch:beats"},
+        {head + "at body 0 a C4:0\n", "t.track:6: bad duration"},
+        {head + "at body 7 a C4:1 D4:1\n", "t.track:6: a note starts at beat 8"},
+        {head + "at intro b2 a C4:1\n", "t.track:6: a note starts at beat 4"},
+        {head + "at coda 0 a C4:1\n", "t.track:6: unknown section 'coda'"},
+        {head + "at body 0 a $tune\n", "t.track:6: unknown pattern '$tune'"},
+        {head + "inst a sine\n", "t.track:6: instrument 'a' defined twice"},
+        {head + "inst c violin\n", "t.track:6: unknown wave 'violin'"},
+        {head + "inst c sine warmth=3\n", "t.track:6: unknown instrument setting 'warmth'"},
+        {head + "inst c kick decay=0\n", "t.track:6: a drum needs decay > 0"},
+        {head + "at body 0 a *0 C4:1\n", "t.track:6: repeat count"},
+        {"loop 1000\nintro 4\nbody 8\n", "t.track: no 'file' line"},
+        {"file ../x.ogg\ntempo 100\nlength 4\n", "t.track: file must stay inside data/"},
+        {"file x.ogg\nloop 1000\n", "t.track: a looping piece needs 'intro' and 'body'"},
+        {"file x.ogg\n", "t.track: a piece without 'loop' needs 'tempo' and 'length'"},
+    };
+    for (const Case& c : cases) {
+        snd::Piece p;
+        std::string error;
+        EXPECT_FALSE(snd::parsePiece(c.text, "t.track", &p, &error)) << c.text;
+        EXPECT_NE(error.find(c.expect), std::string::npos) << "got: " << error << "\nwanted: " << c.expect;
+    }
+}
+
+TEST(SoundSources, EffectErrorsNameTheFileAndLine) {
+    struct Case { std::string text; std::string expect; };
+    const Case cases[] = {
+        {"layer sine\n", "e.fx:1: 'layer' outside a sound"},
+        {"sound a.wav\nlayer sine\n", "e.fx:1: sound without 'end'"},
+        {"sound a.wav\nend\n", "e.fx:2: a sound without layers"},
+        {"sound a.wav\nlayer sine freq=0\nend\n", "e.fx:2: bad value for freq"},
+        {"sound a.wav\nlayer sine len=20\nend\n", "e.fx:2: len must be"},
+        {"sound a.wav\nlayer sine repeat=2\nend\n", "e.fx:2: bad value for repeat"},
+        {"sound a.wav\nlayer pad\nend\n", "e.fx:2: unknown layer wave 'pad'"},
+        {"sound a.wav\nlevel 40\nlayer sine\nend\n", "e.fx:2: level is dB"},
+        {"sound a.wav\nsound b.wav\n", "e.fx:2: 'sound' before the previous one's 'end'"},
+        {"sound /etc/a.wav\n", "e.fx:1: file must stay inside data/"},
+    };
+    for (const Case& c : cases) {
+        std::vector<snd::Effect> effects;
+        std::string error;
+        EXPECT_FALSE(snd::parseEffects(c.text, "e.fx", &effects, &error)) << c.text;
+        EXPECT_NE(error.find(c.expect), std::string::npos) << "got: " << error << "\nwanted: " << c.expect;
+    }
+}
+
+TEST(SoundSources, SharpsAreNotComments) {
+    snd::Piece p;
+    std::string error;
+    ASSERT_TRUE(snd::parsePiece("file a.ogg # a comment\ntempo 120\nlength 4\ninst a sine\n"
+                                "at main 0 a C#5:1 F#4+A#4:1 # the rest is a comment C4:1\n",
+                                "t.track", &p, &error)) << error;
+    ASSERT_EQ(p.notes.size(), 3u);
+    EXPECT_NEAR(p.notes[0].freq, 554.37f, 0.01f);
+    EXPECT_NEAR(p.notes[1].beat, 1.0, 1e-9);
+}
+
+TEST(SoundSources, PatternsRepeatTransposeAndPlaceByBar) {
+    snd::Piece p;
+    std::string error;
+    ASSERT_TRUE(snd::parsePiece("file a.ogg\ntempo 120\nlength 16\nmeter 3\ninst a sine\n"
+                                "pattern up C4:1 -:1 E4:1\n"
+                                "at main b2+1 a $up *2 ^12 %0.5\n",
+                                "t.track", &p, &error)) << error;
+    ASSERT_EQ(p.notes.size(), 4u);
+    EXPECT_NEAR(p.notes[0].beat, 4.0, 1e-9);  // bar 2 of 3/4, one beat in
+    EXPECT_NEAR(p.notes[1].beat, 6.0, 1e-9);
+    EXPECT_NEAR(p.notes[2].beat, 7.0, 1e-9);  // the second time through
+    EXPECT_NEAR(p.notes[0].freq, 523.25f, 0.01f);
+    EXPECT_FLOAT_EQ(p.notes[3].velocity, 0.5f);
+}
+
+// A note held across the end of the body, a drum on the last beat, a long room: the hardest seam.
+TEST(SoundRender, LoopedPieceContinuesFromItsEndIntoTheLoopPoint) {
+    snd::Piece p;
+    std::string error;
+    ASSERT_TRUE(snd::parsePiece("file a.ogg\nloop 1978\nintro 4\nbody 8\nreverb 1 0.9 0.2\n"
+                                "inst lead saw cutoff=2000 release=0.8 gate=1 gain=0.3 reverb=0.6 pan=0.4\n"
+                                "inst drum kick decay=0.3\n"
+                                "at intro 0 lead A3:4\n"
+                                "at body 0 lead C4:2 E4:2 G4:4\n"
+                                "at body 7.5 drum x:0.5\n",
+                                "t.track", &p, &error)) << error;
+    const snd::Rendered r = snd::renderPiece(p);
+    const int64_t loop = snd::loopFrameOf(1978);
+    ASSERT_EQ(r.loopFrame, loop);
+    EXPECT_EQ(loop, 87229); // 1978 ms at 44100 Hz, as the mixer counts it
+    const int64_t body = std::llround(8 * (double)loop / 4);
+    ASSERT_EQ((int64_t)r.audio.size(), loop + body);
+    // The largest step between neighbours anywhere, against the steps at the seam and at the loop point.
+    float largest = 0;
+    for (size_t i = 1; i < r.audio.size(); ++i) largest = std::max(largest, std::fabs(r.audio.l[i] - r.audio.l[i - 1]));
+    const size_t end = r.audio.size() - 1;
+    for (const std::vector<float>* side : {&r.audio.l, &r.audio.r}) {
+        const std::vector<float>& s = *side;
+        const float predicted = 2 * s[end] - s[end - 1];
+        EXPECT_LT(std::fabs(s[(size_t)loop] - predicted), 0.02f);
+        const float into = 2 * s[(size_t)loop - 1] - s[(size_t)loop - 2];
+        EXPECT_LT(std::fabs(s[(size_t)loop] - into), 0.02f);
+    }
+    EXPECT_GT(largest, 0.02f); // the bound above is tighter than the music's own steps
+    EXPECT_NEAR(snd::peakOf(r.audio), 0.8f, 1e-4f);
+}
+
+TEST(SoundRender, TempoFollowsTheLoopPoint) {
+    snd::Piece p;
+    std::string error;
+    ASSERT_TRUE(snd::parsePiece("file a.ogg\nloop 5180\nintro 8\nbody 4\ninst a sine\nat body 0 a C4:1\n", "t", &p, &error));
+    EXPECT_NEAR(p.tempo, 8 * 60000.0 / 5180, 1e-9);
+}
+
+TEST(SoundRender, EffectsMeetTheCommonLoudness) {
+    std::vector<snd::Effect> quiet, loud;
+    std::string error;
+    ASSERT_TRUE(snd::parseEffects("sound a.wav\nlayer sine freq=440 len=0.3 gain=0.01\nend\n", "e", &quiet, &error));
+    ASSERT_TRUE(snd::parseEffects("sound a.wav\nlayer noise len=0.3 gain=5\nend\n", "e", &loud, &error));
+    for (const auto* e : {&quiet, &loud}) {
+        const snd::Rendered r = snd::renderEffect(e->front());
+        const float peak = snd::peakOf(r.audio);
+        EXPECT_LE(peak, 0.7001f);
+        EXPECT_GT(peak, 0.15f);
+        EXPECT_FLOAT_EQ(r.audio.l.back(), 0.0f); // ends at silence
+    }
+}
+
+} // namespace
