@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit.h"
+
 namespace {
 
 struct Picture {
@@ -145,8 +147,32 @@ class SpritePictures : public ::testing::Test {
 #ifndef LW_CONTENT_BUILT
     if (!std::getenv("LANTERNWARD_TEST_DATA")) GTEST_SKIP() << "content is not built in this configuration";
 #endif
+    kitUseHeadless(1);
+    ASSERT_EQ(kitInit(), 0);
+    setDataRoot(dataRoot().c_str());
+  }
+  void TearDown() override {
+    freeAllImages(0);
+    kitEnd();
   }
 };
+
+// The game's own loader reads the picture the way the stage set-up does: whole, or cut into its cells.
+void expectKitLoads(const Entry& e) {
+  int whole = loadImage(e.path.c_str(), 0);
+  ASSERT_GE(whole, 0) << "the kit cannot load it";
+  int w = 0, h = 0;
+  ASSERT_EQ(imageSize(whole, &w, &h), 0);
+  EXPECT_EQ(w, e.across * e.cellW);
+  EXPECT_EQ(h, e.down * e.cellH);
+  if (e.across * e.down == 1) return;
+  std::vector<int> cells(size_t(e.across * e.down), -1);
+  ASSERT_EQ(loadImageStrip(e.path.c_str(), int(cells.size()), e.across, e.down, e.cellW, e.cellH, cells.data(), 0), 0);
+  int cw = 0, ch = 0;
+  ASSERT_EQ(imageSize(cells.back(), &cw, &ch), 0);
+  EXPECT_EQ(cw, e.cellW);
+  EXPECT_EQ(ch, e.cellH);
+}
 
 // Every cell of a strip is drawn: an empty cell would show as a blinking gap in the game.
 TEST_F(SpritePictures, EveryPictureDecodesWithItsLayoutSizeAndNoEmptyCell) {
@@ -154,6 +180,7 @@ TEST_F(SpritePictures, EveryPictureDecodesWithItsLayoutSizeAndNoEmptyCell) {
   EXPECT_EQ(all.size(), 10u + 1 + 60 + 8 + 1 + 9 + 7 + 3 + 8 + 6);
   for (const Entry& e : all) {
     SCOPED_TRACE(e.path);
+    expectKitLoads(e);
     Picture p;
     ASSERT_TRUE(load(e.path, &p)) << "missing or broken";
     EXPECT_EQ(p.w, e.across * e.cellW);
