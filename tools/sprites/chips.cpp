@@ -600,20 +600,73 @@ Canvas canopy(const Area& a, int variant) {
   return t;
 }
 
-Canvas lampPicture(const Area& a) {  // 32 x 64: the soul lamp standing on its cell and rising above it
+// The soul lamp, 32 x 64, standing on its cell and rising one cell above it; each area builds it its own
+// way (stone lantern, orchard post, iron street lamp, ruin pillar, citadel brazier) around the same
+// caged soul flame.
+Canvas lampPicture(const Area& a) {
   Canvas t(32, 64);
   const auto& l = a.lamp;
-  fillRect(t, 10, 52, 12, 8, l[1]);     // foot
-  fillRect(t, 8, 58, 16, 4, l[0]);
-  fillRect(t, 13, 26, 6, 28, l[1]);      // column
-  fillRect(t, 13, 26, 2, 28, shade(l[1], 1.2));
-  fillRect(t, 7, 22, 18, 4, l[0]);      // cap under the cage
-  fillRect(t, 8, 8, 16, 15, shade(l[0], 0.8));
-  fillRect(t, 10, 10, 12, 11, l[2]);    // the lit cage
-  fillEllipse(t, 16, 16, 4, 4.5, l[3]);
-  fillRect(t, 15, 8, 2, 15, l[0]);
-  fillPolygon(t, {5, 8, 27, 8, 16, 1}, l[0]);  // roof
-  fillRect(t, 15, 0, 2, 2, l[2]);
+  auto flame = [&](int cx, int cy) {
+    fillRect(t, cx - 6, cy - 7, 12, 14, shade(l[0], 0.7));
+    fillRect(t, cx - 5, cy - 6, 10, 12, shade(l[2], 0.75));
+    fillPolygon(t, {cx - 3.5, cy + 1.0, cx + 3.5, cy + 1.0, cx + 0.5, cy - 6.0}, l[2]);
+    fillEllipse(t, cx, cy + 2, 3.5, 3.2, l[2]);
+    fillEllipse(t, cx, cy + 2.5, 1.8, 1.8, l[3]);
+    fillRect(t, cx - 1, cy - 7, 2, 14, l[0]);  // the cage bar in front
+  };
+  if (a.name == "velden") {  // a wooden orchard post with the cage hanging from an arm
+    Rgba wood = a.deco[3];
+    fillRect(t, 6, 8, 4, 54, wood);
+    fillRect(t, 6, 8, 1, 54, shade(wood, 1.25));
+    fillRect(t, 6, 8, 22, 3, shade(wood, 0.85));
+    drawLine(t, 10, 18, 16, 11, shade(wood, 0.85));
+    fillRect(t, 20, 11, 1, 4, l[0]);
+    flame(20, 22);
+    fillPolygon(t, {13, 15, 27, 15, 20, 11}, l[0]);
+    fillRect(t, 3, 58, 10, 4, shade(wood, 0.7));
+  } else if (a.name == "harrowby") {  // an iron street lamp
+    fillRect(t, 14, 20, 4, 40, l[0]);
+    fillRect(t, 15, 20, 1, 40, l[1]);
+    fillRect(t, 10, 56, 12, 5, l[0]);
+    fillRect(t, 12, 30, 8, 2, l[1]);
+    flame(16, 12);
+    fillPolygon(t, {7, 5, 25, 5, 16, 0}, l[0]);
+    fillRect(t, 8, 19, 16, 2, l[0]);
+  } else if (a.name == "delmoor") {  // a broken bone-white pillar, the soul floating over it
+    Rgba bone = a.stone[2];
+    fillRect(t, 9, 30, 14, 30, bone);
+    fillRect(t, 9, 30, 3, 30, shade(bone, 1.15));
+    fillRect(t, 20, 30, 3, 30, shade(bone, 0.8));
+    fillPolygon(t, {9, 30, 14, 25, 17, 29, 23, 26, 23, 30}, bone);
+    fillRect(t, 7, 56, 18, 5, a.stone[1]);
+    for (int k = 0; k < 6; ++k) t.set(10 + k * 2, 40 + (k * 5) % 14, a.ground[2]);
+    fillEllipse(t, 16, 14, 6, 6.5, shade(l[2], 0.7));
+    fillPolygon(t, {11.5, 15, 20.5, 15, 16.5, 3}, l[2]);
+    fillEllipse(t, 16, 15, 4.5, 4.5, l[2]);
+    fillEllipse(t, 16, 16, 2.2, 2.2, l[3]);
+  } else if (a.name == "crestfall") {  // a gilded brazier on a pedestal
+    Rgba gold = a.deco[0];
+    fillRect(t, 11, 30, 10, 28, l[1]);
+    fillRect(t, 11, 30, 2, 28, shade(l[1], 1.2));
+    fillRect(t, 8, 55, 16, 6, l[0]);
+    fillRect(t, 8, 27, 16, 4, gold);
+    fillRect(t, 8, 40, 16, 2, gold);
+    fillPolygon(t, {5, 17, 27, 17, 22, 27, 10, 27}, shade(gold, 0.8));
+    fillRect(t, 5, 17, 22, 2, gold);
+    fillPolygon(t, {9, 18, 23, 18, 17, 3}, l[2]);
+    fillEllipse(t, 16, 16, 5.5, 3.5, l[2]);
+    fillPolygon(t, {12, 18, 20, 18, 16.5, 8}, l[3]);
+  } else {  // ostmere: a squat stone lantern with a wide roof, moss on its foot
+    fillRect(t, 9, 52, 14, 8, l[1]);
+    fillRect(t, 7, 58, 18, 4, l[0]);
+    fillRect(t, 12, 30, 8, 23, l[1]);
+    fillRect(t, 12, 30, 2, 23, shade(l[1], 1.2));
+    fillRect(t, 7, 26, 18, 4, l[0]);
+    flame(16, 18);
+    fillPolygon(t, {2, 11, 30, 11, 21, 4, 11, 4}, l[0]);
+    fillRect(t, 14, 1, 4, 3, l[1]);
+    for (int k = 0; k < 7; ++k) t.set(8 + k * 2, 53 + (k * 3) % 5, a.ground[2]);
+  }
   outline(t, kInk);
   return t;
 }
