@@ -174,14 +174,16 @@ TEST_F(ContentSounds, MusicIsStereoAndTracksShareALevel) {
     std::vector<double> rms;
     for (const Track& t : kTracks) {
         const DecodedSound s = decode(t.path);
+        // The loop section is what the player hears most; a quiet intro may build up to it.
+        const int64_t loop = (int64_t)t.loopMs * 44100 / 1000;
         double sum = 0, side = 0;
-        for (int64_t i = 0; i < s.frames(); ++i) {
+        for (int64_t i = loop; i < s.frames(); ++i) {
             const double l = s.samples[(size_t)(2 * i)], r = s.samples[(size_t)(2 * i + 1)];
             sum += 0.5 * (l * l + r * r);
             side += (l - r) * (l - r);
         }
         EXPECT_GT(side, 0.001 * sum) << t.path << ": both channels are the same";
-        rms.push_back(std::sqrt(sum / (double)s.frames()) / 32768.0);
+        rms.push_back(std::sqrt(sum / (double)(s.frames() - loop)) / 32768.0);
     }
     const auto [lo, hi] = std::minmax_element(rms.begin(), rms.end());
     EXPECT_LE(20 * std::log10(*hi / *lo), 9.0) << "tracks differ too much in loudness";

@@ -76,7 +76,8 @@ Rendered renderPiece(const Piece& p) {
     if (p.channels == 1)
         for (size_t i = 0; i < out.audio.size(); ++i) out.audio.l[i] = out.audio.r[i] = 0.5f * (out.audio.l[i] + out.audio.r[i]);
     const float peak = peakOf(out.audio);
-    if (peak > 0) scale(out.audio, p.peak / peak);
+    out.gain = peak > 0 ? p.peak / peak : 1.0f;
+    scale(out.audio, out.gain);
     return out;
 }
 

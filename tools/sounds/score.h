@@ -64,6 +64,7 @@ struct Effect {
 struct Rendered {
     Stereo audio;
     int64_t loopFrame = -1;           // the first sample of the loop body, or -1
+    float gain = 1;                   // the normalising gain that was applied
 };
 
 bool parsePiece(const std::string& text, const std::string& source, Piece* out, std::string* error);
