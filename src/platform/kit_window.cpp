@@ -107,7 +107,14 @@ int windowOpen() {
         w = int(std::lround(w * g_config.scale));
         h = int(std::lround(h * g_config.scale));
     } else {
+        // Made at the display's own size and place, so that the window covers the screen even where
+        // no window manager carries out the full-screen request (a bare X server).
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+            w = bounds.w;
+            h = bounds.h;
+        }
     }
     s_window = SDL_CreateWindow(g_config.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!s_window) {
@@ -121,6 +128,9 @@ int windowOpen() {
     if (s_renderer)
         s_texture = SDL_CreateTexture(s_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                       g_config.width, g_config.height);
+    SDL_RendererInfo info;
+    if (s_renderer && SDL_GetRendererInfo(s_renderer, &info) == 0)
+        debugPrint("renderer %s%s", info.name, (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : "");
     if (!s_renderer || !s_texture) {
         debugPrint("SDL renderer: %s", SDL_GetError());
         windowClose();
