@@ -214,6 +214,12 @@ static bool loadBmp(const std::vector<uint8_t>& file, Pixels& out) {
     // BI_RGB, or BI_BITFIELDS for 32-bit with the usual masks.
     if (!(compression == 0 || (compression == 3 && bits == 32))) return false;
     if (bits != 8 && bits != 24 && bits != 32) return false;
+    if (compression == 3) {
+        // Only the usual layout (blue, green, red bytes) is read; other masks would show wrong colours.
+        if (file.size() < 66 || le32(&file[54]) != 0x00FF0000u || le32(&file[58]) != 0x0000FF00u ||
+            le32(&file[62]) != 0x000000FFu)
+            return false;
+    }
     std::vector<uint32_t> palette;
     if (bits == 8) {
         if (paletteCount == 0 || paletteCount > 256) paletteCount = 256;

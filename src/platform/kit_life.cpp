@@ -86,7 +86,8 @@ void kitEnd() {
 
 int processMessages() {
     if (!g_running) return -1;
-    if (g_config.headless) return 0;
+    // With the user's close allowed, a close request ends the program, as the window's would.
+    if (g_config.headless) return g_in.closeRequest && g_config.userCloseEnabled ? -1 : 0;
     return windowPump();
 }
 

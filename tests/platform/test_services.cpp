@@ -197,11 +197,18 @@ TEST_F(KitTest, HeadlessInputAndAnswers) {
     headlessSetActive(1);
 
     EXPECT_EQ(closeRequested(0), 0);
+    setUserCloseEnabled(0);
     headlessRequestClose();
-    EXPECT_EQ(processMessages(), 0);  // a close request does not end the program by itself
+    EXPECT_EQ(processMessages(), 0);  // with the user's close disabled the request only raises the flag
     EXPECT_EQ(closeRequested(0), 1);
     EXPECT_EQ(closeRequested(1), 1);
     EXPECT_EQ(closeRequested(0), 0);
+    EXPECT_EQ(processMessages(), 0);
+    setUserCloseEnabled(1);
+    headlessRequestClose();
+    EXPECT_NE(processMessages(), 0);  // allowed: the program must end
+    closeRequested(1);
+    EXPECT_EQ(processMessages(), 0);
 
     EXPECT_EQ(messageBoxYesNo("ゲームを終了しますか？", "確認"), 1);  // default Yes
     headlessQueueAnswer(0);
