@@ -53,3 +53,4 @@ void makeMenuGroup();
 void makePortraitGroup(const std::string& contentDir);
 void makeTitleGroup();
 void makeStageGroup();
+void makeLayoutSheets(const std::string& root, const std::string& sheetFolder);

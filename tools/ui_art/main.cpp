@@ -77,5 +77,6 @@ int main(int argc, char** argv) {
   endGroup(sheets);
   makeStageGroup();
   endGroup(sheets);
+  makeLayoutSheets(root, sheets);
   return 0;
 }
