@@ -322,8 +322,9 @@ struct Sampler {
     }
     inline uint32_t sample(double u, double v, uint32_t& a) const {
         if (!bilinear) {
-            int x = std::clamp(int(std::floor(u)), 0, w - 1);
-            int y = std::clamp(int(std::floor(v)), 0, h - 1);
+            // Truncation differs from floor only below zero, where both clamp to 0.
+            int x = std::clamp(int(u), 0, w - 1);
+            int y = std::clamp(int(v), 0, h - 1);
             return texel(x, y, a);
         }
         double fu = u - 0.5, fv = v - 0.5;
@@ -408,12 +409,20 @@ void drawTransformed(double ox, double oy, double pivotX, double pivotY, double 
                      int transparent, int flip) {
     if (!(std::fabs(scale) > 1e-9) || !std::isfinite(scale) || !std::isfinite(angle)) return;
     double cs = std::cos(angle), sn = std::sin(angle);
-    // Unrotated, unscaled, unmirrored and on whole pixels: a plain blit.
+    // Unrotated, unscaled and unmirrored: a plain blit when on whole pixels, or when sampling the
+    // nearest texel, which picks the pixel whose centre the picture's left edge passes (left - 0.5
+    // rounded up), exactly as the mapped path below would.
     if (angle == 0.0 && scale == 1.0 && !flip) {
         double left = ox - pivotX, top = oy - pivotY;
-        if (left == std::floor(left) && top == std::floor(top) && std::fabs(left) < 1e9 && std::fabs(top) < 1e9) {
-            blit(int(left), int(top), img, transparent);
-            return;
+        if (std::fabs(left) < 1e9 && std::fabs(top) < 1e9) {
+            if (left == std::floor(left) && top == std::floor(top)) {
+                blit(int(left), int(top), img, transparent);
+                return;
+            }
+            if (g_draw.filter == 0) {
+                blit(int(std::ceil(left - 0.5)), int(std::ceil(top - 0.5)), img, transparent);
+                return;
+            }
         }
     }
     auto forward = [&](double u, double v) {

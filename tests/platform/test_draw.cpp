@@ -364,3 +364,24 @@ TEST_F(KitTest, FastAndGeneralPathsAgree) {
                             }
                     }
 }
+
+// Unrotated sprites at fractional positions land on the same pixels as the mapped drawing of the
+// same rectangle, with either filter.
+TEST_F(KitTest, FractionalPositionsMatchTheMappedPath) {
+    std::vector<uint32_t> px(5 * 3);
+    for (int i = 0; i < 15; i++) px[i] = 0xFF000000u | uint32_t(i * 17) << 16 | uint32_t(255 - i * 9);
+    int img = imageFrom(px, 5, 3, false);
+    for (int filter : {0, 1})
+        for (double off : {0.0, 0.2, 0.5, 0.7, -0.3, -0.5}) {
+            setDrawFilter(filter);
+            clearScreen();
+            double cx = 50 + off, cy = 40 + off;  // centre; the picture spans cx - 2.5 ... cx + 2.5
+            drawImageRotated(cx, cy, 1.0, 0.0, img, 0, 0);
+            double l = cx - 2.5 + 100, t = cy - 1.5;
+            drawImageQuad(l, t, l + 5, t, l + 5, t + 3, l, t + 3, img, 0);
+            for (int y = 30; y < 50; y++)
+                for (int x = 40; x < 60; x++)
+                    ASSERT_EQ(backPixel(x, y), backPixel(x + 100, y)) << "filter " << filter << " offset " << off
+                                                                        << " at " << x << "," << y;
+        }
+}
