@@ -100,7 +100,7 @@ Look areaLook(const std::string& area) {
   if (area == "delmoor")
     return {pal("delmoor_olive"), shade(pal("delmoor_olive"), 0.8), pal("delmoor_water"),
             shade(pal("delmoor_fog"), 0.7), hex("#8a7454"), pal("delmoor_bone")};
-  return {pal("crestfall_stone"), pal("crestfall_dark"), pal("crestfall_cloud"), pal("crestfall_rose"),
+  return {pal("crestfall_stone"), pal("crestfall_dark"), pal("crestfall_cloud"), mix(pal("crestfall_cloud"), pal("crestfall_rose"), 0.35),
           shade(pal("crestfall_gold"), 0.8), hex("#3a3c44")};
 }
 
