@@ -6,6 +6,7 @@
 #include "sim/economy.h"
 #include "sim/enemies.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,6 +15,28 @@ constexpr double kHalfTurn = 1.570795;
 constexpr double kBladeTurn = 0.07853981633975; // pi / 40 per tick
 constexpr int kBeamTicks = 150;
 constexpr int kBladeTicks = 85;
+
+// Where the enemies stand, packed tight: the unit records are large, and every tower and every shot
+// scans all of them each tick. Positions and active flags do not change while towers and shots act.
+struct EnemySpot {
+    double x, y;
+    int size;
+    int index;
+};
+EnemySpot s_spots[kEnemies];
+int s_spotCount;
+
+struct TowerSpot {
+    double x, y;
+};
+TowerSpot s_towerSpots[kTowers];
+int s_towerSpotCount;
+
+void gatherTowerSpots() {
+    s_towerSpotCount = 0;
+    for (const Tower& t : g_game.tower)
+        if (t.active) s_towerSpots[s_towerSpotCount++] = {t.x, t.y};
+}
 
 int minRangeOf(int kind) {
     switch (kind) {
@@ -25,20 +48,25 @@ int minRangeOf(int kind) {
 }
 
 // The nearest enemy in range (lowest slot on a tie); a talisman tower takes the first shielded one.
+// For an integer bound R, (int)d2 >= R exactly when d2 >= R, so the tests run on the double and
+// only candidates are truncated.
 int chooseTarget(const Tower& t) {
     int target = -1;
     int best = kIntMax;
-    int range2 = t.range * t.range;
+    double range = t.range;
+    double range2 = (double)t.range * t.range;
     int minRange = minRangeOf(t.kind);
-    for (int e = 0; e < kEnemies; e++) {
-        const Enemy& enemy = g_game.enemy[e];
-        if (!enemy.active) continue;
-        int d = (int)((t.y - enemy.y) * (t.y - enemy.y) + (t.x - enemy.x) * (t.x - enemy.x));
-        if (d >= range2) continue;
-        if (minRange >= 0 && d < minRange * minRange) continue;
-        if (t.kind == BALSO && enemy.shield > 0) return e;
+    double min2 = minRange >= 0 ? (double)minRange * minRange : -1;
+    for (int n = 0; n < s_spotCount; n++) {
+        const EnemySpot& spot = s_spots[n];
+        double dx = t.x - spot.x, dy = t.y - spot.y;
+        if (dx >= range || dx <= -range) continue;
+        double d2 = dy * dy + dx * dx;
+        if (d2 >= range2 || d2 < min2) continue;
+        if (t.kind == BALSO && g_game.enemy[spot.index].shield > 0) return spot.index;
+        int d = (int)d2;
         if (d < best) {
-            target = e;
+            target = spot.index;
             best = d;
         }
     }
@@ -63,15 +91,14 @@ bool outOfRange(const Bullet& b) {
 // The shot vanishes in the first tower it meets.
 bool blockedByTower(const Bullet& b) {
     double reach = (b.size + 10) * (double)(b.size + 10);
-    for (const Tower& t : g_game.tower) {
-        if (!t.active) continue;
+    for (int n = 0; n < s_towerSpotCount; n++) {
+        const TowerSpot& t = s_towerSpots[n];
         if (reach > (b.x - t.x) * (b.x - t.x) + (b.y - t.y) * (b.y - t.y)) return true;
     }
     return false;
 }
 
-bool touches(const Bullet& b, const Enemy& e) {
-    if (!e.active) return false;
+bool touches(const Bullet& b, const EnemySpot& e) {
     double reach = (double)(e.size + b.size) * (e.size + b.size);
     return reach > (b.x - e.x) * (b.x - e.x) + (b.y - e.y) * (b.y - e.y);
 }
@@ -82,9 +109,9 @@ void updateStraightShot(Bullet& b, int shieldMultiplier, int effect) {
     if (outOfRange(b)) removeBullet(b);
     if (b.active && b.frames >= 3 && blockedByTower(b)) removeBullet(b);
     if (b.active) {
-        for (int e = 0; e < kEnemies; e++) {
-            if (!touches(b, g_game.enemy[e])) continue;
-            damageEnemy(e, b.damage, shieldMultiplier);
+        for (int n = 0; n < s_spotCount; n++) {
+            if (!touches(b, s_spots[n])) continue;
+            damageEnemy(s_spots[n].index, b.damage, shieldMultiplier);
             removeBullet(b);
             addEffect(effect, b.x, b.z, b.y);
             requestSoundEffect(SE_BUBLE04_02);
@@ -100,10 +127,10 @@ void updateFire(Bullet& b) {
         removeBullet(b);
         return;
     }
-    for (int e = 0; e < kEnemies; e++) {
-        if (!touches(b, g_game.enemy[e])) continue;
-        damageEnemy(e, b.damage, 1);
-        g_game.enemy[e].hitFlash = 2;
+    for (int n = 0; n < s_spotCount; n++) {
+        if (!touches(b, s_spots[n])) continue;
+        damageEnemy(s_spots[n].index, b.damage, 1);
+        g_game.enemy[s_spots[n].index].hitFlash = 2;
     }
     if (b.frames >= b.lifetime) b.alpha -= 13;
     b.frames += 1;
@@ -117,8 +144,9 @@ void updateStillclock(Bullet& b) {
         return;
     }
     if (t > 0.8) b.alpha -= 20;
-    for (Enemy& e : g_game.enemy) {
-        if (!touches(b, e)) continue;
+    for (int n = 0; n < s_spotCount; n++) {
+        if (!touches(b, s_spots[n])) continue;
+        Enemy& e = g_game.enemy[s_spots[n].index];
         e.slowed = 1;
         e.slowFrames = 0;
         e.slowDuration = b.damage;
@@ -131,10 +159,10 @@ void updateDoll(Bullet& b) {
     if (outOfRange(b)) removeBullet(b);
     if (b.active && b.frames >= 5 && blockedByTower(b)) removeBullet(b);
     if (b.active) {
-        for (int e = 0; e < kEnemies; e++) {
-            const Enemy& enemy = g_game.enemy[e];
-            if (!enemy.active || enemy.id != b.targetId) continue;
-            if (touches(b, enemy)) {
+        for (int n = 0; n < s_spotCount; n++) {
+            int e = s_spots[n].index;
+            if (g_game.enemy[e].id != b.targetId) continue;
+            if (touches(b, s_spots[n])) {
                 damageEnemy(e, b.damage, 1);
                 removeBullet(b);
                 addEffect(EFFECT_DOLL, b.x, b.z, b.y);
@@ -148,11 +176,18 @@ void updateDoll(Bullet& b) {
 
 // fenno and zirel: every enemy strictly inside the quad, every tick.
 void damageInsideQuad(const Bullet& b, int flash) {
-    for (int e = 0; e < kEnemies; e++) {
-        Enemy& enemy = g_game.enemy[e];
-        if (!enemy.active || !pointInQuad(b.quad, (int)enemy.x, (int)enemy.y)) continue;
-        damageEnemy(e, b.damage, 1);
-        enemy.hitFlash = flash;
+    // a point strictly inside the quad lies inside its bounding box
+    int minX = b.quad[0].x, maxX = minX, minY = b.quad[0].y, maxY = minY;
+    for (int k = 1; k < 4; k++) {
+        minX = std::min(minX, b.quad[k].x), maxX = std::max(maxX, b.quad[k].x);
+        minY = std::min(minY, b.quad[k].y), maxY = std::max(maxY, b.quad[k].y);
+    }
+    for (int n = 0; n < s_spotCount; n++) {
+        int px = (int)s_spots[n].x, py = (int)s_spots[n].y;
+        if (px <= minX || px >= maxX || py <= minY || py >= maxY) continue;
+        if (!pointInQuad(b.quad, px, py)) continue;
+        damageEnemy(s_spots[n].index, b.damage, 1);
+        g_game.enemy[s_spots[n].index].hitFlash = flash;
     }
 }
 
@@ -168,10 +203,10 @@ void updateMissile(Bullet& b) {
     if (dx * dx + dy * dy < 144) {
         b.x = b.aimX;
         b.y = b.aimY;
-        for (int e = 0; e < kEnemies; e++) {
-            if (!touches(b, g_game.enemy[e])) continue;
-            damageEnemy(e, b.damage, 1);
-            g_game.enemy[e].hitFlash = 24;
+        for (int n = 0; n < s_spotCount; n++) {
+            if (!touches(b, s_spots[n])) continue;
+            damageEnemy(s_spots[n].index, b.damage, 1);
+            g_game.enemy[s_spots[n].index].hitFlash = 24;
         }
         removeBullet(b);
         addEffect(EFFECT_MISSILE, b.x, b.z, b.y);
@@ -192,6 +227,14 @@ constexpr int kFireSound[kTowerKinds] = {SE_SWING29_04, SE_LOOP04_03, SE_SWING29
                                          SE_FM015_A_LOW, SE_GRAND_RAY, SE_GUN09_LOW, SE_FIRE01_LOW};
 
 } // namespace
+
+void gatherEnemySpots() {
+    s_spotCount = 0;
+    for (int e = 0; e < kEnemies; e++) {
+        const Enemy& enemy = g_game.enemy[e];
+        if (enemy.active) s_spots[s_spotCount++] = {enemy.x, enemy.y, enemy.size, e};
+    }
+}
 
 int pointInQuad(const QuadPoint quad[4], int px, int py) {
     int positive = 0, negative = 0;
@@ -279,6 +322,8 @@ void towerAttack(int i) {
 }
 
 void updateBullets() {
+    gatherEnemySpots();
+    gatherTowerSpots();
     for (Bullet& b : g_game.bullet) {
         if (!b.active) continue;
         switch (b.kind) {

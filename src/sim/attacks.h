@@ -3,7 +3,10 @@
 
 #include "state/game.h"
 
-// Target scan, cooldown and firing of idle tower i.
+// Notes where the enemies stand for the target scans that follow; updateTowers calls it before its
+// towers act (enemies do not move while towers and shots act).
+void gatherEnemySpots();
+// Target scan, cooldown and firing of idle tower i, over the enemies noted by gatherEnemySpots.
 void towerAttack(int i);
 // Moves and tests every shot in slot order.
 void updateBullets();

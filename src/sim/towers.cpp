@@ -231,6 +231,7 @@ void updateTowers() {
     updateBlink();
     if (g_game.cursorMode == 1) openPanelOnClick();
     else if (g_game.cursorMode == 2) updatePanel();
+    gatherEnemySpots();
     for (int i = 0; i < kTowers; i++)
         if (g_game.tower[i].active) updateTower(i);
 }

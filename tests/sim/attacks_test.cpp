@@ -18,6 +18,10 @@ protected:
         t.y = y;
         return t;
     }
+    void attack(int i) {
+        gatherEnemySpots();
+        towerAttack(i);
+    }
     int activeBullets() {
         int n = 0;
         for (const Bullet& b : g_game.bullet) n += b.active;
@@ -40,10 +44,10 @@ TEST_F(AttacksTest, NearestEnemyWinsAndTheLowerSlotOnATie) {
     placeEnemy(1, 500, 440);
     placeEnemy(2, 530, 500);
     placeEnemy(0, 700, 500); // out of range (144)
-    towerAttack(0);
+    attack(0);
     EXPECT_EQ(t.target, 2);
     g_game.enemy[2].active = 0;
-    towerAttack(0);
+    attack(0);
     EXPECT_EQ(t.target, 1);
 }
 
@@ -52,7 +56,7 @@ TEST_F(AttacksTest, TalismanTowerPrefersAShieldedEnemy) {
     t.range = 160;
     placeEnemy(0, 510, 500);
     placeEnemy(1, 650, 500, 1000, 10);
-    towerAttack(0);
+    attack(0);
     EXPECT_EQ(t.target, 1);
 }
 
@@ -64,7 +68,7 @@ TEST_F(AttacksTest, SomeKindsIgnoreEnemiesTooClose) {
         loadFixtureStage(fieldMap(), {}, 12);
         Tower& t = towerAt(0, c.kind, 500, 500);
         placeEnemy(0, 500 + c.distance, 500);
-        towerAttack(0);
+        attack(0);
         EXPECT_EQ(t.target, c.targeted ? 0 : -1) << c.kind << " at " << c.distance;
     }
 }
@@ -72,17 +76,17 @@ TEST_F(AttacksTest, SomeKindsIgnoreEnemiesTooClose) {
 TEST_F(AttacksTest, CooldownCountsDownEveryTickAndAFullShotArrayWaits) {
     Tower& t = towerAt(0, TOVRA, 500, 500);
     placeEnemy(0, 550, 500);
-    towerAttack(0);
+    attack(0);
     EXPECT_EQ(activeBullets(), 1);
     EXPECT_EQ(t.cooldown, 10);
     EXPECT_EQ(t.facing, 2);
-    for (int k = 0; k < 9; k++) towerAttack(0);
+    for (int k = 0; k < 9; k++) attack(0);
     EXPECT_EQ(activeBullets(), 1);
     for (Bullet& b : g_game.bullet) b.active = 1;
-    towerAttack(0);
+    attack(0);
     EXPECT_EQ(t.cooldown, 0); // kept, so it fires as soon as a slot frees
     g_game.bullet[7].active = 0;
-    towerAttack(0);
+    attack(0);
     EXPECT_EQ(g_game.bullet[7].active, 1);
     EXPECT_EQ(t.cooldown, 10);
 }
@@ -91,7 +95,7 @@ TEST_F(AttacksTest, StraightShotHitsTheFirstEnemyAndLeavesAnEffect) {
     towerAt(0, TOVRA, 500, 500);
     placeEnemy(0, 560, 500, 100000, 5);
     placeEnemy(1, 560, 500, 100000, 0);
-    towerAttack(0);
+    attack(0);
     int ticks = runShot();
     EXPECT_EQ(ticks, 6); // 10 pixels a tick, radius 2 + 8
     EXPECT_EQ(g_game.enemy[0].shield, -9995);
@@ -104,7 +108,7 @@ TEST_F(AttacksTest, StraightShotHitsTheFirstEnemyAndLeavesAnEffect) {
 TEST_F(AttacksTest, TalismanHitsShieldsSixfold) {
     Tower& t = towerAt(0, BALSO, 500, 500);
     placeEnemy(0, 540, 500, 100000, 30000);
-    towerAttack(0);
+    attack(0);
     runShot();
     EXPECT_EQ(g_game.enemy[0].shield, -15000);
     EXPECT_EQ(g_game.enemy[0].hitPoints, 100000 - 22500);
@@ -116,7 +120,7 @@ TEST_F(AttacksTest, AShotVanishesInTheNextTowerOfARowNeverInItsOwn) {
     towerAt(0, TOVRA, 500, 500);
     towerAt(1, TOVRA, 564, 500);
     placeEnemy(0, 620, 500);
-    towerAttack(0);
+    attack(0);
     int ticks = runShot();
     EXPECT_EQ(ticks, 6); // at 560 it is within 12 of the tower at 564
     EXPECT_EQ(g_game.enemy[0].hitPoints, 1000);
@@ -125,7 +129,7 @@ TEST_F(AttacksTest, AShotVanishesInTheNextTowerOfARowNeverInItsOwn) {
 TEST_F(AttacksTest, StraightShotEndsOutOfRange) {
     towerAt(0, TOVRA, 500, 500);
     placeEnemy(0, 600, 500);
-    towerAttack(0);
+    attack(0);
     g_game.enemy[0].active = 0; // the target vanished
     int ticks = runShot();
     EXPECT_EQ(ticks, 15); // beyond 144 pixels on the 15th tick
@@ -135,7 +139,7 @@ TEST_F(AttacksTest, FireGoesThroughEveryEnemyUntilOutOfRange) {
     towerAt(0, QUENDO, 500, 500);
     placeEnemy(0, 530, 500, 1000000);
     placeEnemy(1, 540, 500, 1000000);
-    towerAttack(0);
+    attack(0);
     const Bullet& b = g_game.bullet[0];
     EXPECT_EQ(b.lifetime, 112 / 2 - 20);
     EXPECT_EQ(b.alpha, 255);
@@ -149,7 +153,7 @@ TEST_F(AttacksTest, FireGoesThroughEveryEnemyUntilOutOfRange) {
 
 TEST_F(AttacksTest, StillclockFiresWithoutATargetEvery240TicksAndSlows) {
     Tower& t = towerAt(0, VEXA, 500, 500);
-    towerAttack(0);
+    attack(0);
     EXPECT_EQ(activeBullets(), 1);
     EXPECT_EQ(t.cooldown, 240);
     Enemy& e = placeEnemy(0, 560, 500);
@@ -157,9 +161,9 @@ TEST_F(AttacksTest, StillclockFiresWithoutATargetEvery240TicksAndSlows) {
     EXPECT_EQ(ticks, 91); // grows for 90 ticks to the full 112
     EXPECT_EQ(e.slowed, 1);
     EXPECT_EQ(e.slowDuration, 90);
-    for (int k = 0; k < 239; k++) towerAttack(0);
+    for (int k = 0; k < 239; k++) attack(0);
     EXPECT_EQ(activeBullets(), 0);
-    towerAttack(0);
+    attack(0);
     EXPECT_EQ(activeBullets(), 1);
 }
 
@@ -167,7 +171,7 @@ TEST_F(AttacksTest, DollHitsOnlyItsTarget) {
     towerAt(0, HORLA, 500, 500);
     placeEnemy(0, 620, 500, 1000000);
     placeEnemy(1, 560, 500, 1000000); // too close: not the target, and in the doll's way
-    towerAttack(0);
+    attack(0);
     EXPECT_EQ(g_game.bullet[0].targetId, 0);
     runShot();
     EXPECT_EQ(g_game.enemy[1].hitPoints, 1000000);
@@ -180,7 +184,7 @@ TEST_F(AttacksTest, BeamDamagesEveryEnemyOnItFor151Ticks) {
     placeEnemy(0, 300, 100, 100000000);
     placeEnemy(1, 3000, 110, 100000000);
     placeEnemy(2, 300, 130, 100000000); // beside the beam, 32 pixels wide
-    towerAttack(0);
+    attack(0);
     int ticks = runShot();
     EXPECT_EQ(ticks, 151);
     EXPECT_EQ(g_game.enemy[0].hitPoints, 100000000 - 151 * 1800);
@@ -191,7 +195,7 @@ TEST_F(AttacksTest, BeamDamagesEveryEnemyOnItFor151Ticks) {
 TEST_F(AttacksTest, MissileExplodesWhereTheTargetStood) {
     towerAt(0, GADDO, 100, 100);
     Enemy& target = placeEnemy(0, 300, 100, 10000000);
-    towerAttack(0);
+    attack(0);
     target.x = 400; // moves on
     Enemy& near = placeEnemy(1, 300, 150, 10000000);  // 50 from the blast: 48 + 8 reaches it
     Enemy& far = placeEnemy(2, 300, 160, 10000000);   // 60: out of reach
@@ -208,7 +212,7 @@ TEST_F(AttacksTest, BladeTurnsMoreThanOnceAroundFor86Ticks) {
     towerAt(0, ZIREL, 500, 500);
     placeEnemy(0, 560, 500, 100000000);
     placeEnemy(1, 500, 440, 100000000);
-    towerAttack(0);
+    attack(0);
     const Bullet& b = g_game.bullet[0];
     EXPECT_NEAR(b.angle, 0.785 * 0 - 0.13, 1e-12); // target east: sector 2 snaps to 0
     int ticks = runShot();
