@@ -4,7 +4,8 @@
 // a search that keeps an append-only open list and picks the smallest distance, the entry nearest
 // the front winning ties: the heap key is (distance, the position at which the cell first entered
 // the open list), and positions are counted the same way (one per improvement). So both reach the
-// goal with the same parents, and the route is the same. It stops once the goal is closed.
+// goal with the same parents, and the route is the same. It stops once the goal is closed, since
+// later steps never change a closed cell.
 #include "nav/path_search.h"
 
 #include <algorithm>
@@ -73,15 +74,46 @@ int collectRoute(MapGrid& grid, int goalReached) {
 // A fresh mark for the search and route arrays; both are cleared when the counter wraps.
 static unsigned nextStamp(MapGrid& grid) {
     if (++grid.currentStamp == 0) {
-        std::fill(grid.searchStamp.begin(), grid.searchStamp.end(), 0u);
+        std::fill(grid.search.begin(), grid.search.end(), SearchCell{});
         std::fill(grid.routeStamp.begin(), grid.routeStamp.end(), 0u);
         grid.currentStamp = 1;
     }
     return grid.currentStamp;
 }
 
-static bool heapAfter(const SearchEntry& a, const SearchEntry& b) {
-    return a.key > b.key;
+// The open cells in a binary heap with one entry per cell; an improved cell moves up in place.
+static void siftUp(std::vector<SearchEntry>& heap, SearchCell* search, int slot) {
+    SearchEntry entry = heap[size_t(slot)];
+    while (slot > 0) {
+        int parent = (slot - 1) / 2;
+        if (heap[size_t(parent)].key <= entry.key) break;
+        heap[size_t(slot)] = heap[size_t(parent)];
+        search[heap[size_t(slot)].cell].heapSlot = slot;
+        slot = parent;
+    }
+    heap[size_t(slot)] = entry;
+    search[entry.cell].heapSlot = slot;
+}
+
+static int popHeap(std::vector<SearchEntry>& heap, SearchCell* search) {
+    int top = heap[0].cell;
+    SearchEntry last = heap.back();
+    heap.pop_back();
+    int size = int(heap.size());
+    if (size == 0) return top;
+    int slot = 0;
+    for (;;) {
+        int child = 2 * slot + 1;
+        if (child >= size) break;
+        if (child + 1 < size && heap[size_t(child + 1)].key < heap[size_t(child)].key) child++;
+        if (last.key <= heap[size_t(child)].key) break;
+        heap[size_t(slot)] = heap[size_t(child)];
+        search[heap[size_t(slot)].cell].heapSlot = slot;
+        slot = child;
+    }
+    heap[size_t(slot)] = last;
+    search[last.cell].heapSlot = slot;
+    return top;
 }
 
 int findRoute(MapGrid& grid) {
@@ -90,54 +122,57 @@ int findRoute(MapGrid& grid) {
         return -1;
     }
     const unsigned stamp = nextStamp(grid);
-    MapCell* cells = grid.cells.data();
-    unsigned* stamps = grid.searchStamp.data();
-    int* firstEntry = grid.firstEntry.data();
+    const MapCell* cells = grid.cells.data();
+    SearchCell* search = grid.search.data();
     std::vector<SearchEntry>& heap = grid.heap;
     heap.clear();
 
     int startCell = grid.start.cell, goalCell = grid.goal.cell;
-    stamps[startCell] = stamp;
-    cells[startCell].distance = 0;
-    cells[startCell].state = 1;
-    firstEntry[startCell] = 0;
-    long long entries = 1; // open-list positions handed out so far
+    search[startCell] = SearchCell{stamp, 0, -1, 0, 1, 0};
+    long long entries = 1; // open-list positions handed out so far (one per improvement)
     heap.push_back({0, startCell});
 
     int goalReached = 0;
     while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), heapAfter);
-        SearchEntry top = heap.back();
-        heap.pop_back();
-        MapCell& cell = cells[top.cell];
-        if (cell.state != 1 || (top.key >> 32) != cell.distance) continue; // closed, or a stale key
-        cell.state = 2;
-        if (top.cell == goalCell) {
+        int closed = popHeap(heap, search);
+        SearchCell& current = search[closed];
+        current.state = 2;
+        if (closed == goalCell) {
             goalReached = 1;
             break;
         }
+        const CellLink* links = cells[closed].links;
         for (int l = 0; l < kCellLinks; l++) {
-            const CellLink& link = cell.links[l];
+            const CellLink& link = links[l];
             if (link.connected != 1) continue;
             int t = link.target;
-            int distance = cell.distance + link.cost;
-            MapCell& target = cells[t];
-            if (stamps[t] != stamp) {
-                stamps[t] = stamp;
-                target.distance = kUnreachedDistance;
-                target.state = 0;
-                firstEntry[t] = int(entries);
-            }
+            int distance = current.distance + link.cost;
+            SearchCell& target = search[t];
+            if (target.stamp != stamp) target = SearchCell{stamp, kUnreachedDistance, -1, int(entries), 0, -1};
             if (distance >= target.distance) continue;
             target.distance = distance;
-            target.parent = top.cell;
-            target.state = 1;
+            target.parent = closed;
             entries++;
-            heap.push_back({((long long)distance << 32) | (long long)(unsigned)firstEntry[t], t});
-            std::push_heap(heap.begin(), heap.end(), heapAfter);
+            long long key = ((long long)distance << 32) | (long long)(unsigned)target.firstEntry;
+            if (target.state != 1) {
+                target.state = 1;
+                heap.push_back({key, t});
+                siftUp(heap, search, int(heap.size()) - 1);
+            } else {
+                heap[size_t(target.heapSlot)].key = key;
+                siftUp(heap, search, target.heapSlot);
+            }
         }
     }
     grid.openCount = int(entries);
+    // The cells keep the search's answer along the route, where collectRoute reads it.
+    if (goalReached) {
+        for (int c = goalCell; c >= 0 && c != startCell; c = search[c].parent) {
+            grid.cells[size_t(c)].parent = search[c].parent;
+            grid.cells[size_t(c)].distance = search[c].distance;
+            grid.cells[size_t(c)].state = search[c].state;
+        }
+    }
     return collectRoute(grid, goalReached);
 }
 

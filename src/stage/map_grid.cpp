@@ -218,12 +218,11 @@ int loadMapText(MapGrid& grid, const char* text, size_t length, const char* path
     grid.scratchRoute.assign(cells, RouteNode{});
     grid.routeLength = grid.routeCopyLength = grid.waypointCount = grid.scratchLength = 0;
     grid.start = grid.goal = RouteNode{};
-    grid.searchStamp.assign(cells, 0);
-    grid.firstEntry.assign(cells, 0);
+    grid.search.assign(cells, SearchCell{});
     grid.routeStamp.assign(cells, 0);
     grid.currentStamp = 0;
     grid.heap.clear();
-    grid.heap.reserve(cells * 2);
+    grid.heap.reserve(cells);
     return 0;
 }
 

@@ -77,6 +77,16 @@ struct SearchEntry {
     int cell;
 };
 
+// The fast search's own record of a cell, valid only while `stamp` is the grid's current stamp.
+struct SearchCell {
+    unsigned stamp;
+    int distance;
+    int parent;
+    int firstEntry; // where the cell first entered this search's open list
+    int state;      // 1 open, 2 closed
+    int heapSlot;   // its place in the heap while open
+};
+
 struct MapGrid {
     int layers;      // always 2
     int rows;
@@ -105,11 +115,10 @@ struct MapGrid {
     GridDirection directions[9];
 
     // Work arrays of the search (see nav/path_search.cpp); sized with the grid.
-    std::vector<unsigned> searchStamp; // a cell's distance/parent belong to the search with this stamp
-    std::vector<int> firstEntry;       // where the cell first entered this search's open list
-    std::vector<unsigned> routeStamp;  // marks the cells of the route being straightened
+    std::vector<SearchCell> search;   // compact per-cell search state
+    std::vector<unsigned> routeStamp; // marks the cells of the route being straightened
     unsigned currentStamp;
-    std::vector<SearchEntry> heap;     // open cells keyed on (distance, first entry)
+    std::vector<SearchEntry> heap;     // open cells keyed on (distance, first entry), one entry each
 
     char path[256]; // the file the grid was read from, for error messages
 };

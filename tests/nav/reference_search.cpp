@@ -1,4 +1,4 @@
-#include "nav/reference_search.h"
+#include "reference_search.h"
 
 #include "nav/path_search.h"
 
