@@ -1,0 +1,87 @@
+// The game in a real X window under Xvfb: the window has the chosen size, shows exactly the game's
+// own frame (scaled), and answers real key presses on the close question and the End key.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool onPath(const char* program) {
+    std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the window script once in its own X server; returns its key=value report.
+std::map<std::string, std::string> runWindow(int mode, const char* answer, const fs::path& work) {
+    fs::remove_all(work);
+    fs::create_directories(work);
+    // A server number of our own, so that parallel runs do not race for the same display.
+    int server = 300 + int(std::hash<std::string>{}(work.string()) % 400);
+    std::ostringstream command;
+    command << "timeout -s KILL 150 xvfb-run -a -n " << server << " -s '-screen 0 2400x1600x24' sh '"
+            << LW_WINDOW_SCRIPT << "' '" << LW_GAME_EXE << "' '" << work.string() << "' " << mode << " "
+            << answer << " > '" << (work / "report.txt").string() << "' 2>&1";
+    std::system(command.str().c_str());
+    std::map<std::string, std::string> report;
+    std::istringstream lines(readText(work / "report.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        size_t eq = line.find('=');
+        if (eq != std::string::npos) report[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return report;
+}
+
+struct WindowCase {
+    int mode;
+    const char* answer;
+    const char* width;
+    const char* height;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << "mode " << c.mode << ", answer " << c.answer; }
+
+class RealWindow : public ::testing::TestWithParam<WindowCase> {};
+
+} // namespace
+
+TEST_P(RealWindow, ShowsTheGameFrameAtTheChosenSize) {
+    if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const WindowCase& c = GetParam();
+    fs::path work = fs::path(::testing::TempDir()) / ("lw_window_" + std::to_string(c.mode) + c.answer);
+    std::map<std::string, std::string> r = runWindow(c.mode, c.answer, work);
+    std::string log = "report:\n" + readText(work / "report.txt") + "\ngame:\n" + readText(work / "game.log");
+
+    ASSERT_FALSE(r["box"].empty()) << "the close question never appeared\n" << log;
+    ASSERT_FALSE(r["window"].empty()) << log;
+    EXPECT_EQ(r["width"], c.width) << log;
+    EXPECT_EQ(r["height"], c.height) << log;
+    EXPECT_EQ(r["frame"], "800x600") << log;
+    // Pixels differing by more than 8 % between the X picture and the scaled frame.
+    EXPECT_EQ(r["differing"], "0") << log;
+    EXPECT_EQ(r["exit"], "0") << log;
+    // Yes ends at the question; No carries on into frame 31 until End is held.
+    EXPECT_EQ(r["continued"], std::string(c.answer) == "no" ? "1" : "0") << log;
+    fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RealWindow,
+                         ::testing::Values(WindowCase{1, "no", "800", "600"}, WindowCase{2, "yes", "1200", "900"}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                             return "Mode" + std::to_string(info.param.mode) + "Answer" +
+                                    (std::string(info.param.answer) == "no" ? "No" : "Yes");
+                         });
