@@ -103,6 +103,7 @@ void windowClose();
 int windowPump();  // processes events; -1 when the program must end
 void windowPresent(const uint32_t* px, int w, int h);
 void windowShowMouse(int flag);
+void windowSetTitle(const char* caption);
 void windowWarpMouse(int x, int y);
 void* windowNative();
 int windowMessageBox(const char* text, const char* caption, int yesNo);

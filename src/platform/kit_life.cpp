@@ -48,7 +48,10 @@ void setWindowScale(double scaleX, double scaleY) {
     if (scaleX > 0.1 && scaleX <= 8.0) g_config.scale = scaleX;
 }
 
-void setWindowTitle(const char* caption) { g_config.caption = caption ? caption : ""; }
+void setWindowTitle(const char* caption) {
+    g_config.caption = caption ? caption : "";
+    if (g_running && !g_config.headless) windowSetTitle(g_config.caption.c_str());
+}
 void setWindowIcon(int resourceNumber) { g_config.icon = resourceNumber; }
 void setUserCloseEnabled(int flag) { g_config.userCloseEnabled = flag ? 1 : 0; }
 void setLogFileOutput(int flag) {}

@@ -11,6 +11,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -65,7 +66,12 @@ constexpr FaceAlias kFaceAliases[] = {
 
 // A font file for the family that can show Japanese; empty when none is installed.
 std::string findFontFile(const char* family) {
-    if (!FcInit()) return "";
+    static const bool ready = [] {
+        if (!FcInit()) return false;
+        std::atexit(FcFini);  // hands fontconfig's configuration back, so leak checkers stay quiet
+        return true;
+    }();
+    if (!ready) return "";
     std::string result;
     for (int attempt = 0; attempt < 2 && result.empty(); attempt++) {
         FcPattern* pat = FcPatternCreate();

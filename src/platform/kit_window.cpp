@@ -230,6 +230,10 @@ void windowPresent(const uint32_t* px, int w, int h) {
     s_nextDue += period;
 }
 
+void windowSetTitle(const char* caption) {
+    if (s_window) SDL_SetWindowTitle(s_window, caption);
+}
+
 void windowShowMouse(int flag) { SDL_ShowCursor(flag ? SDL_ENABLE : SDL_DISABLE); }
 
 void windowWarpMouse(int x, int y) {
