@@ -5,7 +5,7 @@
 
 #include "canvas.h"
 #include "rig.h"
-#include "spec_file.h"
+#include "record_file.h"
 
 constexpr Rgba kInk{24, 16, 28, 255};  // the dark outline every sprite wears
 

@@ -6,7 +6,7 @@
 
 #include "characters.h"
 #include "groups.h"
-#include "spec_file.h"
+#include "record_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "characters.h"
 #include "groups.h"
-#include "spec_file.h"
+#include "record_file.h"
 
 static Rgba groundOf(const Paths& p, const std::string& area) {
   std::vector<Record> areas = readRecords(p.content + "/sprites/areas.txt");

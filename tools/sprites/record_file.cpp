@@ -1,4 +1,4 @@
-#include "spec_file.h"
+#include "record_file.h"
 
 #include <cstdlib>
 #include <fstream>
