@@ -152,6 +152,7 @@ ScriptParse parseInputScript(std::string_view text, std::string_view fileName) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         for (char c : line) {
             if (c == '\0' || c == '\r') {
+                result.commands.clear();
                 result.error = std::string(fileName) + ":" + std::to_string(lineNumber) + ": stray control character";
                 return result;
             }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 TEST(InputScript, ReadsEveryCommand) {
     const char* text =
         "# a whole run\n"
@@ -196,5 +198,50 @@ TEST(CommandLine, RejectsBadOptionsNamingThem) {
         SCOPED_TRACE(c.args[0]);
         CommandLineParse p = parseCommandLine(c.args);
         EXPECT_NE(p.error.find(c.says), std::string::npos) << p.error;
+    }
+}
+
+// Bounded random damage to a valid script: the parser either names a line or returns only commands
+// that keep every promise the runner relies on.
+TEST(InputScript, DamagedScriptsNeverYieldBadCommands) {
+    const std::string valid = "1 mouse 799 599\n2 down left\n3 key End up\n4 answer no\n5 active 1\n"
+                              "6 close\n7 screenshot a.png\n8 dump b.json\n9 quit\n# end\n";
+    const char alphabet[] = "0123456789 -\t\n\r#abcdefghijklmnopqrstuvwxyzEFS\x00\xff";
+    std::mt19937 rng(20240601);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = valid;
+        int edits = 1 + int(rng() % 6);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = rng() % (text.size() + 1);
+            char c = alphabet[rng() % (sizeof alphabet - 1)];
+            switch (rng() % 3) {
+            case 0: text.insert(text.begin() + long(at), c); break;
+            case 1: if (at < text.size()) text.erase(at, 1); break;
+            default: if (at < text.size()) text[at] = c; break;
+            }
+        }
+        ScriptParse p = parseInputScript(text, "fuzz");
+        if (!p.error.empty()) {
+            ASSERT_TRUE(p.commands.empty()) << text;
+            ASSERT_EQ(p.error.rfind("fuzz:", 0), 0u) << p.error;
+            continue;
+        }
+        int lastFrame = 1;
+        for (const ScriptCommand& c : p.commands) {
+            ASSERT_GE(c.frame, lastFrame) << text;
+            lastFrame = c.frame;
+            ASSERT_GE(c.line, 1);
+            switch (c.op) {
+            case SCRIPT_MOUSE: ASSERT_TRUE(c.a >= 0 && c.a < 800 && c.b >= 0 && c.b < 600) << text; break;
+            case SCRIPT_BUTTON: ASSERT_TRUE(c.a == 1 || c.a == 2) << text; break;
+            case SCRIPT_KEY:
+                ASSERT_TRUE(c.a == KEY_ESCAPE || c.a == KEY_BACKSPACE || c.a == KEY_S || c.a == KEY_F ||
+                            c.a == KEY_END) << text;
+                break;
+            case SCRIPT_SCREENSHOT:
+            case SCRIPT_DUMP: ASSERT_FALSE(c.file.empty()) << text; break;
+            default: break;
+            }
+        }
     }
 }
