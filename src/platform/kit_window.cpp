@@ -202,6 +202,8 @@ int windowPump() {
     std::fill(std::begin(g_in.keys), std::end(g_in.keys), 0);
     for (const KeyMapRow& row : kKeyMap)
         if (row.sdl < n && state[row.sdl]) g_in.keys[row.code] = 1;
+    // Nothing runs while the window is inactive: wait for the next event instead of spinning.
+    if (!g_in.active && mustEnd == 0) SDL_WaitEventTimeout(nullptr, 100);
     return mustEnd;
 }
 

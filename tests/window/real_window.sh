@@ -5,6 +5,8 @@
 #   real_window.sh GAME WORKDIR MODE ANSWER     (ANSWER: yes = Return on the box; no = Escape, then End)
 game=$1 work=$2 mode=$3 answer=$4
 cd "$work" || exit 3
+# No sound card under Xvfb: keep SDL from probing for one.
+export SDL_AUDIODRIVER=dummy
 # Frame 31 is drawn only when the game carried on after the question.
 printf '30 screenshot %s/game.png\n30 close\n31 screenshot %s/after.png\n' "$work" "$work" > script.txt
 timeout -s KILL 60 "$game" --display-mode "$mode" --user-dir "$work/user" --script "$work/script.txt" \
