@@ -1,0 +1,126 @@
+// draw_game.cpp — one frame of the game scene: the tile planes with the units between them, the
+// flying things, the darkness, then the head-up display and the screens over it.
+#include "render/draw_game.h"
+
+#include "platform/kit.h"
+#include "stage/map_grid.h"
+#include "state/game.h"
+
+namespace {
+
+void drawDepthList(const DepthList& list) {
+    for (int j = 0; j < list.count && j < kDepthCapacity; j++) {
+        int e = list.order[j];
+        if (e < 0 || e >= kDepthCapacity) continue;
+        drawDepthEntry(list.kind[e], list.index[e]);
+    }
+}
+
+// Enemies at the foot of a stair again, clipped to the stair's box, over the upper floor.
+void drawStairOverlays() {
+    const Game& g = g_game;
+    const StairOverlayList& list = g.stairOverlays;
+    for (int j = 0; j < list.count && j < kDepthCapacity; j++) {
+        const OverlayRect& r = list.rect[j];
+        setDrawArea(r.x1 + g.scrollX, r.y1 + g.scrollY, r.x2 + g.scrollX, r.y2 + g.scrollY);
+        drawDepthEntry(list.flag[j], list.enemy[j]);
+        resetDrawArea();
+    }
+}
+
+} // namespace
+
+void drawTilePlane(int plane) {
+    const Game& g = g_game;
+    const MapGrid* map = g.map;
+    if (!map || plane < 0 || plane >= kTilePlanes) return;
+    int rowFirst = g.visibleRowFirst < 0 ? 0 : g.visibleRowFirst;
+    int colFirst = g.visibleColFirst < 0 ? 0 : g.visibleColFirst;
+    int rowLast = g.visibleRowLast > map->rows ? map->rows : g.visibleRowLast;
+    int colLast = g.visibleColLast > map->cols ? map->cols : g.visibleColLast;
+    const int* tiles = map->tiles.data() + size_t(plane) * map->rows * map->cols;
+    if (map->tiles.size() < size_t(plane + 1) * map->rows * map->cols) return;
+    for (int row = rowFirst; row < rowLast; row++) {
+        const int* line = tiles + size_t(row) * map->cols;
+        int y = row * kCellPixels + g.scrollY;
+        for (int col = colFirst; col < colLast; col++) {
+            int chip = line[col];
+            if (chip == kTileNothing || chip < 0 || chip >= kTileCodes) continue;
+            int x = col * kCellPixels + g.scrollX;
+            if (plane == 4 && chip == kTileHalfTransparent) {
+                setBlendMode(1, 128);
+                drawImage(x, y, g.mapChip[31], 1);
+                setBlendMode(0, 0);
+            } else {
+                drawImage(x, y, g.mapChip[chip], 1);
+            }
+        }
+    }
+}
+
+void drawLampGlows(int layer) {
+    const Game& g = g_game;
+    for (int i = 0; i < kLamps; i++) {
+        const Lamp& lamp = g.lamps[i];
+        if (lamp.present == 0 || lamp.layer != layer) continue;
+        setBlendMode(2, int(lamp.glow));
+        drawImage(lamp.col * kCellPixels + g.scrollX + 2, lamp.row * kCellPixels + g.scrollY + 2, g.pentagramImg, 1);
+        setBlendMode(0, 0);
+    }
+}
+
+void drawDepthEntry(int kind, int index) {
+    const Game& g = g_game;
+    switch (kind) {
+        case DEPTH_ENEMY: drawEnemy(index); break;
+        case DEPTH_TOWER: drawTower(index); break;
+        case DEPTH_LAMP:
+            if (index < 0 || index >= kLamps || g.lampMarks[index].present == 0) return;
+            // the lamp stands on its cell and rises one cell above it
+            drawImage(g.lampMarks[index].col * kCellPixels + g.scrollX,
+                      g.lampMarks[index].row * kCellPixels + g.scrollY - kCellPixels, g.lampImg, 1);
+            break;
+        default: break;
+    }
+}
+
+void drawMapArrows() {
+    const Game& g = g_game;
+    for (const RouteMarker& m : g.mapArrows) {
+        if (m.present != 1 || m.kind < 0 || m.kind > 7) continue;
+        drawImageRotated(m.x + g.scrollX, m.y + g.scrollY, 1.0, m.angle, g.arrowImg[m.kind], 1, 0);
+    }
+}
+
+void drawGameScene() {
+    const Game& g = g_game;
+    drawTilePlane(0);
+    drawTilePlane(1);
+    drawTilePlane(2);
+    drawLampGlows(0);
+    drawDepthList(g.groundList);
+    setBlendMode(2, 255); // souls glow
+    drawSouls(1);
+    setBlendMode(0, 0);
+    drawTilePlane(3);
+    drawLampGlows(1);
+    drawDepthList(g.upperList);
+    drawStairOverlays();
+    setBlendMode(2, 255);
+    drawSouls(2);
+    setBlendMode(0, 0);
+    drawTilePlane(4);
+    if (g.waveStarted == 0) drawMapArrows();
+    drawBullets();
+    drawPickups();
+    drawHitEffects();
+    if (g.darknessOn == 1) drawDarknessOverlay();
+    drawCentreMarker();
+    drawStageMessage();
+    if (g.panelVisible == 1) drawTowerPanel();
+    drawResourceFrame();
+    drawProgressMeter();
+    drawSoulGauge();
+    if (g.pauseMenuShown == 1) drawPauseMenu();
+    if (g.settingsShown == 1) drawSettingsScreen();
+}

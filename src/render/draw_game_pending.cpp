@@ -1,4 +1,0 @@
-// Placeholder until the game scene drawing lands.
-#include "render/draw_game.h"
-
-void drawGameScene() {}

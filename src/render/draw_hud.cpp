@@ -1,0 +1,338 @@
+// draw_hud.cpp — the head-up display and the screens over the map: centre marker, game-over frame
+// and tip boxes, tower panel, P figure, progress meter, soul gauge, pause menu and settings.
+#include "render/draw_game.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/sound.h"
+#include "platform/kit.h"
+#include "state/game.h"
+#include "talk/talk_draw.h"
+
+namespace {
+
+constexpr double kTwoTurns = 4.0 * 3.14159265358979323846;
+
+uint32_t black() { return makeColor(0, 0, 0); }
+
+// Digits from the units digit leftwards, each `step` pixels left of the one before.
+void drawDigits(long long value, int unitsX, int y, int step, const int* font) {
+    if (value < 0) value = 0;
+    int n = digitCount(value);
+    for (int k = 0; k < n; k++) {
+        drawImage(unitsX - step * k, y, font[value % 10], 1);
+        value /= 10;
+    }
+}
+
+long long truncP(double p) {
+    if (!(p > 0)) return 0;
+    if (p >= 9.2e18) return 9200000000000000000LL;
+    return (long long)p;
+}
+
+void drawTipText(int line, const char* text) {
+    const Game& g = g_game;
+    drawTextWithFont(g.textLines[line].x + 20, g.textLines[line].y, text, g.textColour[0].colour, g.font,
+                     g.textColour[0].edge, 0);
+}
+
+// The tip box fades in over 13 frames; only in normal mode.
+bool beginTipBox() {
+    const Game& g = g_game;
+    if (g.mode != 0) return false;
+    int alpha = g.tipsTimer > 12 ? 255 : std::max(0, 20 * g.tipsTimer);
+    setBlendMode(1, alpha);
+    drawImage(95, 490, g.talkFrameImg, 1);
+    return true;
+}
+
+void drawTipsTitle() {
+    const Game& g = g_game;
+    drawTextWithFont(370, 530, "TIPS", g.textColour[0].colour, g.font, g.textColour[0].edge, 0);
+}
+
+int rangeImage(int level) {
+    const Game& g = g_game;
+    return level == 0 ? g.towerRangeGreenImg : level == 1 ? g.towerRangeYellowImg : g.towerRangeRedImg;
+}
+
+int kindOf(int id) { return id >= 0 && id < kTowerKinds ? id : -1; }
+
+// The first defined kind entry with this kind number, or -1.
+int entryOfKind(int kind) {
+    for (int i = 0; i < kTowerKinds; i++)
+        if (g_game.towerKind[i].defined == 1 && g_game.towerKind[i].id == kind) return i;
+    return -1;
+}
+
+void cursorCentre(int* cx, int* cy) {
+    *cx = g_game.cursorCol * 32 + 16 + g_game.scrollX;
+    *cy = g_game.cursorRow * 32 + 16 + g_game.scrollY;
+}
+
+void drawPreviewAndDeadZone(int level, int radius, int kind) {
+    if (level < 0 || level > 2) return;
+    int cx, cy;
+    cursorCentre(&cx, &cy);
+    drawRangePreview(level, radius);
+    drawDeadZone(kind, cx, cy);
+}
+
+void drawBuildList() {
+    const Game& g = g_game;
+    for (int i = 0; i < kTowerKinds; i++) {
+        const TowerKind& k = g.towerKind[i];
+        int kind = kindOf(k.id);
+        if (k.defined != 1 || kind < 0) continue;
+        int cell = k.canBuild == 1 && g.hoverButton == i ? 0 : 1;
+        drawImage(7, 169 + 33 * i, g.towerSelectImg[kind][cell], 1);
+    }
+    if (g.hoverButton >= 0 && g.hoverButton < kTowerKinds && g.towerKind[g.hoverButton].defined == 1) {
+        const TowerKind& k = g.towerKind[g.hoverButton];
+        int kind = kindOf(k.id);
+        if (kind >= 0) {
+            drawImage(7, 65, g.towerPerformanceImg[kind][0], 1);
+            if (g.cursorMode == 2) drawPreviewAndDeadZone(0, k.range[0], kind);
+            drawCostNumber(k.price[0]);
+        }
+    }
+    drawImage(7, 433, g.towerSelectBackImg[g.hoverButton == 8 ? 0 : 1], 1);
+}
+
+void drawTowerButtons(int upgradeCell, int scrapCell, int backCell) {
+    const Game& g = g_game;
+    drawImage(7, 169, g.towerSelectUpgradeImg[upgradeCell], 1);
+    drawImage(7, 202, g.towerSelectScrapImg[scrapCell], 1);
+    drawImage(7, 433, g.towerSelectBackImg[backCell], 1);
+}
+
+void drawTowerChoices() {
+    const Game& g = g_game;
+    if (g.selTower < 0 || g.selTower >= kTowers) {
+        drawTowerButtons(1, 1, g.hoverButton == 8 ? 0 : 1);
+        return;
+    }
+    const Tower& t = g.tower[g.selTower];
+    int kind = kindOf(t.kind);
+    int e = kind >= 0 ? entryOfKind(kind) : -1;
+    int level = t.level;
+    bool levelOk = level >= 0 && level <= 2;
+    if (g.hoverButton == 0) {
+        bool affordable = false;
+        if (t.state == TOWER_IDLE && e >= 0 && levelOk) {
+            const TowerKind& k = g.towerKind[e];
+            int previewLevel, radius;
+            if (level < k.maxLevel && level + 1 <= 2) {
+                drawImage(7, 65, g.towerPerformanceImg[kind][level + 1], 1);
+                drawCostNumber(k.price[level + 1]);
+                previewLevel = level + 1;
+                radius = k.range[level + 1];
+                affordable = k.price[level + 1] <= truncP(g.p);
+            } else {
+                drawImage(7, 65, g.towerImpossibleImg[kind][level], 1);
+                previewLevel = level;
+                radius = k.range[level];
+            }
+            if (g.cursorMode == 2) drawPreviewAndDeadZone(previewLevel, radius, kind);
+        }
+        drawTowerButtons(affordable ? 0 : 1, 1, 1);
+    } else if (g.hoverButton == 1) {
+        if (t.state == TOWER_IDLE && e >= 0 && levelOk && g.cursorMode == 2) {
+            const TowerKind& k = g.towerKind[e];
+            drawImage(7, 65, g.towerSellImg[kind][level], 1);
+            drawCostNumber(k.sellValue[level]);
+            drawPreviewAndDeadZone(level, k.range[level], kind);
+        }
+        drawTowerButtons(1, 0, 1);
+    } else if (g.hoverButton == 8) {
+        drawTowerButtons(1, 1, 0);
+    } else {
+        drawTowerButtons(1, 1, 1);
+    }
+}
+
+} // namespace
+
+int digitCount(long long v) {
+    int n = 1;
+    for (long long p = 10; v >= p; p *= 10) {
+        n++;
+        if (p > 900000000000000000LL) break;
+    }
+    return n;
+}
+
+void drawPFigure(long long value) { drawDigits(value, 139, 12, 11, g_game.font00); }
+void drawWaveNumber(long long value, int rightX, int y) { drawDigits(value, rightX, y, 7, g_game.font01); }
+void drawCostNumber(long long value) {
+    int n = digitCount(value < 0 ? 0 : value);
+    drawDigits(value, 96 + 14 * (n - 1), 104, 14, g_game.towerCostFont);
+}
+
+void drawCentreMarker() {
+    const Game& g = g_game;
+    if (g.cursorMode != 1 || g.buildAllowed != 1) return;
+    if (g.cursorFloor == 0) drawImage(384, 284, g.centerCursor01Img, 1);
+    else if (g.cursorFloor == 1 || g.cursorFloor == 2) drawImage(384, 284, g.centerCursor00Img, 1);
+}
+
+void drawOperationTips() {
+    const Game& g = g_game;
+    if (g.tipsPhase != 1 && g.tipsPhase != 2) return;
+    if (!beginTipBox()) return;
+    if (g.tipsPhase == 1) {
+        drawTipsTitle();
+    } else {
+        drawTipText(0, "Fキー  ：早送り");
+        drawTipText(1, "Sキー  ：敵進行前の会話省略");
+        drawTipText(2, "ESCキー：メニュー画面表示");
+    }
+    setBlendMode(0, 0);
+}
+
+void drawRewindTips() {
+    const Game& g = g_game;
+    if (g.tipsPhase < 1 || g.tipsPhase > 3) return;
+    if (!beginTipBox()) return;
+    if (g.tipsPhase == 1) {
+        drawTipsTitle();
+    } else if (g.tipsPhase == 2) {
+        drawTipText(0, "BSキー(バックスペースキー)を押すとゲーム内");
+        drawTipText(1, "の時間を巻き戻すことができます。");
+    } else {
+        drawTipText(0, "素早く連続で押すと更に一つ前の時間まで巻き");
+        drawTipText(1, "戻すことができます。");
+    }
+    setBlendMode(0, 0);
+}
+
+void drawStageMessage() {
+    const Game& g = g_game;
+    if (g.lost == 1) {
+        if (g.lossState == 1 || g.lossState == 2) drawImage(247, 210, g.gameOverFrameImg, 1);
+    } else if (g.cleared == 1) {
+        drawAfterTalk();
+    } else if (g.waveStarted == 0) {
+        drawBeforeTalk();
+    } else if (g.stage == 0 || g.stage == 1) {
+        drawOperationTips();
+    } else if (g.stage == 2 || g.stage == 3) {
+        drawRewindTips();
+    }
+}
+
+void drawRangePreview(int level, int radius) {
+    if (level < 0 || level > 2) return;
+    int cx, cy;
+    cursorCentre(&cx, &cy);
+    drawImageStretched(cx - radius, cy - radius, cx + radius, cy + radius, rangeImage(level), 1);
+}
+
+void drawDeadZone(int kind, int cx, int cy) {
+    const Game& g = g_game;
+    int r = kind == HORLA ? g.dollMinRange : kind == FENNO ? g.laserMinRange : kind == GADDO ? g.missileMinRange : -1;
+    if (r < 0) return;
+    setBlendMode(1, 96);
+    drawCircle(cx, cy, r, black(), 1);
+    // The panel's opacity comes back for what follows, so the whole panel fades as one.
+    setBlendMode(1, g.panelAlpha);
+}
+
+void drawTowerPanel() {
+    const Game& g = g_game;
+    setBlendMode(1, g.panelAlpha);
+    drawImage(4, 60, g.towerSelectFrameImg, 1);
+    if (g.selOccupied == 0) drawBuildList();
+    else drawTowerChoices();
+    drawImage(g.panelCursorX, g.panelCursorY - 8, g.towerSelectCursorImg, 1);
+    setBlendMode(0, 0);
+}
+
+void drawResourceFrame() {
+    const Game& g = g_game;
+    drawImage(10, 7, g.resourceFrameImg, 1);
+    drawPFigure(truncP(g.p));
+    if (g.pBumpOn != 1) return;
+    int t = g.pBumpTimer;
+    if (t >= 0 && t <= 4)
+        drawImageStretched(17 - t / 2, 12 - t / 2, 33 + t / 2, 28 + t / 2, g.resourceFramePImg, 0);
+    else if (t >= 5 && t <= 8)
+        drawImageStretched(15 + t / 4, 10 + t / 4, 35 - t / 4, 30 - t / 4, g.resourceFramePImg, 0);
+}
+
+void drawProgressMeter() {
+    const Game& g = g_game;
+    setBlendMode(1, 180);
+    drawBox(175, 1, 624, 40, black(), 1);
+    setBlendMode(0, 0);
+    if (g.waveStarted == 1) {
+        int first = 0, last = -1;
+        if (g.stage >= 22 && g.stage <= 29) last = 11; // stray stages wear the first area's faces
+        else stageDrawTypes(g.stage, &first, &last);
+        setDrawArea(180, 4, 580, 36);
+        int groups = std::clamp(g.enemyListA.elementAmt, 0, kRosterRows);
+        for (int i = 0; i < groups; i++) {
+            const RosterRow& row = g.enemyListA.row[i];
+            int start = row.startFrame;
+            if (!(g.waveFrame - 600 < start && start < g.waveFrame + 1920)) continue;
+            int fx = int(260 - (g.waveFrame - start) / 6.0);
+            if (row.drawType < first || row.drawType > last) continue;
+            int face = g.progressFaceImg[row.drawType / 2];
+            bool big = row.drawType % 2 == 1;
+            if (big) drawImageStretched(fx, 4, fx + 32, 36, face, 1);
+            else drawImage(fx, 13, face, 1);
+            if (row.shield > 0) drawImage(big ? fx + 24 : fx + 9, big ? 6 : 9, g.dotMarkShieldImg, 1);
+        }
+        resetDrawArea();
+    }
+    drawImage(175, 1, g.progressMeterFrame, 1);
+    drawWaveNumber(g.nextWave, 594, 7);
+    drawWaveNumber(g.waveCount, 609, 23);
+}
+
+void drawSoulGauge() {
+    const Game& g = g_game;
+    drawImage(632, 9, g.gaugeBaseImg, 1);
+    for (int i = 0; i < kSouls; i++) {
+        int x = 649 + 7 * i;
+        if (i < g.soulsAtLamp) drawImage(x, 12, g.gaugeGreenImg[i], 1);
+        else if (i < g.soulsAtLamp + g.soulsAway) drawImage(x, 12, g.gaugeYellowImg[i], 1);
+        else if (i < g.soulsAtLamp + g.soulsAway + g.soulsLost) drawImage(x, 12, g.gaugeRedImg[i], 1);
+    }
+}
+
+void drawPauseMenu() {
+    const Game& g = g_game;
+    setBlendMode(1, g.pauseMenuAnim);
+    drawBox(0, 0, 800, 600, black(), 1);
+    setBlendMode(0, 0);
+    drawImage(304, 200, g.configSelectRestartImg[g.pauseMenuHover == 0 ? 0 : 1], 1);
+    drawImage(304, 250, g.configSelectSettingImg[g.pauseMenuHover == 1 ? 0 : 1], 1);
+    drawImage(304, 300, g.configSelectGoToTitleImg[g.pauseMenuHover == 2 ? 0 : 1], 1);
+}
+
+void drawSettingsScreen() {
+    const Game& g = g_game;
+    setBlendMode(1, g.settingsAnim);
+    drawBox(0, 0, 800, 600, black(), 1);
+    setBlendMode(0, 0);
+    drawImage(220, 120, g.settingScreenImg, 1);
+    const int volumes[2] = {g_bgmVolume, g_seVolume};
+    const int ys[2] = {143, 173};
+    for (int k = 0; k < 2; k++) {
+        int v = volumes[k];
+        // the knob rolls two full turns over the slider
+        double angle = v >= 1 && v <= 254 ? v * kTwoTurns / 255 : 0.0;
+        setDrawFilter(1);
+        drawImageRotatedPivot(v + 314, ys[k], 8, 8, 1.0, angle, g.settingKnobImg, 1, 0);
+        setDrawFilter(0);
+    }
+    int hover = g.settingsHover;
+    drawImage(230, 226, g.settingSelectBackImg[hover == 0 ? 0 : 1], 1);
+    drawImage(346, 226, g.settingSelectDefaultImg[hover == 1 ? 0 : 1], 1);
+    drawImage(462, 226, g.settingSelectDecideImg[hover == 2 ? 0 : 1], 1);
+    drawImage(315, 191, g.settingSelectOnImg[hover == 10 ? 0 : 1], 1);
+    drawImage(422, 191, g.settingSelectOffImg[hover == 11 ? 0 : 1], 1);
+}

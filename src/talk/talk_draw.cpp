@@ -1,0 +1,176 @@
+// talk_draw.cpp — the talk layer and the result panel.
+#include "talk/talk_draw.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/kit.h"
+
+namespace {
+
+constexpr int kZirel = 8;
+constexpr int kLineStep = 31;
+constexpr int kByteAdvance = 13;
+
+// Bytes of the UTF-8 character starting at s (1 for a stray byte, so a broken line still ends).
+int charBytes(const char* s) {
+    unsigned char c = (unsigned char)s[0];
+    int n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    for (int k = 1; k < n; k++)
+        if (((unsigned char)s[k] & 0xC0) != 0x80) return 1;
+    return n;
+}
+
+int sjisWidth(const char* s) { return (unsigned char)s[0] < 0x80 ? 1 : 2; }
+
+// Draws the first `shown` characters of a line.
+void drawLine(const char* line, int shown, int x, int y, const TextColour& colour, int font) {
+    int offset = 0;
+    char one[8];
+    for (const char* s = line; *s && shown > 0; shown--) {
+        int n = charBytes(s);
+        std::memcpy(one, s, n);
+        one[n] = 0;
+        drawTextWithFont(x + kByteAdvance * offset, y, one, colour.colour, font, colour.edge, 0);
+        offset += sjisWidth(s);
+        s += n;
+    }
+}
+
+void drawPortrait(const TalkPortrait& p, int fade) {
+    const Game& g = g_game;
+    if (p.speaker < 0 || p.speaker >= kSpeakers || p.sheet < 0 || p.sheet > 1 || p.cell < 0 || p.cell > 5) return;
+    int x = portraitX(p.speaker, p.slot);
+    if (x < 0) return;
+    if (p.entering) setBlendMode(1, fade);
+    if (!p.lit) setDrawBright(100, 100, 100);
+    drawImage(x, 0, g.portraitImg[p.speaker][p.sheet][p.cell], 1);
+    drawImage(x, 300, g.portraitImg[p.speaker][0][0], 1); // the lower half
+    setDrawBright(255, 255, 255);
+    setBlendMode(0, 0);
+}
+
+// The stage's script step, or false while the stage has none.
+bool scriptStep(int stage, int afterWave, int step, TalkStepPicture* out) {
+    (void)stage;
+    (void)afterWave;
+    (void)step;
+    (void)out;
+    return false;
+}
+
+// Talk steps of the stage's after-wave script (before the six result steps), -1 without a script.
+int afterTalkSteps(int stage, int mode) {
+    if (mode == 1) return 0; // hard mode shows only the result steps
+    (void)stage;
+    return -1;
+}
+
+} // namespace
+
+int portraitX(int speaker, int slot) {
+    int shift = speaker == kZirel ? 30 : 0;
+    switch (slot) {
+        case PORTRAIT_LEFT: return 0;
+        case PORTRAIT_RIGHT: return 400 - shift;
+        case PORTRAIT_MIDDLE: return 200 - shift;
+        default: return -1;
+    }
+}
+
+int talkFadeAlpha(int count) { return count > 12 ? 255 : std::max(0, count * 20); }
+
+int pageArrowAlpha(int blink) {
+    int o = blink % 120;
+    if (o < 0) o += 120;
+    return o <= 59 ? std::min(255, 5 * o) : std::max(0, 5 * (111 - o));
+}
+
+int talkCharacters(const char* line) {
+    int count = 0;
+    if (!line) return 0;
+    for (const char* s = line; *s; s += charBytes(s)) count++;
+    return count;
+}
+
+void drawTalkText(int colourIndex, int x, int y, const TalkState& state, const char* const lines[3]) {
+    const Game& g = g_game;
+    if (colourIndex < 0 || colourIndex > 9) return;
+    const TextColour& colour = g.textColour[colourIndex];
+    int n = state.count;
+    int remaining = n;
+    int total = 0;
+    for (int k = 0; k < 3; k++) {
+        const char* line = lines[k] ? lines[k] : "";
+        int length = talkCharacters(line);
+        total += length;
+        int shown = std::clamp(remaining, 0, length);
+        drawLine(line, shown, x, y + kLineStep * k, colour, g.font);
+        remaining -= length;
+    }
+    // The arrow comes after the characters so a short line still fading in keeps the step's opacity.
+    if (n > total) {
+        setBlendMode(2, pageArrowAlpha(state.blink));
+        drawImage(672, 574, g.turnPageArrowImg, 1);
+        setBlendMode(0, 0);
+    }
+}
+
+void drawTalkStep(const TalkStepPicture& step, const TalkState& state) {
+    int fade = talkFadeAlpha(state.count);
+    for (const TalkPortrait& p : step.portrait) drawPortrait(p, fade);
+    setBlendMode(1, fade);
+    drawImage(95, 490, g_game.talkFrameImg, 1);
+    drawTalkText(step.colour, 102, 502, state, step.lines);
+    setBlendMode(0, 0);
+}
+
+void drawNumber(long long value, int y) {
+    if (value < 0) value = 0;
+    int x = 496;
+    do {
+        drawImage(x, y, g_game.font00[value % 10], 1);
+        value /= 10;
+        x -= 11;
+    } while (value > 0);
+}
+
+void drawResultPanel(int kind) {
+    const Game& g = g_game;
+    if (kind < 0 || kind > 4) return;
+    if (kind == 0) {
+        setBlendMode(1, talkFadeAlpha(g.afterTalk.count));
+        drawImage(287, 215, g.resultFrameImg, 1);
+        setBlendMode(0, 0);
+        return;
+    }
+    drawImage(287, 215, g.resultFrameImg, 1);
+    const int values[4] = {g.scoreP, g.scoreTowers, g.scoreSouls, g.scoreTotal};
+    constexpr int kRowY[4] = {261, 292, 322, 356};
+    for (int r = 0; r < kind; r++) drawNumber(values[r], kRowY[r]);
+}
+
+void drawBeforeTalk() {
+    const Game& g = g_game;
+    if (g.mode != 0) return;
+    int step = g.beforeTalk.step;
+    if (step < 1 || step == kIntMax) return;
+    TalkStepPicture picture;
+    if (scriptStep(g.stage, 0, step, &picture)) drawTalkStep(picture, g.beforeTalk);
+}
+
+void drawAfterTalk() {
+    const Game& g = g_game;
+    int talkSteps = afterTalkSteps(g.stage, g.mode);
+    if (talkSteps < 0) return;
+    int step = g.afterTalk.step;
+    if (step >= 1 && step <= talkSteps) {
+        TalkStepPicture picture;
+        if (scriptStep(g.stage, 1, step, &picture)) drawTalkStep(picture, g.afterTalk);
+        return;
+    }
+    // the six result steps: fade in, one, two and three rows, then all four twice
+    constexpr int kResultKind[6] = {0, 1, 2, 3, 4, 4};
+    int r = step - talkSteps - 1;
+    if (r >= 0 && r < 6) drawResultPanel(kResultKind[r]);
+}
