@@ -37,10 +37,10 @@ void drawLine(const char* line, int shown, int x, int y, const TextColour& colou
     }
 }
 
-void drawPortrait(const TalkPortrait& p, int fade) {
+void drawPortrait(const TalkPortrait& p, int slot, int fade) {
     const Game& g = g_game;
     if (p.speaker < 0 || p.speaker >= kSpeakers || p.sheet < 0 || p.sheet > 1 || p.cell < 0 || p.cell > 5) return;
-    int x = portraitX(p.speaker, p.slot);
+    int x = portraitX(p.speaker, slot);
     if (x < 0) return;
     if (p.entering) setBlendMode(1, fade);
     if (!p.lit) setDrawBright(100, 100, 100);
@@ -50,30 +50,19 @@ void drawPortrait(const TalkPortrait& p, int fade) {
     setBlendMode(0, 0);
 }
 
-// The stage's script step, or false while the stage has none.
-bool scriptStep(int stage, int afterWave, int step, TalkStepPicture* out) {
-    (void)stage;
-    (void)afterWave;
-    (void)step;
-    (void)out;
-    return false;
-}
-
-// Talk steps of the stage's after-wave script (before the six result steps), -1 without a script.
-int afterTalkSteps(int stage, int mode) {
-    if (mode == 1) return 0; // hard mode shows only the result steps
-    (void)stage;
-    return -1;
-}
-
 } // namespace
+
+// Until the script reader is linked in, no stage has a script and the talk draws nothing; the
+// reader's own definitions take the place of these.
+__attribute__((weak)) const TalkStep* beforeTalkStep(int, int, int) { return nullptr; }
+__attribute__((weak)) const TalkStep* afterTalkStep(int, int, int) { return nullptr; }
 
 int portraitX(int speaker, int slot) {
     int shift = speaker == kZirel ? 30 : 0;
     switch (slot) {
-        case PORTRAIT_LEFT: return 0;
-        case PORTRAIT_RIGHT: return 400 - shift;
-        case PORTRAIT_MIDDLE: return 200 - shift;
+        case talkLeft: return 0;
+        case talkRight: return 400 - shift;
+        case talkMiddle: return 200 - shift;
         default: return -1;
     }
 }
@@ -116,13 +105,21 @@ void drawTalkText(int colourIndex, int x, int y, const TalkState& state, const c
     }
 }
 
-void drawTalkStep(const TalkStepPicture& step, const TalkState& state) {
+void drawTalkStep(const TalkStep& step, const TalkState& state) {
     int fade = talkFadeAlpha(state.count);
-    for (const TalkPortrait& p : step.portrait) drawPortrait(p, fade);
+    for (int slot : {talkLeft, talkMiddle, talkRight}) drawPortrait(step.portrait[slot], slot, fade);
     setBlendMode(1, fade);
     drawImage(95, 490, g_game.talkFrameImg, 1);
-    drawTalkText(step.colour, 102, 502, state, step.lines);
+    const char* lines[3];
+    for (int k = 0; k < 3; k++) lines[k] = k < step.lineCount ? step.lines[k] : nullptr;
+    drawTalkText(step.colour, 102, 502, state, lines);
     setBlendMode(0, 0);
+}
+
+// A script step: the talk, or one of the result panel's steps.
+void drawScriptStep(const TalkStep& step, const TalkState& state) {
+    if (step.result >= 0) drawResultPanel(step.result);
+    else drawTalkStep(step, state);
 }
 
 void drawNumber(long long value, int y) {
@@ -154,23 +151,19 @@ void drawBeforeTalk() {
     const Game& g = g_game;
     if (g.mode != 0) return;
     int step = g.beforeTalk.step;
-    if (step < 1 || step == kIntMax) return;
-    TalkStepPicture picture;
-    if (scriptStep(g.stage, 0, step, &picture)) drawTalkStep(picture, g.beforeTalk);
+    if (step < 1 || step == kIntMax) return; // the lead-in, or skipped
+    if (const TalkStep* s = beforeTalkStep(g.stage, g.mode, step)) drawScriptStep(*s, g.beforeTalk);
 }
 
 void drawAfterTalk() {
     const Game& g = g_game;
-    int talkSteps = afterTalkSteps(g.stage, g.mode);
-    if (talkSteps < 0) return;
     int step = g.afterTalk.step;
-    if (step >= 1 && step <= talkSteps) {
-        TalkStepPicture picture;
-        if (scriptStep(g.stage, 1, step, &picture)) drawTalkStep(picture, g.afterTalk);
+    if (g.mode == 1) {
+        // hard mode: the six result steps alone
+        constexpr int kResultKind[kTalkResultSteps] = {0, 1, 2, 3, 4, 4};
+        if (step >= 1 && step <= kTalkResultSteps) drawResultPanel(kResultKind[step - 1]);
         return;
     }
-    // the six result steps: fade in, one, two and three rows, then all four twice
-    constexpr int kResultKind[6] = {0, 1, 2, 3, 4, 4};
-    int r = step - talkSteps - 1;
-    if (r >= 0 && r < 6) drawResultPanel(kResultKind[r]);
+    if (step < 1) return;
+    if (const TalkStep* s = afterTalkStep(g.stage, g.mode, step)) drawScriptStep(*s, g.afterTalk);
 }

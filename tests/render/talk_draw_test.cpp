@@ -81,10 +81,12 @@ TEST_F(TalkDrawTest, StepPortraitsFadeAndDarkenTheListener) {
         g_game.portraitImg[8][0][c] = solid(8, 8, rgb(0, 100 + c, 200));
     }
     g_game.talkFrameImg = solid(8, 8, rgb(100, 100, 100));
-    TalkStepPicture step{};
-    step.portrait[0] = {0, 0, 2, PORTRAIT_LEFT, 1, 0};
-    step.portrait[1] = {8, 0, 3, PORTRAIT_RIGHT, 0, 1};
+    TalkStep step{};
+    step.portrait[talkLeft] = {talkTovra, 0, 2, 1, 0};
+    step.portrait[talkMiddle] = {-1, 0, 0, 0, 0};
+    step.portrait[talkRight] = {talkZirel, 0, 3, 0, 1};
     step.colour = 1;
+    step.result = -1;
     TalkState state{1, 5, 5};
     drawTalkStep(step, state);
     EXPECT_EQ(colourAt(0, 0), rgb(200, 102, 0));   // lit speaker, upper half
@@ -93,8 +95,8 @@ TEST_F(TalkDrawTest, StepPortraitsFadeAndDarkenTheListener) {
     uint32_t g = div255(div255(103 * 100) * 100), b = div255(div255(200 * 100) * 100);
     EXPECT_EQ(colourAt(370, 0), rgb(0, g, b));
     EXPECT_EQ(colourAt(95, 490), rgb(div255(100 * 100), div255(100 * 100), div255(100 * 100)));
-    EXPECT_EQ(portraitX(8, PORTRAIT_MIDDLE), 170);
-    EXPECT_EQ(portraitX(2, PORTRAIT_MIDDLE), 200);
+    EXPECT_EQ(portraitX(8, talkMiddle), 170);
+    EXPECT_EQ(portraitX(2, talkMiddle), 200);
     EXPECT_EQ(talkFadeAlpha(13), 255);
     EXPECT_EQ(talkFadeAlpha(12), 240);
 }
