@@ -54,6 +54,10 @@ int talkAfterStepCount(int stage, int mode);
 // nothing. A missing or bad file ends the game with exit code 1 and "<file>:<line>: <what>".
 void loadTalkScripts();
 
+// Reads and checks all scripts from folder (".../talk") and, only when every one is sound, makes
+// them the scripts in use. Returns 0, or -1 with the path of the bad file and its fault.
+int loadTalkScriptsFrom(const char* folder, char* badPath, size_t badPathSize, DataError* error);
+
 // The step to draw, or nullptr when nothing is drawn: a stage outside 0-21, a step outside the
 // script, or any before-wave step in hard mode. In hard mode the after-wave steps 1-6 are the
 // result steps only. Both load the scripts on first use.
