@@ -52,10 +52,6 @@ void drawPortrait(const TalkPortrait& p, int slot, int fade) {
 
 } // namespace
 
-// Until the script reader is linked in, no stage has a script and the talk draws nothing; the
-// reader's own definitions take the place of these.
-__attribute__((weak)) const TalkStep* beforeTalkStep(int, int, int) { return nullptr; }
-__attribute__((weak)) const TalkStep* afterTalkStep(int, int, int) { return nullptr; }
 
 int portraitX(int speaker, int slot) {
     int shift = speaker == kZirel ? 30 : 0;
