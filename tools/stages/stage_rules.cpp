@@ -1,0 +1,467 @@
+// stage_rules.cpp — the roster reader of the stage tool and the design rules every stage keeps.
+#include "stage_source.h"
+
+#include "stage/stage_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <queue>
+#include <set>
+
+namespace stages {
+
+namespace {
+
+constexpr const char* kWords[30] = {"pell",    "wisk",   "quendo",  "vexa",   "duvane", "zirel",
+                                    "cresh",   "trelm",  "oskel",   "vantle", "kesset", "brume",
+                                    "holtz",   "parvo",  "skellig", "wendle", "corvane", "jissa",
+                                    "tollis",  "grenna", "vulcet",  "embrik", "lothe",  "drissel",
+                                    "gaddo",   "barrow", "quiss",   "felwyn", "hestor", "pimble"};
+
+// The starting P of each stage: the floors must offer more places than it buys.
+constexpr int kStartP[22] = {200, 250, 275, 200, 200, 275, 300, 500, 450, 750, 300,
+                             600, 450, 800, 900, 800, 500, 600, 500, 600, 550, 1200};
+
+constexpr int kMaxWaves = 45;
+constexpr int kMaxRows = 255;
+constexpr int kMaxEnemies = 2303;
+
+std::vector<std::string> splitCsv(const std::string& line) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : line) {
+        if (c == ',') {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+bool toInt(const std::string& s, int& v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    long x = std::strtol(s.c_str(), &end, 10);
+    if (*end != 0) return false;
+    v = (int)x;
+    return true;
+}
+
+bool toDouble(const std::string& s, double& v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return *end == 0;
+}
+
+struct Edges {
+    std::vector<std::vector<std::pair<int, int>>> out, in; // (target, cost)
+};
+
+Edges buildEdges(const Grid& g, const std::vector<std::pair<int, int>>& stairs) {
+    static const int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static const int dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    int per = g.cols * g.rows;
+    Edges e;
+    e.out.resize(2 * per);
+    e.in.resize(2 * per);
+    auto add = [&](int a, int b, int cost) {
+        e.out[a].push_back({b, cost});
+        e.in[b].push_back({a, cost});
+    };
+    for (int layer = 0; layer < 2; layer++) {
+        for (int r = 0; r < g.rows; r++) {
+            for (int c = 0; c < g.cols; c++) {
+                int k = g.at(layer, c, r);
+                int self = layer * per + r * g.cols + c;
+                if (k == 1) continue;
+                if (k >= 32 && k <= 36) {
+                    int dirs[2] = {-1, -1};
+                    if (k == 32) dirs[0] = 0;
+                    if (k == 33) dirs[0] = 6;
+                    if (k == 34) dirs[0] = 4;
+                    if (k == 35) dirs[0] = 2;
+                    if (k == 36) dirs[0] = 2, dirs[1] = 6;
+                    for (int d : dirs) {
+                        if (d < 0) continue;
+                        int cc = c + dx[d], rr = r + dy[d];
+                        if (cc < 0 || rr < 0 || cc >= g.cols || rr >= g.rows) continue; // reported elsewhere
+                        add(self, layer * per + rr * g.cols + cc, 100);
+                    }
+                    continue;
+                }
+                for (int d = 0; d < 8; d++) {
+                    int cc = c + dx[d], rr = r + dy[d];
+                    if (cc < 0 || rr < 0 || cc >= g.cols || rr >= g.rows) continue;
+                    if (g.at(layer, cc, rr) == 1) continue;
+                    if (d % 2 == 1 && (g.at(layer, cc, r) == 1 || g.at(layer, c, rr) == 1)) continue;
+                    add(self, layer * per + rr * g.cols + cc, d % 2 ? 141 : 100);
+                }
+            }
+        }
+    }
+    for (auto [a, b] : stairs) {
+        add(a, b, 141);
+        add(b, a, 141);
+    }
+    return e;
+}
+
+// Dijkstra from one cell; parent gives the route back.
+void search(const Edges& e, int from, bool reverse, std::vector<long>& dist, std::vector<int>* parent) {
+    const auto& adj = reverse ? e.in : e.out;
+    dist.assign(adj.size(), -1);
+    if (parent) parent->assign(adj.size(), -1);
+    using Item = std::pair<long, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    dist[from] = 0;
+    open.push({0, from});
+    while (!open.empty()) {
+        auto [d, cell] = open.top();
+        open.pop();
+        if (d != dist[cell]) continue;
+        for (auto [next, cost] : adj[cell]) {
+            long nd = d + cost;
+            if (dist[next] < 0 || nd < dist[next]) {
+                dist[next] = nd;
+                if (parent) (*parent)[next] = cell;
+                open.push({nd, next});
+            }
+        }
+    }
+}
+
+std::vector<int> route(const Edges& e, int from, int to) {
+    std::vector<long> dist;
+    std::vector<int> parent;
+    search(e, from, false, dist, &parent);
+    std::vector<int> cells;
+    if (dist[to] < 0) return cells;
+    for (int c = to; c != -1; c = parent[c]) cells.push_back(c);
+    std::reverse(cells.begin(), cells.end());
+    return cells;
+}
+
+} // namespace
+
+int kindOfKey(const std::string& key) {
+    for (int ch = 0; ch < 30; ch++) {
+        if (key == std::string("\"") + kWords[ch] + "\"") return 2 * ch;
+        if (key == std::string("\"") + kWords[ch] + "大\"") return 2 * ch + 1;
+    }
+    return -1;
+}
+
+int areaOfKind(int kind) { return kind / 12; }
+int areaOfStage(int stage) { return stageArea(stage); }
+
+std::vector<std::pair<int, int>> stairLinks(const Grid& g) {
+    std::vector<std::pair<int, int>> out;
+    int per = g.cols * g.rows;
+    for (int r = 1; r < g.rows; r++)
+        for (int c = 0; c < g.cols; c++)
+            if (g.plane[2][r * g.cols + c] == 118) out.push_back({r * g.cols + c, per + (r - 1) * g.cols + c});
+    return out;
+}
+
+std::vector<long> walkCosts(const Grid& grid, int fromCell, const std::vector<std::pair<int, int>>& stairs,
+                            bool reverse) {
+    Edges e = buildEdges(grid, stairs);
+    std::vector<long> dist;
+    search(e, fromCell, reverse, dist, nullptr);
+    return dist;
+}
+
+bool parseRoster(const std::string& file, const std::string& text, Roster& out, std::vector<Problem>& problems) {
+    size_t before = problems.size();
+    out = Roster{};
+    out.file = file;
+    auto fail = [&](int line, const std::string& msg) { problems.push_back({file, line, msg}); };
+    std::vector<std::string> lines;
+    {
+        std::string cur;
+        for (char c : text) {
+            if (c == '\n') {
+                if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+                lines.push_back(cur);
+                cur.clear();
+            } else {
+                cur += c;
+            }
+        }
+        if (!cur.empty()) lines.push_back(cur);
+    }
+    bool ended = false;
+    int enemies = 0;
+    for (size_t i = 1; i < lines.size() && !ended; i++) {
+        int ln = (int)i + 1;
+        std::vector<std::string> col = splitCsv(lines[i]);
+        int first = -1;
+        if (!toInt(col[0], first)) continue; // a note or a blank line: skipped like any row not 0 or 1
+        if (first == 0) {
+            ended = true;
+            break;
+        }
+        if (first != 1) continue;
+        if (col.size() < 17) {
+            fail(ln, "a group row has 17 columns, this one " + std::to_string(col.size()));
+            continue;
+        }
+        RosterRow row{};
+        row.line = ln;
+        int dummy;
+        bool ok = toInt(col[1], row.startFrame) && toInt(col[3], row.wave) && toInt(col[6], row.count) &&
+                  toInt(col[7], row.hitPoints) && toInt(col[8], row.shield) && toDouble(col[9], row.speed) &&
+                  toInt(col[10], row.size) && toInt(col[11], row.soulCapacity) && toInt(col[12], row.reward) &&
+                  toInt(col[13], row.interval) && toInt(col[14], row.spawn) && toInt(col[15], row.goal) &&
+                  toInt(col[16], row.exit);
+        (void)dummy;
+        if (!ok) {
+            fail(ln, "a number column of the group row is not a number");
+            continue;
+        }
+        row.kind = kindOfKey(col[4]);
+        row.drawType = kindOfKey(col[5]);
+        if (row.kind < 0) fail(ln, "unknown kind key " + col[4]);
+        if (row.drawType < 0) fail(ln, "unknown draw key " + col[5]);
+        out.rows.push_back(row);
+        enemies += std::max(0, row.count);
+        out.waveCount = std::max(out.waveCount, row.wave);
+    }
+    if (!ended) fail((int)lines.size(), "the roster must end with a row whose first column is 0");
+    if ((int)out.rows.size() > kMaxRows) fail(0, "more than 255 group rows");
+    if (enemies > kMaxEnemies) fail(0, "more than 2303 enemies");
+    return problems.size() == before;
+}
+
+void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>& problems) {
+    auto fail = [&](int line, const std::string& msg) { problems.push_back({s.file, line, msg}); };
+    auto rfail = [&](int line, const std::string& msg) { problems.push_back({roster.file, line, msg}); };
+    const int stage = s.stage, mode = s.mode;
+    Grid g = gridOf(s);
+    const int per = g.cols * g.rows;
+    auto cellOf = [&](int col, int row, int layer) { return layer * per + row * g.cols + col; };
+
+    // -- the grid covers the camera: the frame never shows beyond the map
+    const StageScroll& sc = kStageScroll[stage];
+    if (g.cols * 32 < 800 - sc.scrollMinX)
+        fail(s.groundLine - 1, "the grid needs at least " + std::to_string((800 - sc.scrollMinX + 31) / 32) +
+                                   " columns to cover the camera's scroll range");
+    if (g.rows * 32 < 600 - sc.scrollMinY)
+        fail(s.groundLine - 1, "the grid needs at least " + std::to_string((600 - sc.scrollMinY + 31) / 32) +
+                                   " rows to cover the camera's scroll range");
+
+    // -- marks: one of each number per block, on walkable cells
+    const Mark* point[4][4] = {};
+    for (const Mark& m : s.marks) {
+        if (point[m.block][m.number]) fail(m.line, "this point is already marked on line " +
+                                                       std::to_string(point[m.block][m.number]->line));
+        point[m.block][m.number] = &m;
+        if (g.at(m.layer, m.col, m.row) == 1) fail(m.line, "the mark stands on a wall");
+    }
+
+    // -- lamps, in the order the game finds them (row by row, ground before upper floor)
+    struct LampAt { int col, row, layer, chip; };
+    std::vector<LampAt> lamps;
+    for (int r = 0; r < g.rows; r++)
+        for (int c = 0; c < g.cols; c++) {
+            int p2 = g.plane[2][r * g.cols + c], p3 = g.plane[3][r * g.cols + c];
+            if (p2 == 19 || p2 == 83) lamps.push_back({c, r, 0, p2});
+            if (p3 == 19 || p3 == 83) lamps.push_back({c, r, 1, p3});
+        }
+    const bool twoLamps = stageHasTwoLamps(stage);
+    const int wantLamps = twoLamps ? 2 : 1;
+    const int lampChip = (stage >= 10 && stage <= 13) ? 83 : 19;
+    if ((int)lamps.size() != wantLamps)
+        fail(s.groundLine - 1, "stage " + std::to_string(stage) + " has " + std::to_string(wantLamps) +
+                                   " lamp(s), the layout " + std::to_string(lamps.size()));
+    for (const LampAt& l : lamps)
+        if (l.chip != lampChip)
+            fail(s.groundLine + l.row, "the lamp at column " + std::to_string(l.col) + " must be chip " +
+                                          std::to_string(lampChip) + " on this stage");
+    for (int i = 0; i < wantLamps && i < (int)lamps.size(); i++) {
+        const Mark* a = point[MARK_LAMP][i];
+        if (!a) {
+            fail(0, "lamp access point " + std::to_string(i) + " is not marked");
+            continue;
+        }
+        if (a->layer != lamps[i].layer || std::abs(a->col - lamps[i].col) > 1 || std::abs(a->row - lamps[i].row) > 1)
+            fail(a->line, "lamp access " + std::to_string(i) + " must stand at or beside lamp " + std::to_string(i) +
+                              " (column " + std::to_string(lamps[i].col) + ", row " + std::to_string(lamps[i].row) + ")");
+    }
+
+    // -- stairs and one-way cells
+    int stairCount = 0;
+    for (int r = 0; r < g.rows; r++)
+        for (int c = 0; c < g.cols; c++) {
+            char ch = s.ground[r][c];
+            if (ch == 'H') {
+                stairCount++;
+                if (r == 0 || s.upper[r - 1][c] != 'h')
+                    fail(s.groundLine + r, "the stair at column " + std::to_string(c) +
+                                               " needs the stair head 'h' on the upper floor one row up");
+            }
+            if (s.upper[r][c] == 'h' && (r + 1 >= g.rows || s.ground[r + 1][c] != 'H'))
+                fail(s.upperLine + r, "the stair head at column " + std::to_string(c) + " has no stair below it");
+            for (int layer = 0; layer < 2; layer++) {
+                int k = g.at(layer, c, r);
+                int tc = c + (k == 35 ? 1 : k == 33 ? -1 : 0), tr = r + (k == 34 ? 1 : k == 32 ? -1 : 0);
+                bool oneWay = k >= 32 && k <= 35;
+                bool out = oneWay && (tc < 0 || tr < 0 || tc >= g.cols || tr >= g.rows);
+                if (k == 36) out = c == 0 || c == g.cols - 1;
+                int line = (layer ? s.upperLine : s.groundLine) + r;
+                if (out) fail(line, "the one-way cell at column " + std::to_string(c) + " points out of the grid");
+                else if (oneWay && g.at(layer, tc, tr) == 1)
+                    fail(line, "the one-way cell at column " + std::to_string(c) + " points into a wall");
+            }
+        }
+    if (stairCount > 14) fail(0, "at most 14 stairs");
+    std::vector<std::pair<int, int>> stairs = stairLinks(g);
+    Edges edges = buildEdges(g, stairs);
+
+    // -- roster: waves, frames, capacities, area pictures, points
+    if (roster.waveCount > kMaxWaves) rfail(0, "at most 45 waves");
+    const int area = stageArea(stage);
+    int lastSpawn = 0, lastWave = 0;
+    for (const RosterRow& r : roster.rows) {
+        if (r.soulCapacity < 0 || r.soulCapacity > 3) rfail(r.line, "soul capacity is 0-3");
+        if (r.count < 1) rfail(r.line, "a group has at least one enemy");
+        if (r.hitPoints < 1 || r.speed <= 0 || r.size < 1 || r.interval < 0)
+            rfail(r.line, "hit points, speed and size are positive and the interval not negative");
+        if (r.wave < lastWave || r.wave > lastWave + 1)
+            rfail(r.line, "waves are numbered 1, 2, 3, ... in order (this row: " + std::to_string(r.wave) + ")");
+        lastWave = std::max(lastWave, r.wave);
+        if (r.startFrame < lastSpawn)
+            rfail(r.line, "starts at frame " + std::to_string(r.startFrame) +
+                              " before the previous group has spawned (frame " + std::to_string(lastSpawn) + ")");
+        lastSpawn = std::max(lastSpawn, r.startFrame + (r.count - 1) * r.interval);
+        if (r.drawType >= 0 && areaOfKind(r.drawType) != area)
+            rfail(r.line, "the draw type belongs to another area; only " +
+                              std::string(kAreaNames[area]) + " enemies have pictures here");
+        if (r.spawn < 0 || r.spawn > 3 || !point[MARK_SPAWN][r.spawn]) rfail(r.line, "the spawn point is not marked");
+        if (r.goal < 0 || r.goal > 3 || !point[MARK_GOAL][r.goal]) rfail(r.line, "the goal point is not marked");
+        if (r.exit < 0 || r.exit > 3 || !point[MARK_EXIT][r.exit]) rfail(r.line, "the exit point is not marked");
+    }
+    if (roster.rows.empty()) rfail(0, "the roster has no enemies");
+
+    // -- routes: every spawn reaches its goal, every goal its exit
+    auto at = [&](const Mark* m) { return cellOf(m->col, m->row, m->layer); };
+    std::set<int> routeCells;
+    struct Leg { int from, to; const Mark* a; const Mark* b; };
+    std::set<std::pair<int, int>> legsSeen;
+    std::vector<std::vector<int>> spawnRoutes[4], exitRoutes[4];
+    for (const RosterRow& r : roster.rows) {
+        if (r.spawn < 0 || r.spawn > 3 || r.goal < 0 || r.goal > 3 || r.exit < 0 || r.exit > 3) continue;
+        const Mark *sp = point[MARK_SPAWN][r.spawn], *go = point[MARK_GOAL][r.goal], *ex = point[MARK_EXIT][r.exit];
+        if (!sp || !go || !ex) continue;
+        if (legsSeen.insert({at(sp), at(go)}).second) {
+            std::vector<int> cells = route(edges, at(sp), at(go));
+            if (cells.empty()) rfail(r.line, "spawn " + std::to_string(r.spawn) + " cannot reach goal " + std::to_string(r.goal));
+            routeCells.insert(cells.begin(), cells.end());
+            spawnRoutes[r.spawn].push_back(cells);
+        }
+        if (legsSeen.insert({at(go) + 1000000, at(ex)}).second) {
+            std::vector<int> cells = route(edges, at(go), at(ex));
+            if (cells.empty()) rfail(r.line, "goal " + std::to_string(r.goal) + " cannot reach exit " + std::to_string(r.exit));
+            routeCells.insert(cells.begin(), cells.end());
+            exitRoutes[r.exit].push_back(cells);
+        }
+    }
+
+    // -- lamps reachable, and every cell a thief can walk leads a dropped soul home
+    std::vector<char> walkable(2 * per, 0);
+    for (int sp = 0; sp < 4; sp++) {
+        if (!point[MARK_SPAWN][sp]) continue;
+        std::vector<long> d;
+        search(edges, at(point[MARK_SPAWN][sp]), false, d, nullptr);
+        for (int i = 0; i < 2 * per; i++)
+            if (d[i] >= 0) walkable[i] = 1;
+        for (int l = 0; l < wantLamps; l++)
+            if (point[MARK_LAMP][l] && d[at(point[MARK_LAMP][l])] < 0)
+                fail(point[MARK_SPAWN][sp]->line, "lamp access " + std::to_string(l) + " cannot be reached from here");
+    }
+    for (int l = 0; l < wantLamps; l++) {
+        if (!point[MARK_LAMP][l]) continue;
+        std::vector<long> home;
+        search(edges, at(point[MARK_LAMP][l]), true, home, nullptr);
+        for (int i = 0; i < 2 * per; i++) {
+            if (walkable[i] && home[i] < 0) {
+                int layer = i / per, row = (i % per) / g.cols, col = i % g.cols;
+                fail((layer ? s.upperLine : s.groundLine) + row,
+                     "a soul dropped at column " + std::to_string(col) + " cannot walk back to lamp access " +
+                         std::to_string(l));
+                break;
+            }
+        }
+    }
+
+    // -- the route markers stand at an entry or exit and point the way the thieves go
+    const StageMarkers& markers = (stage == 4 && mode == 1) ? kHardStage4Markers : kStageMarkers[stage];
+    for (int m = 0; m < markers.count; m++) {
+        const MarkerSpec& mk = markers.marker[m];
+        int col = mk.x / 32, row = mk.y / 32;
+        std::string what = "route marker " + std::to_string(m) + " (column " + std::to_string(col) + ", row " +
+                           std::to_string(row) + ")";
+        if (col >= g.cols || row >= g.rows || g.at(0, col, row) == 1) {
+            fail(0, what + " must stand on a walkable ground cell");
+            continue;
+        }
+        double ax = std::cos(mk.angle), ay = std::sin(mk.angle);
+        auto stepDot = [&](int a, int b) {
+            int ca = a % per, cb = b % per;
+            double dx = cb % g.cols - ca % g.cols, dy = cb / g.cols - ca / g.cols;
+            double len = std::sqrt(dx * dx + dy * dy);
+            return len > 0 ? (dx * ax + dy * ay) / len : 0.0;
+        };
+        bool near = false, pointsRight = false;
+        for (int p = 0; p < 4; p++) {
+            const Mark* sp = point[MARK_SPAWN][p];
+            if (sp && sp->layer == 0 && std::abs(sp->col - col) <= 1 && std::abs(sp->row - row) <= 1) {
+                near = true;
+                for (const auto& cells : spawnRoutes[p])
+                    if (cells.size() > 1 && stepDot(cells[0], cells[1]) > 0.5) pointsRight = true;
+            }
+            const Mark* ex = point[MARK_EXIT][p];
+            if (ex && ex->layer == 0 && std::abs(ex->col - col) <= 1 && std::abs(ex->row - row) <= 1) {
+                near = true;
+                for (const auto& cells : exitRoutes[p])
+                    if (cells.size() > 1 && stepDot(cells[cells.size() - 2], cells.back()) > 0.5) pointsRight = true;
+            }
+        }
+        if (!near) fail(0, what + " stands at no spawn or exit point");
+        else if (!pointsRight) fail(0, what + " does not point the way the thieves walk there");
+    }
+
+    // -- tower floors along the routes, more of them than the starting P buys
+    int floors = 0;
+    for (int layer = 0; layer < 2; layer++)
+        for (int r = 0; r < g.rows; r++)
+            for (int c = 0; c < g.cols; c++) {
+                int chip = g.plane[layer ? 3 : 2][r * g.cols + c];
+                if (chip != 29 && chip != 30 && chip != 61 && chip != 62) continue;
+                floors++;
+                if (g.at(layer, c, r) == 1) fail((layer ? s.upperLine : s.groundLine) + r, "a tower floor on a wall");
+                bool covers = false;
+                for (int cell : routeCells) {
+                    int rc = cell % per;
+                    int dx = (rc % g.cols - c) * 32, dy = (rc / g.cols - r) * 32;
+                    if (dx * dx + dy * dy <= 160 * 160) {
+                        covers = true;
+                        break;
+                    }
+                }
+                if (!covers)
+                    fail((layer ? s.upperLine : s.groundLine) + r,
+                         "the tower floor at column " + std::to_string(c) + " overlooks no route");
+            }
+    int wantFloors = kStartP[stage] / 100 + 6;
+    if (floors < wantFloors)
+        fail(s.groundLine - 1, "only " + std::to_string(floors) + " tower floors; this stage needs at least " +
+                                   std::to_string(wantFloors) + " to leave a choice");
+}
+
+} // namespace stages

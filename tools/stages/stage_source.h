@@ -1,0 +1,89 @@
+// stage_source.h — a stage layout source (content/stages/stage_SS_MM.txt), its map file, and the
+// design rules every stage keeps.
+//
+// The source is a readable layout: one letter per cell for the ground, optionally the upper floor
+// and the top plane, then the marked points. The legend is in content/stages/README.md.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace stages {
+
+// One complaint about a data file, naming the file and line (line 0: the file as a whole).
+struct Problem {
+    std::string file;
+    int line;
+    std::string message;
+};
+std::string formatProblem(const Problem& p);
+
+enum MarkBlock { MARK_SPAWN = 0, MARK_GOAL = 1, MARK_EXIT = 2, MARK_LAMP = 3 };
+
+struct Mark {
+    int block;  // MarkBlock
+    int number; // 0-3
+    int col, row, layer;
+    int line;   // source line
+};
+
+struct StageSource {
+    std::string file;
+    int stage = -1, mode = -1;
+    int cols = 0, rows = 0;
+    std::vector<std::string> ground, upper, top; // rows x cols letters (upper/top padded with ' ')
+    int groundLine = 0, upperLine = 0, topLine = 0; // source line of the first row of each block
+    std::vector<Mark> marks;
+};
+
+// Parses a layout source. Returns false and adds problems naming the line on any fault: unknown
+// letters, rows of the wrong length or count, marks outside the grid or numbered outside 0-3.
+bool parseStageSource(const std::string& file, const std::string& text, StageSource& out,
+                      std::vector<Problem>& problems);
+
+// The map file of the stage in the game's format: header, the seven grid blocks and the four marker
+// blocks, each block after one separator line. Chips follow the shared chip legend.
+std::string compileMap(const StageSource& src);
+
+// What the game reads from one cell of the compiled grid.
+struct Grid {
+    int cols = 0, rows = 0;
+    std::vector<int> kinds[2];  // passability kinds per layer
+    std::vector<int> plane[5];  // tile planes
+    int at(int layer, int col, int row) const { return kinds[layer][row * cols + col]; }
+};
+Grid gridOf(const StageSource& src);
+
+// A roster as the design rules see it.
+struct RosterRow {
+    int line;
+    int startFrame, wave, kind, drawType, count, hitPoints, shield;
+    double speed;
+    int size, soulCapacity, reward, interval, spawn, goal, exit;
+};
+struct Roster {
+    std::string file;
+    std::vector<RosterRow> rows;
+    int waveCount = 0;
+};
+// Reads a roster CSV the way the game does, adding problems for anything the game would refuse or
+// mis-read (unknown keys, short rows, no end row, more than 255 rows or 2303 enemies).
+bool parseRoster(const std::string& file, const std::string& text, Roster& out, std::vector<Problem>& problems);
+
+// The design rules of a stage and its roster (grid size against the camera, route markers, routes,
+// lamps, stairs, one-way cells, tower floors, waves, soul capacity, area enemies).
+void checkStage(const StageSource& src, const Roster& roster, std::vector<Problem>& problems);
+
+// Kind number of a roster key (quotes included), -1 when unknown; the area of a kind's character.
+int kindOfKey(const std::string& key);
+int areaOfKind(int kind);
+int areaOfStage(int stage);
+
+// Least-cost walking distances over the compiled grid with the game's link rules (100 straight,
+// 141 diagonal or stair, no corner cutting past walls, one-way kinds), from one cell to all cells.
+// Cells are indexed (layer * rows + row) * cols + col; unreachable cells get -1.
+std::vector<long> walkCosts(const Grid& grid, int fromCell, const std::vector<std::pair<int, int>>& stairs,
+                            bool reverse = false);
+std::vector<std::pair<int, int>> stairLinks(const Grid& grid); // (ground cell, upper cell) pairs
+
+} // namespace stages
