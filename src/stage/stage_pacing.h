@@ -6,3 +6,9 @@ void preWaveController();   // the pre-wave talk, starting P and buildAllowed
 void inWaveController();    // the TIPS boxes of the first stages
 void afterLossController(); // the game-over sequence
 void afterClearController(); // closing talk, computeScore, saving, the result panel
+
+// The per-stage pacing numbers; -1 for a stage outside 0-21 (and for stage 21's closing talk,
+// which does not exist).
+int playStep(int stage);        // the beforeTalk.step at which building is allowed
+int startingP(int stage);       // P granted when building is allowed
+int closingTalkEnd(int stage);  // the afterTalk.step M at which the closing talk ends (stages 0-20)

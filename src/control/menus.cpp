@@ -1,0 +1,151 @@
+#include "control/menus.h"
+
+#include "audio/sound.h"
+#include "control/game_scene.h"
+#include "platform/kit.h"
+#include "shell/shell.h"
+#include "state/game.h"
+#include "title/save_data.h"
+
+namespace {
+
+struct HitBox {
+    int id;
+    int x1, x2, y1, y2; // inclusive
+};
+
+bool inside(const HitBox& box, int x, int y) { return x >= box.x1 && x <= box.x2 && y >= box.y1 && y <= box.y2; }
+
+enum { PAUSE_RESUME = 0, PAUSE_SETTINGS = 1, PAUSE_TO_TITLE = 2 };
+constexpr HitBox kPauseItems[3] = {
+    {PAUSE_RESUME, 304, 495, 200, 231},
+    {PAUSE_SETTINGS, 304, 495, 250, 281},
+    {PAUSE_TO_TITLE, 304, 495, 300, 331},
+};
+
+enum { SET_BACK = 0, SET_DEFAULT = 1, SET_DECIDE = 2, SET_ON = 10, SET_OFF = 11 };
+constexpr HitBox kSettingsButtons[5] = {
+    {SET_ON, 375, 402, 190, 209},  {SET_OFF, 480, 512, 190, 209},   {SET_BACK, 230, 340, 226, 240},
+    {SET_DEFAULT, 346, 456, 226, 240}, {SET_DECIDE, 462, 572, 226, 240},
+};
+
+constexpr int kSliderX1 = 304, kSliderX2 = 579;
+constexpr int kBgmSliderY1 = 135, kBgmSliderY2 = 151;
+constexpr int kSeSliderY1 = 165, kSeSliderY2 = 181;
+constexpr int kPauseOpenEnd = 180;
+constexpr int kAnimStep = 10;
+
+// The knob's x to a volume: 10 pixels of dead end on either side.
+int sliderVolume(int x) {
+    if (x < 314) return 0;
+    if (x > 569) return 255;
+    return x - 314;
+}
+
+void openSettings() {
+    Game& g = g_game;
+    g.savedBgmVolume = g_bgmVolume;
+    g.savedSeVolume = g_seVolume;
+    g.cursorMode = 4;
+    g.settingsAnim = 190;
+    g.settingsShown = 1;
+    g.pauseMenuShown = 0;
+    g.settingsHover = -1;
+    requestSoundEffect(SE_PUSH66_A_4);
+}
+
+void backToPauseMenu() {
+    g_game.cursorMode = 3;
+    g_game.settingsShown = 0;
+    g_game.pauseMenuShown = 1;
+    requestSoundEffect(SE_PUSH66_A_4);
+}
+
+void pressSettingsButton(int id) {
+    Game& g = g_game;
+    switch (id) {
+    case SET_ON:
+        g.darknessOn = 1;
+        requestSoundEffect(SE_PUSH66_A_4);
+        break;
+    case SET_OFF:
+        g.darknessOn = 0;
+        requestSoundEffect(SE_PUSH66_A_4);
+        break;
+    case SET_BACK: // nothing chosen here is kept
+        g_bgmVolume = g.savedBgmVolume;
+        g_seVolume = g.savedSeVolume;
+        g.darknessOn = g_saveData.darknessOption;
+        backToPauseMenu();
+        break;
+    case SET_DEFAULT: // shown at once, saved only by decide
+        g_bgmVolume = 255;
+        g_seVolume = 255;
+        g.darknessOn = 1;
+        requestSoundEffect(SE_PUSH66_A_4);
+        break;
+    case SET_DECIDE:
+        g_saveData.bgmVolume = g_bgmVolume;
+        g_saveData.seVolume = g_seVolume;
+        g_saveData.darknessOption = g.darknessOn;
+        writeSaveFile(); // a failed write leaves the settings in play only
+        backToPauseMenu();
+        break;
+    }
+}
+
+} // namespace
+
+void resumeFromPause() {
+    g_game.cursorMode = 1;
+    showMouse(0);
+    setMousePosition(g_screenWidth / 2, g_screenHeight / 2);
+    g_input.mouseX = g_screenWidth / 2;
+    g_input.mouseY = g_screenHeight / 2;
+    g_game.pauseMenuPhase = 2;
+}
+
+void pauseMenuUpdate() {
+    Game& g = g_game;
+    int x = g_input.mouseX, y = g_input.mouseY;
+    g.pauseMenuHoverPrev = g.pauseMenuHover;
+    g.pauseMenuHover = -1;
+    for (const HitBox& item : kPauseItems) {
+        if (!inside(item, x, y)) continue;
+        g.pauseMenuHover = item.id;
+        if (g.pauseMenuHover != g.pauseMenuHoverPrev) requestSoundEffect(SE_BUTTON_001);
+        if (g_input.leftFrames != 1) continue;
+        if (item.id == PAUSE_RESUME) {
+            resumeFromPause();
+            requestSoundEffect(SE_PUSH66_A_4);
+        } else if (item.id == PAUSE_SETTINGS) {
+            openSettings();
+        } else if (messageBoxYesNo("タイトル画面へ戻りますか？", "確認") == 1) {
+            startLeaving();
+        }
+    }
+    if (g.pauseMenuPhase == 1) {
+        g.pauseMenuAnim += kAnimStep;
+        if (g.pauseMenuAnim > kPauseOpenEnd) g.pauseMenuPhase = 0;
+    }
+}
+
+void settingsUpdate() {
+    Game& g = g_game;
+    int x = g_input.mouseX, y = g_input.mouseY;
+    g.settingsHoverPrev = g.settingsHover;
+    g.settingsHover = -1;
+
+    // the sliders follow the held button; the audio update applies them this frame
+    if (x >= kSliderX1 && x <= kSliderX2 && g_input.leftFrames >= 1) {
+        if (y >= kBgmSliderY1 && y <= kBgmSliderY2) g_bgmVolume = sliderVolume(x);
+        if (y >= kSeSliderY1 && y <= kSeSliderY2) g_seVolume = sliderVolume(x);
+    }
+
+    for (const HitBox& button : kSettingsButtons) {
+        if (!inside(button, x, y)) continue;
+        g.settingsHover = button.id;
+        if (g.settingsHover != g.settingsHoverPrev) requestSoundEffect(SE_BUTTON_001);
+        if (g_input.leftFrames == 1) pressSettingsButton(button.id);
+    }
+}

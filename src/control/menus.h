@@ -1,0 +1,12 @@
+// menus.h — the pause menu and the settings screen (cursor modes 3 and 4); the game stands still
+// while either is open.
+#pragma once
+
+// Cursor mode 3: hover with sound, resume, settings, and the question before returning to the title.
+void pauseMenuUpdate();
+// Cursor mode 4: the two volume sliders (dragging works), the darkness option and the back,
+// default and decide buttons. Only decide writes the save file.
+void settingsUpdate();
+
+// Shared with the Escape handling of the scene update.
+void resumeFromPause();

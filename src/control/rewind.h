@@ -1,0 +1,19 @@
+// rewind.h — the rewind history: whole copies of g_game and of cellInfo taken at fixed moments of
+// the wave timeline, restored with Backspace.
+#pragma once
+
+#include "stage/stage_setup.h"
+#include "state/game.h"
+
+extern Game g_rewindSnapshots[kSnapshots];
+// The cellInfo copies are allocated (0, 0, -1 per cell) by the stage set-up and freed with the
+// stage's other buffers.
+inline CellInfo* (&g_rewindCellBuffers)[kSnapshots] = g_cellInfoCopies;
+// Snapshots held, which is also the next slot to fill; 0 at every stage start.
+extern int g_rewindCount;
+
+// Every game frame, before the cursor modes: takes the scheduled snapshot when the wave clock
+// reaches its moment, and on Backspace (once building is allowed) restores the latest one, or the
+// one before it when pressed again within 59 ticks. Towers are taken out of the path graph before
+// the restore and the restored ones put back; the camera stays where it is.
+void rewindStep();

@@ -1,0 +1,163 @@
+// The stage controllers: exactly one runs per tick (after a loss, after a clear, before the first
+// tower, while the wave runs). They only count ticks and clicks into g_game; the talk drawing, the
+// TIPS box and the result panel show what these counters say.
+#include "stage/stage_pacing.h"
+
+#include "audio/sound.h"
+#include "shell/shell.h"
+#include "sim/economy.h"
+#include "state/game.h"
+#include "talk/talk_state.h"
+#include "title/save_data.h"
+
+namespace {
+
+constexpr int kPacedStages = 22;
+constexpr int kLastStage = 21; // no closing talk and no stage after it
+
+struct PreWaveRow {
+    int playStep;  // N
+    int startingP;
+};
+
+constexpr PreWaveRow kPreWave[kPacedStages] = {
+    {45, 200}, {37, 250}, {42, 275}, {17, 200}, {27, 200}, {27, 275}, {30, 300}, {24, 500},
+    {16, 450}, {15, 750}, {19, 300}, {26, 600}, {17, 450}, {23, 800}, {17, 900}, {18, 800},
+    {16, 500}, {12, 600}, {20, 500}, {41, 600}, {19, 550}, {47, 1200},
+};
+
+// M: the closing talk's lines are steps 1 ... M - 1 (normal mode, stages 0-20).
+constexpr int kClosingTalkEnd[kLastStage] = {5, 6, 6, 9, 9, 10, 12, 15, 13, 5, 10,
+                                             10, 9, 11, 9, 7, 6, 11, 10, 9, 9};
+
+// TIPS phase lengths; the phase after the last length stays.
+struct TipsRow {
+    int phaseCount;
+    int length[4];
+};
+constexpr TipsRow kTipsFirstStages = {3, {500, 300, 1500, 0}}; // stages 0 and 1
+constexpr TipsRow kTipsRewindStages = {4, {50, 150, 500, 500}}; // stages 2 and 3
+
+constexpr int kLossPause = 60;        // ticks before the game-over jingle, and before a click counts
+constexpr int kResultRowTicks = 50;   // each row of the result panel
+constexpr int kResultHoldTicks = 120; // the full panel before the click is taken
+constexpr int kClearPauseTalk = 120;  // before the closing talk
+constexpr int kClearPauseNoTalk = 300;
+
+bool pacedStage(int stage) { return stage >= 0 && stage < kPacedStages; }
+
+void allowBuilding(int stage) {
+    g_game.buildAllowed = 1;
+    g_game.p = startingP(stage);
+}
+
+// The result of the clear goes into the save record once: score, cleared flag, the next stage.
+void recordClear() {
+    computeScore();
+    saveStageCleared(g_game.stage, g_game.mode);
+}
+
+void endMusicWithFanfare() {
+    g_bgmRequested = -1;
+    requestSoundEffect(SE_FANFARE);
+}
+
+// Normal mode, stages 0-20: pause, closing talk, result panel rows, full panel, wait for a click.
+void afterClearWithTalk(int m) {
+    TalkState& t = g_game.afterTalk;
+    if (t.step == m && t.count == 0) endMusicWithFanfare();
+    if (t.step == 0 && t.count == 0) recordClear();
+    if (t.step == m + 5 && t.count == 0 && g_input.leftFrames >= 1) g_game.leaveAllowed = 1;
+
+    if (t.step == 0) advanceTimedStep(t, kClearPauseTalk);
+    else if (t.step < m) advanceTalk(t, kTalkMinFrames, g_input.leftFrames);
+    else if (t.step <= m + 3) advanceTimedStep(t, kResultRowTicks);
+    else if (t.step == m + 4) advanceTimedStep(t, kResultHoldTicks);
+}
+
+// Hard mode and the last stage: pause, result panel rows, full panel, wait for a click.
+void afterClearWithoutTalk() {
+    TalkState& t = g_game.afterTalk;
+    if (t.step == 1 && t.count == 0) endMusicWithFanfare();
+    if (t.step == 0 && t.count == 0) recordClear();
+    if (t.step == 6 && t.count == 0 && g_input.leftFrames >= 1) g_game.leaveAllowed = 1;
+
+    if (t.step == 0) advanceTimedStep(t, kClearPauseNoTalk);
+    else if (t.step <= 4) advanceTimedStep(t, kResultRowTicks);
+    else if (t.step == 5) advanceTimedStep(t, kResultHoldTicks);
+}
+
+} // namespace
+
+int playStep(int stage) { return pacedStage(stage) ? kPreWave[stage].playStep : -1; }
+int startingP(int stage) { return pacedStage(stage) ? kPreWave[stage].startingP : -1; }
+int closingTalkEnd(int stage) { return stage >= 0 && stage < kLastStage ? kClosingTalkEnd[stage] : -1; }
+
+void preWaveController() {
+    int stage = g_game.stage;
+    // A stage without pacing numbers has nothing to tell: building is allowed with P as it is.
+    if (!pacedStage(stage)) {
+        g_game.buildAllowed = 1;
+        return;
+    }
+    // Hard mode has no talk: building from the first tick, P held at the start value until the
+    // first tower.
+    if (g_game.mode != 0) {
+        allowBuilding(stage);
+        return;
+    }
+
+    TalkState& t = g_game.beforeTalk;
+    int n = kPreWave[stage].playStep;
+    // S skips the talk once.
+    if (g_input.sFrames == 1 && t.step != kIntMax) {
+        t.step = kIntMax;
+        allowBuilding(stage);
+        return;
+    }
+    // Repeats every tick until the first tower, so P stays at the start value until then.
+    if (t.step == n && t.count == 0) allowBuilding(stage);
+
+    if (t.step == 0) advanceLeadIn(t);
+    else if (t.step < n) advanceTalk(t, kTalkMinFrames, g_input.leftFrames);
+    else if (t.step == n && stage == 0) advanceTalk(t, kTalkMinFrames, g_input.leftFrames); // the instruction stays under play
+}
+
+void inWaveController() {
+    int stage = g_game.stage;
+    if (g_game.mode != 0 || stage < 0 || stage > 3) return;
+    const TipsRow& tips = stage <= 1 ? kTipsFirstStages : kTipsRewindStages;
+    if (g_game.tipsPhase >= tips.phaseCount) return; // the last phase stays
+    g_game.tipsTimer += 1;
+    if (g_game.tipsTimer >= tips.length[g_game.tipsPhase]) {
+        g_game.tipsPhase += 1;
+        g_game.tipsTimer = 0;
+    }
+}
+
+void afterLossController() {
+    // the music stops as the game-over picture settles, the jingle a second later
+    if (g_game.lossState == 1) {
+        if (g_game.lossTimer == 0) g_bgmRequested = -1;
+        if (g_game.lossTimer == kLossPause) requestSoundEffect(SE_GAME_OVER);
+    }
+    if (g_game.lossState == 0) {
+        g_game.lossTimer += 1;
+        if (g_game.lossTimer >= kLossPause) {
+            g_game.lossState = 1;
+            g_game.lossTimer = 0;
+        }
+    } else if (g_game.lossState == 1) {
+        g_game.lossTimer += 1;
+        if (g_game.lossTimer >= kLossPause && g_input.leftFrames >= 1) {
+            g_game.lossState = 2;
+            g_game.lossTimer = 0;
+        }
+    }
+}
+
+void afterClearController() {
+    int stage = g_game.stage;
+    if (g_game.mode == 0 && stage >= 0 && stage < kLastStage) afterClearWithTalk(kClosingTalkEnd[stage]);
+    else afterClearWithoutTalk();
+}
