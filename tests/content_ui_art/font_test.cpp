@@ -96,6 +96,7 @@ std::string gameFontFile() {
   if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = (const char*)path;
   if (match) FcPatternDestroy(match);
   FcPatternDestroy(pat);
+  FcFini();  // fontconfig keeps its configuration until told to let go
   return file;
 }
 
