@@ -31,6 +31,21 @@ FILL = {
 DECOR = {0: "'*%", 1: "'*%", 2: "%'", 3: "'%m", 4: "%'"}
 
 
+# The camera's limits per stage (scrollMaxX, scrollMaxY, scrollMinX, scrollMinY): only cells the
+# centre marker can reach can take a tower.
+SCROLL = [(0, -100, -384, -452), (-32, -4, -672, -484), (0, -4, -768, -612), (0, -4, -672, -740),
+          (0, -4, -640, -452), (0, -4, -800, -740), (-32, -68, -928, -1092), (-64, -68, -1024, -1220),
+          (-64, -68, -1920, -772), (0, -36, -896, -996), (-32, -100, -1440, -932), (0, -4, -1440, -1412),
+          (-32, -36, -1088, -804), (-32, -68, -736, -772), (-64, -68, -1696, -1508),
+          (-32, -100, -1184, -1284), (0, -4, -960, -964), (0, -4, -1152, -868), (0, -4, -1088, -900),
+          (0, -4, -1568, -1700), (0, -4, -1216, -1380), (0, -4, -2240, -1508)]
+
+
+def reachable_by_centre(stage, c, r):
+    mx, my, nx, ny = SCROLL[stage]
+    return 32 * c + 31 >= 400 - mx and 32 * c <= 400 - nx and 32 * r + 31 >= 300 - my and 32 * r <= 300 - ny
+
+
 class Sketch:
     def __init__(self, n, cols, rows, seed=0):
         self.n, self.cols, self.rows = n, cols, rows
@@ -149,7 +164,7 @@ class Sketch:
         for i, (c, r) in enumerate(self.lanes):
             if not self.inside(c, r) or c in (0, self.cols - 1) or r in (0, self.rows - 1):
                 continue
-            if self.g[r][c] in "?.'*%" and self.u[r][c] == " ":
+            if self.g[r][c] in "?.'*%" and self.u[r][c] == " " and reachable_by_centre(self.n, c, r):
                 if hard and i % 3 == 2:
                     continue
                 self.g[r][c] = "F"
@@ -246,32 +261,29 @@ def st0(hard):
 
 def st1(hard):
     s = Sketch(1, 46, 34)
-    s.corridor([(32, 26), (42, 26), (42, 8), (20, 8), (20, 20), (10, 20)], floors=3)
-    s.lamp(8, 20, 0)
-    s.corridor([(10, 20), (8, 20)], floors=0)
-    s.pond(26, 12, 36, 20)
+    s.corridor([(32, 26), (36, 26), (36, 21), (15, 21), (15, 11), (28, 11)], floors=2)
+    s.lamp(30, 11, 0)
+    s.pond(18, 14, 33, 18)
     s.gate(32, 26, E)
-    s.mark("spawn", 0, 32, 26); s.mark("goal", 0, 8, 20); s.mark("exit", 0, 32, 26)
+    s.mark("spawn", 0, 32, 26); s.mark("goal", 0, 30, 11); s.mark("exit", 0, 32, 26)
     return s, "Round the pond", ["The path circles a pond; fire golems first fight here."]
 
 
 def st2(hard):
     s = Sketch(2, 49, 38)
-    s.corridor([(37, 15), (45, 15), (45, 30), (28, 30), (28, 18), (16, 18), (16, 22), (8, 22)], floors=3)
-    s.lamp(8, 24, 0)
-    s.corridor([(8, 22), (8, 24)], floors=0)
+    s.corridor([(37, 15), (44, 15), (44, 26), (26, 26), (26, 12), (14, 12), (14, 22)], floors=2)
+    s.lamp(14, 24, 0)
     s.gate(37, 15, E)
-    s.mark("spawn", 0, 37, 15); s.mark("goal", 0, 8, 24); s.mark("exit", 0, 37, 15)
+    s.mark("spawn", 0, 37, 15); s.mark("goal", 0, 14, 24); s.mark("exit", 0, 37, 15)
     return s, "The reed maze", ["A long bend through the reeds, then west along the old dyke to the lamp."]
 
 
 def st3(hard):
     s = Sketch(3, 46, 42)
-    s.corridor([(8, 23), (8, 36), (24, 36), (24, 22), (38, 22), (38, 30)], floors=3)
-    s.lamp(38, 32, 0)
-    s.corridor([(38, 30), (38, 32)], floors=0)
+    s.corridor([(8, 23), (8, 31), (17, 31), (17, 12), (30, 12), (30, 26)], floors=2)
+    s.lamp(30, 28, 0)
     s.gate(8, 23, S)
-    s.mark("spawn", 0, 8, 23); s.mark("goal", 0, 38, 32); s.mark("exit", 0, 8, 23)
+    s.mark("spawn", 0, 8, 23); s.mark("goal", 0, 30, 28); s.mark("exit", 0, 8, 23)
     return s, "The hamlet lanes", ["Down from the hollow, through the hamlet square and up to the lamp."]
 
 
@@ -294,10 +306,10 @@ def st4(hard):
 
 def st5(hard):
     s = Sketch(5, 50, 42)
-    s.corridor([(28, 11), (42, 11), (42, 24), (30, 24), (30, 34), (16, 34)], floors=3)
-    s.lamp(14, 34, 0)
+    s.corridor([(28, 11), (35, 11), (35, 20), (16, 20), (16, 29), (32, 29)], floors=2)
+    s.lamp(34, 29, 0)
     s.gate(28, 11, E)
-    s.mark("spawn", 0, 28, 11); s.mark("goal", 0, 14, 34); s.mark("exit", 0, 28, 11)
+    s.mark("spawn", 0, 28, 11); s.mark("goal", 0, 34, 29); s.mark("exit", 0, 28, 11)
     return s, "The old pier", ["The long pier walk: east, down, back west and down again to the lamp."]
 
 
@@ -344,14 +356,14 @@ def st8(hard):
 
 def st9(hard):
     s = Sketch(9, 53, 50)
-    s.clearing(16, 43, 20, 47)
-    s.corridor([(18, 46), (40, 46), (40, 30)], floors=3)
-    s.corridor([(37, 5), (48, 5), (48, 20), (40, 20), (40, 26)], floors=3, side=1)
-    s.lamp(40, 28, 0)
+    s.clearing(16, 43, 20, 46)
+    s.corridor([(18, 43), (18, 32), (28, 32), (28, 26), (32, 26)], floors=2)
+    s.corridor([(37, 5), (46, 5), (46, 14), (34, 14), (34, 24)], floors=2, side=1)
+    s.lamp(34, 26, 0)
     s.gate(16, 43, S); s.setg(15, 43, "o")
     s.gate(37, 5, E)
     s.mark("spawn", 0, 16, 43); s.mark("spawn", 1, 37, 5)
-    s.mark("goal", 0, 40, 28)
+    s.mark("goal", 0, 34, 26)
     s.mark("exit", 0, 16, 43); s.mark("exit", 1, 37, 5)
     return s, "Windmill hill", ["From the south-west meadow and the northern field the lanes meet at the lamp."]
 
@@ -399,14 +411,14 @@ def st12(hard):
 
 def st13(hard):
     s = Sketch(13, 48, 43)
-    s.corridor([(7, 22), (7, 34), (18, 34)], floors=3)
-    s.lamp(20, 34, 0)
-    s.corridor([(22, 34), (38, 34), (38, 22)], floors=3, side=1)
-    s.corridor([(24, 7), (38, 7), (38, 18)], floors=3)
-    s.lamp(38, 20, 1)
+    s.corridor([(7, 22), (7, 30), (18, 30)], floors=2)
+    s.lamp(20, 30, 0)
+    s.corridor([(22, 30), (32, 30), (32, 22)], floors=2, side=1)
+    s.corridor([(24, 7), (32, 7), (32, 18)], floors=2)
+    s.lamp(32, 20, 1)
     s.gate(7, 22, S); s.gate(24, 7, E)
     s.mark("spawn", 0, 7, 22); s.mark("spawn", 1, 24, 7)
-    s.mark("goal", 0, 20, 34); s.mark("goal", 1, 38, 20)
+    s.mark("goal", 0, 20, 30); s.mark("goal", 1, 32, 20)
     s.mark("exit", 0, 7, 23); s.mark("exit", 1, 25, 7)
     return s, "Two lanterns", ["Each gate has its own lantern, and the lane between lets thieves reach both."]
 
@@ -461,7 +473,7 @@ def st17(hard):
     s.corridor([(51, 12), (51, 4), (31, 4), (31, 18)], floors=3)
     s.corridor([(8, 12), (8, 4), (31, 4)], floors=3, side=1)
     s.lamp(30, 20, 0)
-    s.corridor([(31, 22), (31, 26), (24, 26), (24, 31)], floors=3)
+    s.corridor([(31, 22), (31, 26), (24, 26), (24, 31)], floors=2)
     s.corridor([(33, 19), (36, 19)], floors=0)
     s.plateau(34, 12, 42, 17, stairs=[36], floors=[(34, 13), (36, 13), (34, 15), (36, 15), (35, 17)])
     s.gate(51, 12, N); s.gate(8, 12, N); s.gate(24, 31, N)
@@ -473,12 +485,12 @@ def st17(hard):
 
 def st18(hard):
     s = Sketch(18, 59, 47)
-    s.corridor([(17, 4), (6, 4), (6, 40), (27, 40)], floors=3)
-    s.corridor([(41, 4), (52, 4), (52, 40), (31, 40)], floors=3, side=1)
-    s.lamp(29, 40, 0)
+    s.corridor([(17, 4), (12, 4), (12, 34), (27, 34)], floors=3)
+    s.corridor([(41, 4), (46, 4), (46, 34), (31, 34)], floors=3, side=1)
+    s.lamp(29, 34, 0)
     s.gate(17, 4, W); s.gate(41, 4, E)
     s.mark("spawn", 0, 17, 4); s.mark("spawn", 1, 41, 4)
-    s.mark("goal", 0, 29, 40)
+    s.mark("goal", 0, 29, 34)
     s.mark("exit", 0, 17, 4); s.mark("exit", 1, 41, 4)
     return s, "The rampart stairs", ["Two wall gates, two long rampart walks down to the lamp in the south court."]
 

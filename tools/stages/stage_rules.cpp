@@ -445,6 +445,12 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
                 if (chip != 29 && chip != 30 && chip != 61 && chip != 62) continue;
                 floors++;
                 if (g.at(layer, c, r) == 1) fail((layer ? s.upperLine : s.groundLine) + r, "a tower floor on a wall");
+                // the centre marker must be able to stand on it, or nobody can build there
+                int cx0 = 400 - sc.scrollMaxX, cx1 = 400 - sc.scrollMinX;
+                int cy0 = 300 - sc.scrollMaxY, cy1 = 300 - sc.scrollMinY;
+                if (32 * c + 31 < cx0 || 32 * c > cx1 || 32 * r + 31 < cy0 || 32 * r > cy1)
+                    fail((layer ? s.upperLine : s.groundLine) + r,
+                         "the tower floor at column " + std::to_string(c) + " can never be brought under the centre marker");
                 bool covers = false;
                 for (int cell : routeCells) {
                     int rc = cell % per;

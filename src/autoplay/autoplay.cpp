@@ -1,0 +1,392 @@
+// autoplay.cpp — the computer player: a planner that reads the stage and an input state machine
+// that carries the plan out with the mouse and keys, one frame at a time.
+#include "autoplay/autoplay.h"
+
+#include "platform/kit.h"
+#include "shell/shell.h"
+#include "stage/map_grid.h"
+#include "state/game.h"
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+#include <vector>
+
+namespace {
+
+// ---- What the player knows about the stage ------------------------------------------------------
+
+struct RouteCell {
+    double x, y;
+    double weight; // how many thieves pass, more near the lamps and on the way out
+};
+
+struct Floor {
+    int col, layer, row;
+    double x, y;
+};
+
+enum Phase { IDLE, SCROLL, CLICK, OPENED, CHOOSE, CHOSEN };
+enum ActionKind { ACT_NONE, ACT_BUILD, ACT_UPGRADE, ACT_SCRAP };
+
+struct Action {
+    int what = ACT_NONE;
+    int floor = -1;  // index into floors
+    int kind = 0;    // tower kind to build
+    int button = 0;  // panel button
+    int price = 0;
+};
+
+struct Autoplayer {
+    int plan = AUTOPLAY_OFF;
+    int stage = -1, mode = -1;   // the stage the knowledge below belongs to
+    const void* map = nullptr;
+    bool surveyed = false;
+    std::vector<RouteCell> route;
+    std::vector<Floor> floors;
+    std::vector<int> builtOn;    // per floor: the kind built there, -1 none
+    bool shieldsSeen = false;
+    Action next;
+    Phase phase = IDLE;
+    int phaseFrames = 0;
+    int frame = 0;
+    bool scrapDone = false;
+    AutoplayTally tally{};
+};
+
+Autoplayer g_auto;
+
+// ---- Survey: routes and floors -----------------------------------------------------------------
+
+int cellOf(const MapGrid& grid, const MapPoint& p) { return (p.layer * grid.rows + p.row) * grid.cols + p.col; }
+
+// Least-cost route over the links as the stage was built (towers not counted).
+std::vector<int> routeBetween(const MapGrid& grid, int from, int to) {
+    std::vector<long> dist(grid.cellCount, -1);
+    std::vector<int> parent(grid.cellCount, -1);
+    using Item = std::pair<long, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    dist[from] = 0;
+    open.push({0, from});
+    while (!open.empty()) {
+        auto [d, cell] = open.top();
+        open.pop();
+        if (d != dist[cell]) continue;
+        if (cell == to) break;
+        for (const CellLink& link : grid.baseCells[cell].links) {
+            if (!link.connected || link.target < 0 || link.target >= grid.cellCount) continue;
+            long nd = d + link.cost;
+            if (dist[link.target] < 0 || nd < dist[link.target]) {
+                dist[link.target] = nd;
+                parent[link.target] = cell;
+                open.push({nd, link.target});
+            }
+        }
+    }
+    std::vector<int> cells;
+    if (dist[to] < 0) return cells;
+    for (int c = to; c != -1; c = parent[c]) cells.push_back(c);
+    return cells;
+}
+
+// A floor can be chosen only if the camera can bring it under the centre marker.
+bool selectable(int col, int row) {
+    int cx0 = 400 - g_game.scrollMaxX, cx1 = 400 - g_game.scrollMinX;
+    int cy0 = 300 - g_game.scrollMaxY, cy1 = 300 - g_game.scrollMinY;
+    return 32 * col + 31 >= cx0 && 32 * col <= cx1 && 32 * row + 31 >= cy0 && 32 * row <= cy1;
+}
+
+void survey() {
+    Autoplayer& a = g_auto;
+    a.route.clear();
+    a.floors.clear();
+    a.builtOn.clear();
+    a.shieldsSeen = false;
+    const MapGrid& grid = *g_game.map;
+    // every kind of band that the stage sends: spawn -> goal -> exit, weighted by its numbers
+    std::vector<double> weight(grid.cellCount, 0.0);
+    for (int i = 0; i < g_game.enemyListA.elementAmt; i++) {
+        const RosterRow& r = g_game.enemyListA.row[i];
+        if (r.shield > 0) a.shieldsSeen = true;
+        if (r.spawnPoint < 0 || r.spawnPoint > 3 || r.goalPoint < 0 || r.goalPoint > 3 || r.exitPoint < 0 ||
+            r.exitPoint > 3)
+            continue;
+        double w = r.count * (1.0 + r.soulCapacity);
+        int s = cellOf(grid, g_game.spawnPoints[r.spawnPoint]);
+        int g = cellOf(grid, g_game.goalPoints[r.goalPoint]);
+        int e = cellOf(grid, g_game.exitPoints[r.exitPoint]);
+        for (int c : routeBetween(grid, s, g)) weight[c] += w;
+        for (int c : routeBetween(grid, g, e)) weight[c] += 1.5 * w; // thieves on the way out carry souls
+    }
+    for (int l = 0; l < 2; l++) {
+        const MapPoint& p = g_game.lampAccess[l];
+        if (l == 1 && !g_game.lamps[1].present) break;
+        int lc = cellOf(grid, p);
+        for (int c = 0; c < grid.cellCount; c++) {
+            if (weight[c] <= 0) continue;
+            const MapCell& cell = grid.baseCells[c];
+            double dx = cell.col - p.col, dy = cell.row - p.row;
+            if (dx * dx + dy * dy <= 16) weight[c] *= 2.0; // the last stretch before the lamp
+        }
+        (void)lc;
+    }
+    for (int c = 0; c < grid.cellCount; c++)
+        if (weight[c] > 0) a.route.push_back({(double)grid.baseCells[c].x, (double)grid.baseCells[c].y, weight[c]});
+    for (int layer = 0; layer < 2; layer++)
+        for (int row = 0; row < grid.rows; row++)
+            for (int col = 0; col < grid.cols; col++) {
+                int i = (layer * grid.rows + row) * grid.cols + col;
+                if (!g_game.cellInfo[i].placeable || !selectable(col, row)) continue;
+                // a floor with a floor above it is reached as the upper one
+                if (layer == 0 && g_game.cellInfo[(grid.rows + row) * grid.cols + col].placeable) continue;
+                a.floors.push_back({col, layer, row, 32.0 * col + 16, 32.0 * row + 16});
+            }
+    a.builtOn.assign(a.floors.size(), -1);
+    a.surveyed = true;
+}
+
+// Route weight a tower of this kind and level would watch from the floor.
+double coverage(const Floor& f, int kind, int level) {
+    const TowerKind& k = g_game.towerKind[kind];
+    double r = k.range[level], r2 = r * r;
+    double minR = kind == 4 ? g_game.dollMinRange : kind == 5 ? g_game.laserMinRange : kind == 6 ? g_game.missileMinRange : 0;
+    double total = 0;
+    for (const RouteCell& c : g_auto.route) {
+        double dx = c.x - f.x, dy = c.y - f.y, d2 = dx * dx + dy * dy;
+        if (d2 <= r2 && d2 > minR * minR) total += c.weight;
+    }
+    return total;
+}
+
+// Harm per tick of a kind at a level, as the panel's numbers tell it.
+double power(int kind, int level) {
+    const TowerKind& k = g_game.towerKind[kind];
+    if (kind == 3) return 0; // the slowing field harms nobody; valued on its own
+    double p = (double)k.damage[level] / std::max(1, k.interval[level]);
+    if (kind == 1) p *= 4;   // piercing fire burns everything in its way
+    if (kind == 2 && g_auto.shieldsSeen) p *= 2;
+    if (kind == 6 || kind == 7) p *= 2; // blast and sweep hit several at once
+    return p;
+}
+
+int floorOf(int col, int layer, int row) {
+    for (size_t i = 0; i < g_auto.floors.size(); i++)
+        if (g_auto.floors[i].col == col && g_auto.floors[i].layer == layer && g_auto.floors[i].row == row) return (int)i;
+    return -1;
+}
+
+// The next purchase: the best of a new tower on a free floor and an upgrade of a standing one,
+// by watched route weight times harm per P.
+Action planDefence() {
+    Action best;
+    double bestValue = 0;
+    int standing = 0;
+    for (int k = 0; k < kTowerKinds; k++) (void)k;
+    for (int i = 0; i < kTowers; i++) standing += g_game.tower[i].active == 1;
+    for (size_t f = 0; f < g_auto.floors.size(); f++) {
+        const Floor& fl = g_auto.floors[f];
+        const CellInfo& info = g_game.cellInfo[(fl.layer * g_game.map->rows + fl.row) * g_game.map->cols + fl.col];
+        if (info.occupied) {
+            const Tower& t = g_game.tower[info.tower];
+            const TowerKind& k = g_game.towerKind[t.kind];
+            if (t.state != TOWER_IDLE || t.level >= k.maxLevel || t.level >= 2) continue;
+            double gain = t.kind == 3 ? 0.2 : power(t.kind, t.level + 1) - power(t.kind, t.level);
+            double value = coverage(fl, t.kind, t.level + 1) * gain / k.price[t.level + 1];
+            if (t.kind == 3) value = coverage(fl, 3, t.level + 1) * 0.5 / k.price[t.level + 1];
+            if (value > bestValue) {
+                bestValue = value;
+                best = {ACT_UPGRADE, (int)f, t.kind, 0, k.price[t.level + 1]};
+            }
+            continue;
+        }
+        for (int kind = 0; kind < kTowerKinds; kind++) {
+            const TowerKind& k = g_game.towerKind[kind];
+            if (!k.defined) continue;
+            double value;
+            if (kind == 3) {
+                // one slowing field once a few towers stand, where the most thieves pass
+                bool have = false;
+                for (int i = 0; i < kTowers; i++) have |= g_game.tower[i].active == 1 && g_game.tower[i].kind == 3;
+                if (have || standing < 4) continue;
+                value = coverage(fl, 3, 0) * 40.0 / k.price[0];
+            } else {
+                value = coverage(fl, kind, 0) * power(kind, 0) / k.price[0];
+            }
+            if (value > bestValue) {
+                bestValue = value;
+                best = {ACT_BUILD, (int)f, kind, kind, k.price[0]};
+            }
+        }
+    }
+    return best;
+}
+
+// The no-defence plan: one cheap tower where it watches the least, to start the wave, then scrapped.
+Action planNoTowers() {
+    Action a;
+    if (g_game.towerCount == 0 && !g_game.waveStarted) {
+        int best = -1;
+        double least = 1e300;
+        for (size_t f = 0; f < g_auto.floors.size(); f++) {
+            double c = coverage(g_auto.floors[f], 0, 0);
+            if (c < least) least = c, best = (int)f;
+        }
+        if (best >= 0) a = {ACT_BUILD, best, 0, 0, g_game.towerKind[0].price[0]};
+        return a;
+    }
+    if (g_auto.scrapDone) return a;
+    for (size_t f = 0; f < g_auto.floors.size(); f++) {
+        const Floor& fl = g_auto.floors[f];
+        const CellInfo& info = g_game.cellInfo[(fl.layer * g_game.map->rows + fl.row) * g_game.map->cols + fl.col];
+        if (info.occupied && g_game.tower[info.tower].state == TOWER_IDLE) return {ACT_SCRAP, (int)f, 0, 1, 0};
+    }
+    return a;
+}
+
+// ---- Input -------------------------------------------------------------------------------------
+
+struct Press {
+    int mouseX = 400, mouseY = 300;
+    bool left = false, right = false, s = false, f = false, escape = false;
+};
+
+void apply(const Press& p) {
+    headlessSetMouse(p.mouseX, p.mouseY);
+    headlessSetButton(1, p.left ? 1 : 0);
+    headlessSetButton(2, p.right ? 1 : 0);
+    headlessSetKey(KEY_S, p.s ? 1 : 0);
+    headlessSetKey(KEY_F, p.f ? 1 : 0);
+    headlessSetKey(KEY_ESCAPE, p.escape ? 1 : 0);
+}
+
+void setPhase(Phase p) {
+    g_auto.phase = p;
+    g_auto.phaseFrames = 0;
+}
+
+// Mouse offset that scrolls the camera toward `want` this frame (the mouse stays inside the frame).
+int scrollStep(int scroll, int want, int half) {
+    int d = want - scroll;
+    return half - std::clamp(d, -(half - 1), half - 1);
+}
+
+void playStage(Press& in) {
+    Autoplayer& a = g_auto;
+    const bool click = (a.frame % 2) == 0; // a press every other frame, so each one counts as new
+
+    if (g_game.lost || g_game.cleared) {
+        // through the game-over picture, the closing talk and the result
+        if (g_game.cursorMode == 2) in.right = click;
+        else in.left = click;
+        in.f = true;
+        return;
+    }
+    if (g_game.cursorMode == 3) {
+        in.escape = click; // back to the game
+        return;
+    }
+    if (g_game.cursorMode == 4) {
+        in.mouseX = 285, in.mouseY = 233, in.left = click; // the settings screen's back button
+        return;
+    }
+    if (!g_game.buildAllowed) {
+        in.s = click; // skip the talk
+        return;
+    }
+    in.f = g_game.waveStarted != 0;
+    if (!a.surveyed || a.map != g_game.map) {
+        a.map = g_game.map;
+        survey();
+    }
+
+    a.phaseFrames++;
+    switch (a.phase) {
+    case IDLE: {
+        if (g_game.cursorMode == 2) { // a panel we did not ask for
+            in.right = click;
+            return;
+        }
+        if (a.next.what == ACT_NONE || a.frame % 30 == 0)
+            a.next = a.plan == AUTOPLAY_NO_TOWERS ? planNoTowers() : planDefence();
+        if (a.next.what != ACT_NONE && (int)g_game.p >= a.next.price) setPhase(SCROLL);
+        return;
+    }
+    case SCROLL: {
+        const Floor& f = a.floors[a.next.floor];
+        int wantX = std::clamp(400 - (32 * f.col + 16), g_game.scrollMinX, g_game.scrollMaxX);
+        int wantY = std::clamp(300 - (32 * f.row + 16), g_game.scrollMinY, g_game.scrollMaxY);
+        if (g_game.scrollX == wantX && g_game.scrollY == wantY && g_game.cursorCol == f.col &&
+            g_game.cursorRow == f.row && g_game.cursorFloor == f.layer + 1) {
+            setPhase(CLICK);
+            in.left = true; // click the floor under the centre marker
+            return;
+        }
+        in.mouseX = scrollStep(g_game.scrollX, wantX, 400);
+        in.mouseY = scrollStep(g_game.scrollY, wantY, 300);
+        if (a.phaseFrames > 120) setPhase(IDLE); // cannot get there: plan again
+        return;
+    }
+    case CLICK:
+        // the click was taken last frame; the panel is open now unless the tower is busy
+        if (g_game.cursorMode == 2) {
+            setPhase(OPENED);
+        } else {
+            a.next = Action{};
+            setPhase(IDLE);
+        }
+        return;
+    case OPENED: {
+        in.mouseX = 172;
+        in.mouseY = 186 + 33 * a.next.button + (a.next.button == 0 ? 0 : -1);
+        if (a.next.button == 8) in.mouseY = 451;
+        in.left = true; // choose
+        setPhase(CHOSEN);
+        return;
+    }
+    case CHOSEN:
+        if (g_game.cursorMode == 2) {
+            in.right = true; // refused: close the panel and think again
+        } else {
+            if (a.next.what == ACT_BUILD) a.tally.built++, a.tally.spent += a.next.price;
+            if (a.next.what == ACT_UPGRADE) a.tally.upgraded++, a.tally.spent += a.next.price;
+            if (a.next.what == ACT_SCRAP) a.tally.scrapped++, a.scrapDone = true;
+        }
+        a.next = Action{};
+        setPhase(IDLE);
+        return;
+    case CHOOSE:
+        setPhase(IDLE);
+        return;
+    }
+}
+
+} // namespace
+
+void autoplayStart(int plan) {
+    g_auto = Autoplayer{};
+    g_auto.plan = plan;
+}
+
+int autoplayPlan() { return g_auto.plan; }
+
+AutoplayTally autoplayTally() { return g_auto.tally; }
+
+void autoplayFrame() {
+    Autoplayer& a = g_auto;
+    if (a.plan == AUTOPLAY_OFF) return;
+    a.frame++;
+    Press in;
+    if (g_currentScene == SCENE_GAME && g_game.map && g_game.cellInfo) {
+        if (a.stage != g_game.stage || a.mode != g_game.mode || a.map != g_game.map) {
+            int plan = a.plan;
+            int frame = a.frame;
+            a = Autoplayer{};
+            a.plan = plan;
+            a.frame = frame;
+            a.stage = g_game.stage;
+            a.mode = g_game.mode;
+        }
+        playStage(in);
+    }
+    apply(in);
+}

@@ -1,0 +1,147 @@
+// balance_report.cpp — the balance runs: the real frame loop, headless, with the scene's drawing
+// switched off and the autoplayer at the input.
+#include "autoplay/balance_report.h"
+
+#include "autoplay/autoplay.h"
+#include "platform/kit.h"
+#include "shell/shell.h"
+#include "state/game.h"
+#include "title/title.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string g_savedUserDir;
+std::string g_scratchDir;
+
+struct RunWatch {
+    int frameCap;
+    int frames;
+    int clearedFrames;
+    BalanceRun* run;
+};
+RunWatch g_watch;
+
+// Ends the loop once the result is in: a loss, or a clear whose score has been counted.
+int watchPass(int pass, int after) {
+    (void)pass;
+    if (after) return 0;
+    autoplayFrame();
+    g_watch.frames++;
+    if (g_currentScene == SCENE_GAME && g_game.map) {
+        if (g_game.lost) return 1;
+        if (g_game.cleared && ++g_watch.clearedFrames > 3) return 1;
+    }
+    return g_watch.frames >= g_watch.frameCap;
+}
+
+} // namespace
+
+int balanceOpen(const char* dataRoot) {
+    kitUseHeadless(1);
+    setDataRoot(dataRoot);
+    g_screenWidth = 800;
+    g_screenHeight = 600;
+    setGraphMode(800, 600, 32, 60);
+    if (kitInit() == -1) return -1;
+    setDrawTarget(-2);
+    headlessSetActive(1);
+    g_savedUserDir = userDir();
+    char pattern[] = "/tmp/lanternward-balance-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    g_scratchDir = made ? made : "/tmp";
+    setUserDir(g_scratchDir);
+    return 0;
+}
+
+void balanceClose() {
+    autoplayStart(AUTOPLAY_OFF);
+    setUserDir(g_savedUserDir);
+    if (!g_scratchDir.empty() && g_scratchDir != "/tmp") {
+        std::string save = g_scratchDir + "/save/gsd.dat";
+        std::remove(save.c_str());
+        std::remove((g_scratchDir + "/save").c_str());
+        std::remove(g_scratchDir.c_str());
+    }
+    kitEnd();
+}
+
+BalanceRun balanceRunStage(int stage, int mode, int plan, int frameCap) {
+    BalanceRun run{};
+    run.stage = stage;
+    run.mode = mode;
+    run.plan = plan;
+    auto start = std::chrono::steady_clock::now();
+
+    g_selectedStage = stage;
+    g_selectedMode = mode;
+    g_bootTarget = SCENE_GAME;
+    g_currentScene = SCENE_NONE;
+    g_nextScene = SCENE_BOOT;
+    g_quitRequested = 0;
+    g_input = Input{};
+    g_fadeIn = Fade{};
+    g_fadeOut = Fade{};
+    SceneHooks gameHooks = g_sceneHooks[SCENE_GAME];
+    g_sceneHooks[SCENE_GAME].draw = nullptr; // nothing is drawn: the frames are not looked at
+    auto savedHook = g_passHook;
+    g_watch = RunWatch{frameCap, 0, 0, &run};
+    g_passHook = watchPass;
+    autoplayStart(plan);
+
+    mainLoop();
+
+    run.outcome = g_game.lost ? -1 : g_game.cleared ? 1 : 0;
+    run.soulsKept = 20 - g_game.soulsLost;
+    run.score = g_game.cleared ? g_game.scoreTotal : 0;
+    run.wavesReached = g_game.nextWave;
+    run.waveCount = g_game.waveCount;
+    run.playSeconds = g_game.frameCount / 60.0;
+    AutoplayTally tally = autoplayTally();
+    run.built = tally.built;
+    run.upgraded = tally.upgraded;
+    run.scrapped = tally.scrapped;
+    run.spent = tally.spent;
+
+    // leave the stage as the loop would, releasing what its set-up made
+    if (g_currentScene == SCENE_GAME && gameHooks.leave) gameHooks.leave();
+    g_currentScene = SCENE_NONE;
+    g_nextScene = SCENE_NONE;
+    g_sceneHooks[SCENE_GAME] = gameHooks;
+    g_passHook = savedHook;
+    autoplayStart(AUTOPLAY_OFF);
+    headlessSetButton(1, 0);
+    headlessSetButton(2, 0);
+    for (int key : {KEY_ESCAPE, KEY_BACKSPACE, KEY_S, KEY_F, KEY_END}) headlessSetKey(key, 0);
+    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return run;
+}
+
+void printBalanceHeader(FILE* out) {
+    std::fprintf(out, "stage mode plan      outcome  souls  score    waves  play      wall    towers\n");
+}
+
+void printBalanceRow(FILE* out, const BalanceRun& r) {
+    const char* outcome = r.outcome > 0 ? "cleared" : r.outcome < 0 ? "lost" : "running";
+    std::fprintf(out, "%5d %-4s %-9s %-8s %5d  %-8d %2d/%-3d  %6.0fs  %6.2fs  %d+%d up, %d P\n", r.stage,
+                 r.mode ? "hard" : "norm", r.plan == AUTOPLAY_DEFEND ? "autoplay" : "no-towers", outcome,
+                 r.soulsKept, r.score, r.wavesReached, r.waveCount, r.playSeconds, r.wallSeconds, r.built,
+                 r.upgraded, r.spent);
+}
+
+int runBalanceReport(const char* dataRoot, FILE* out) {
+    if (balanceOpen(dataRoot) != 0) return 1;
+    printBalanceHeader(out);
+    for (int stage = 0; stage < 22; stage++)
+        for (int mode = 0; mode < 2; mode++)
+            for (int plan : {AUTOPLAY_DEFEND, AUTOPLAY_NO_TOWERS}) {
+                BalanceRun run = balanceRunStage(stage, mode, plan);
+                printBalanceRow(out, run);
+                std::fflush(out);
+            }
+    balanceClose();
+    return 0;
+}

@@ -1,0 +1,29 @@
+// balance_report.h — every stage and mode played headless by the autoplayer, and with no defence.
+#pragma once
+
+#include <cstdio>
+
+struct BalanceRun {
+    int stage, mode, plan;
+    int outcome;       // 1 cleared, -1 lost, 0 still running at the frame cap
+    int soulsKept;     // 20 minus the souls carried out
+    int score;         // the clear's total score (0 when lost)
+    int wavesReached;  // waves started
+    int waveCount;     // waves of the roster
+    double playSeconds;  // game time at 60 frames a second
+    double wallSeconds;  // how long the run took
+    int built, upgraded, scrapped, spent;
+};
+
+// Starts the headless kit on a data folder for a series of runs. Saves written by cleared stages
+// go to a scratch user folder, never the player's. 0 ok, -1 the kit did not start.
+int balanceOpen(const char* dataRoot);
+// One stage and mode from its set-up to the loss or the clear, without drawing.
+BalanceRun balanceRunStage(int stage, int mode, int plan, int frameCap = 400000);
+void balanceClose();
+
+// The whole report: a header and one row per stage, mode and plan. Returns 0, or 1 when the kit
+// does not start.
+int runBalanceReport(const char* dataRoot, FILE* out);
+void printBalanceHeader(FILE* out);
+void printBalanceRow(FILE* out, const BalanceRun& run);

@@ -1,0 +1,230 @@
+// The stage sources: every stage keeps the design rules, the compiled files read back through the
+// game's own readers, and the rules catch the faults they are there for.
+#include "stage_source.h"
+
+#include "stage/map_grid.h"
+#include "stage/roster.h"
+#include "stage/stage_tables.h"
+#include "state/game.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string contentPath(const char* what, int stage, int mode) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s_%02d_%02d.%s", what, stage, mode, std::strcmp(what, "stage") ? "csv" : "txt");
+    return std::string(LW_SOURCE_DIR) + "/content/stages/" + name;
+}
+
+struct Loaded {
+    stages::StageSource src;
+    stages::Roster roster;
+    std::vector<stages::Problem> problems;
+};
+
+Loaded load(int stage, int mode, const std::string* srcText = nullptr, const std::string* rosterText = nullptr) {
+    Loaded l;
+    std::string s = srcText ? *srcText : readFile(contentPath("stage", stage, mode));
+    std::string r = rosterText ? *rosterText : readFile(contentPath("enemy", stage, mode));
+    bool ok = stages::parseStageSource(contentPath("stage", stage, mode), s, l.src, l.problems);
+    ok = stages::parseRoster(contentPath("enemy", stage, mode), r, l.roster, l.problems) && ok;
+    if (ok) stages::checkStage(l.src, l.roster, l.problems);
+    return l;
+}
+
+std::string describe(const std::vector<stages::Problem>& problems) {
+    std::string out;
+    for (const auto& p : problems) out += stages::formatProblem(p) + "\n";
+    return out;
+}
+
+// ---- every stage and mode ---------------------------------------------------------------------
+
+class EveryStage : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryStage, KeepsTheDesignRules) {
+    int stage = GetParam() / 2, mode = GetParam() % 2;
+    Loaded l = load(stage, mode);
+    EXPECT_TRUE(l.problems.empty()) << describe(l.problems);
+    EXPECT_EQ(l.src.stage, stage);
+    EXPECT_EQ(l.src.mode, mode);
+}
+
+TEST_P(EveryStage, CompiledMapAndRosterReadBackThroughTheGamesReaders) {
+    int stage = GetParam() / 2, mode = GetParam() % 2;
+    Loaded l = load(stage, mode);
+    ASSERT_TRUE(l.problems.empty()) << describe(l.problems);
+    std::string text = stages::compileMap(l.src);
+    std::unique_ptr<MapGrid, void (*)(MapGrid*)> grid(createMapGrid(), destroyMapGrid);
+    DataError error{};
+    ASSERT_EQ(loadMapText(*grid, text.data(), text.size(), "map", &error), 0) << error.line << ": " << error.what;
+    EXPECT_EQ(grid->cols, l.src.cols);
+    EXPECT_EQ(grid->rows, l.src.rows);
+    EXPECT_EQ(mapFitsScroll(*grid, kStageScroll[stage].scrollMinX, kStageScroll[stage].scrollMinY), 1);
+
+    MapPoint spawn[4] = {}, goal[4] = {}, exit[4] = {}, lamp[4] = {};
+    ASSERT_EQ(readMarkersText(*grid, text.data(), text.size(), spawn, goal, exit, lamp, &error), 0) << error.what;
+    for (const stages::Mark& m : l.src.marks) {
+        const MapPoint* set = m.block == stages::MARK_SPAWN ? spawn
+                              : m.block == stages::MARK_GOAL ? goal
+                              : m.block == stages::MARK_EXIT ? exit
+                                                              : lamp;
+        EXPECT_EQ(set[m.number].col, m.col) << "mark on line " << m.line;
+        EXPECT_EQ(set[m.number].row, m.row) << "mark on line " << m.line;
+        EXPECT_EQ(set[m.number].layer, m.layer) << "mark on line " << m.line;
+    }
+
+    static Game game; // large: not on the stack
+    std::memset(&game, 0, sizeof game);
+    ASSERT_EQ(findLamps(*grid, game, stage, &error), 0) << error.what;
+    int lamps = 0;
+    for (const Lamp& lampRecord : game.lamps) lamps += lampRecord.present;
+    EXPECT_EQ(lamps, stageHasTwoLamps(stage) ? 2 : 1);
+
+    std::memset(&game, 0, sizeof game);
+    std::string roster = readFile(contentPath("enemy", stage, mode));
+    RosterReport report{};
+    ASSERT_EQ(readRosterText(game, roster.data(), roster.size(), &report, &error), 0) << error.line << ": " << error.what;
+    EXPECT_EQ(report.unknownKindCount + report.unknownDrawCount, 0);
+    EXPECT_EQ(game.enemyListA.elementAmt, (int)l.roster.rows.size());
+    EXPECT_EQ(game.waveCount, l.roster.waveCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, EveryStage, ::testing::Range(0, 44), [](const auto& info) {
+    return "stage" + std::to_string(info.param / 2) + (info.param % 2 ? "_hard" : "_normal");
+});
+
+TEST(StageSet, UpperFloorsStairsAndOneWayCellsAppearOnSeveralStages) {
+    int withStairs = 0, withOneWay = 0;
+    for (int stage = 0; stage < 22; stage++) {
+        Loaded l = load(stage, 0);
+        stages::Grid g = stages::gridOf(l.src);
+        bool stairs = !stages::stairLinks(g).empty(), oneWay = false;
+        for (int layer = 0; layer < 2; layer++)
+            for (int k : g.kinds[layer]) oneWay |= k >= 32 && k <= 36;
+        withStairs += stairs;
+        withOneWay += oneWay;
+    }
+    EXPECT_GE(withStairs, 3);
+    EXPECT_GE(withOneWay, 3);
+}
+
+TEST(StageSet, HardStageFourEntersWhereNormalModeLeaves) {
+    Loaded normal = load(4, 0), hard = load(4, 1);
+    auto point = [](const Loaded& l, int block) {
+        for (const auto& m : l.src.marks)
+            if (m.block == block && m.number == 0) return std::make_pair(m.col, m.row);
+        return std::make_pair(-1, -1);
+    };
+    EXPECT_EQ(point(normal, stages::MARK_SPAWN), point(hard, stages::MARK_EXIT));
+    EXPECT_EQ(point(normal, stages::MARK_EXIT), point(hard, stages::MARK_SPAWN));
+}
+
+TEST(StageSet, HardRostersAreDenserAndStrongerThanNormal) {
+    for (int stage = 0; stage < 22; stage++) {
+        Loaded normal = load(stage, 0), hard = load(stage, 1);
+        long n = 0, h = 0, nHp = 0, hHp = 0;
+        for (const auto& r : normal.roster.rows) n += r.count, nHp += (long)r.count * r.hitPoints;
+        for (const auto& r : hard.roster.rows) h += r.count, hHp += (long)r.count * r.hitPoints;
+        EXPECT_GT(h, n) << "stage " << stage;
+        EXPECT_GT(hHp, nHp) << "stage " << stage;
+    }
+}
+
+// ---- the rules catch faults ---------------------------------------------------------------------
+
+// Replaces the first occurrence of `from` after the line starting with `anchor` (or anywhere).
+std::string edit(std::string text, const std::string& from, const std::string& to, const std::string& anchor = "") {
+    size_t start = anchor.empty() ? 0 : text.find(anchor);
+    size_t at = text.find(from, start == std::string::npos ? 0 : start);
+    if (at == std::string::npos) return text;
+    return text.replace(at, from.size(), to);
+}
+
+bool mentions(const std::vector<stages::Problem>& problems, const std::string& words, int line = -1) {
+    for (const auto& p : problems)
+        if (p.message.find(words) != std::string::npos && (line < 0 || p.line == line)) return true;
+    return false;
+}
+
+struct Fault {
+    const char* name;
+    int stage;
+    bool inRoster;
+    std::string from, to, anchor;
+    const char* expected;
+};
+
+TEST(StageRules, CatchTheFaultsTheyAreThereFor) {
+    const Fault faults[] = {
+        {"a lamp too many", 0, false, "=", "L", "ground", "lamp(s)"},
+        {"a second goal 0", 0, false, "goal 0 22 25 0", "goal 0 22 25 0\ngoal 0 22 24 0", "", "already marked"},
+        {"spawn in the woods", 0, false, "spawn 0 14 11 0", "spawn 0 1 1 0", "", "the mark stands on a wall"},
+        {"lamp access away from the lamp", 0, false, "lamp 0 22 25 0", "lamp 0 18 25 0", "", "beside lamp 0"},
+        {"unknown letter", 0, false, "=", "?", "ground", "unknown ground letter"},
+        {"rows cut short", 0, false, "size 37 33", "size 38 33", "", "row 0 has 37 cells"},
+        {"the marker's gate moved", 0, false, "spawn 0 14 11 0\ngoal 0 22 25 0\nexit 0 14 11 0",
+         "spawn 0 20 11 0\ngoal 0 22 25 0\nexit 0 20 11 0", "", "stands at no spawn or exit point"},
+        {"a stair without its head", 7, false, "H", "=", "ground", "has no stair below it"},
+        {"a sluice into the woods", 12, false, "^^", "<<", "ground", "points into a wall"},
+        {"frames going back", 0, true, "1,240,", "1,99999,", "", "before the previous group"},
+        {"four souls", 0, true, ",1,14,", ",4,14,", "", "soul capacity"},
+        {"another area's pictures", 0, true, "\"pell\",\"pell\"", "\"pell\",\"cresh\"", "", "another area"},
+        {"a spawn never marked", 0, true, ",0,0,0\n", ",3,0,0\n", "", "spawn point is not marked"},
+        {"no end row", 0, true, "0,,,,", "2,,,,", "", "end with a row"},
+        {"a wave skipped", 0, true, ",0,2,", ",0,3,", "", "waves are numbered"},
+    };
+    for (const Fault& f : faults) {
+        std::string src = readFile(contentPath("stage", f.stage, 0));
+        std::string roster = readFile(contentPath("enemy", f.stage, 0));
+        std::string& target = f.inRoster ? roster : src;
+        std::string before = target;
+        target = edit(target, f.from, f.to, f.anchor);
+        ASSERT_NE(target, before) << f.name << ": the fixture edit found nothing to change";
+        Loaded l = load(f.stage, 0, &src, &roster);
+        EXPECT_TRUE(mentions(l.problems, f.expected)) << f.name << "\n" << describe(l.problems);
+        for (const auto& p : l.problems) EXPECT_FALSE(p.file.empty()) << f.name;
+    }
+}
+
+TEST(StageRules, ProblemsNameTheLineOfTheFault) {
+    std::string src = readFile(contentPath("stage", 0, 0));
+    std::string bad = edit(src, "spawn 0 14 11 0", "spawn 9 14 11 0");
+    Loaded l = load(0, 0, &bad);
+    int line = 1;
+    for (size_t i = 0; i < bad.find("spawn 9"); i++) line += bad[i] == '\n';
+    EXPECT_TRUE(mentions(l.problems, "point numbers are 0-3", line)) << describe(l.problems);
+    EXPECT_NE(stages::formatProblem(l.problems[0]).find("stage_00_00.txt:" + std::to_string(line)), std::string::npos);
+}
+
+TEST(StageRules, AGridSmallerThanTheCameraRangeIsRefused) {
+    std::string src = readFile(contentPath("stage", 0, 0));
+    stages::StageSource s;
+    std::vector<stages::Problem> problems;
+    ASSERT_TRUE(stages::parseStageSource("stage_00_00.txt", src, s, problems));
+    s.cols = 36; // stage 0 scrolls to -384: 37 columns are needed
+    for (auto* block : {&s.ground, &s.upper, &s.top})
+        for (auto& row : *block) row.resize(36);
+    stages::Roster roster;
+    std::string rosterText = readFile(contentPath("enemy", 0, 0));
+    ASSERT_TRUE(stages::parseRoster("enemy_00_00.csv", rosterText, roster, problems));
+    stages::checkStage(s, roster, problems);
+    EXPECT_TRUE(mentions(problems, "at least 37 columns")) << describe(problems);
+}
+
+} // namespace
