@@ -1,0 +1,323 @@
+// The game scene's frame: scrolling under the centre marker, cursor modes, the pause menu, the
+// settings screen and the return to the title, played through the game's own frame.
+#include "common/scene_run.h"
+
+#include "audio/sound.h"
+#include "control/game_scene.h"
+#include "stage/map_grid.h"
+#include "platform/kit.h"
+#include "state/game.h"
+#include "title/save_data.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+class SceneControlTest : public SceneRun {
+protected:
+    // Stage 0 in hard mode: building from the first tick, nothing to skip.
+    void enterPlay() { enterStage(0, 1, oneThief(100000)); }
+    void openPause() {
+        tapKey(KEY_ESCAPE);
+        ASSERT_EQ(g_game.cursorMode, 3);
+    }
+    void openSettings() {
+        openPause();
+        mouse(400, 265);
+        click();
+        ASSERT_EQ(g_game.cursorMode, 4);
+    }
+    bool saveFileExists() { return std::filesystem::exists(root + "/user/save/gsd.dat"); }
+};
+
+TEST_F(SceneControlTest, MouseMovementScrollsTheMapUnderTheCentreMarker) {
+    enterPlay();
+    int x0 = g_game.scrollX, y0 = g_game.scrollY;
+    mouse(410, 300);
+    frames(1);
+    EXPECT_EQ(g_game.scrollX, x0 - 10); // the map moves left
+    EXPECT_EQ(g_game.scrollY, y0);
+    EXPECT_EQ(g_input.mouseX, 400);
+    EXPECT_EQ(g_input.mouseY, 300);
+    frames(1); // the cursor was warped back: no further scrolling
+    EXPECT_EQ(g_game.scrollX, x0 - 10);
+    mouse(400, 293);
+    frames(1);
+    EXPECT_EQ(g_game.scrollY, y0 + 7);
+    EXPECT_EQ(g_game.cursorMapX, 400 - g_game.scrollX);
+    EXPECT_EQ(g_game.cursorMapY, 300 - g_game.scrollY);
+}
+
+TEST_F(SceneControlTest, ScrollIsClampedMaximumFirstSoTheMinimumWins) {
+    enterPlay();
+    struct Case {
+        int maxX, minX, startX, mouseX, expected;
+    };
+    const Case cases[] = {
+        {0, -384, -100, 300, 0},       // past the maximum
+        {0, -384, -300, 500, -384},    // past the minimum
+        {-50, -10, -30, 400, -10},     // limits overlap: the minimum wins
+        {0, -384, -200, 390, -190},    // inside
+    };
+    for (const Case& c : cases) {
+        g_game.scrollMaxX = c.maxX;
+        g_game.scrollMinX = c.minX;
+        g_game.scrollX = c.startX;
+        mouse(c.mouseX, 300);
+        frames(1);
+        EXPECT_EQ(g_game.scrollX, c.expected) << "max " << c.maxX << " min " << c.minX << " from " << c.startX;
+    }
+}
+
+TEST_F(SceneControlTest, TheCellAndFloorUnderTheMarkerAndTheVisibleRange) {
+    FixtureMap wide = stageSizedMap(0); // with room to the east and south beyond the frame
+    for (std::string& row : wide.ground) row += std::string(20, '.');
+    wide.ground.resize(wide.ground.size() + 20, std::string(wide.ground[0].size(), '.'));
+    enterStage(0, 1, oneThief(100000), wide);
+    CellRef start = startCentreCell(0);
+    EXPECT_EQ(g_game.cursorCol, start.col);
+    EXPECT_EQ(g_game.cursorRow, start.row);
+    EXPECT_EQ(g_game.cursorFloor, 1);
+    mouse(432, 300); // one cell east: open ground
+    frames(1);
+    EXPECT_EQ(g_game.cursorCol, start.col + 1);
+    EXPECT_EQ(g_game.cursorFloor, 0);
+
+    // scroll (-224, -228) at the start of stage 0: cx -7, ry -7
+    g_game.scrollX = -224 + 32 - 32; // back where it started after this frame's move of 0
+    g_game.scrollY = -228;
+    mouse(400, 300);
+    frames(1);
+    EXPECT_EQ(g_game.visibleColFirst, 7);
+    EXPECT_EQ(g_game.visibleRowFirst, 7);
+    EXPECT_EQ(g_game.visibleColLast, 7 + 26);
+    EXPECT_EQ(g_game.visibleRowLast, 7 + 20);
+    // at the maximum scroll the range starts at 0 (the scroll is never positive enough to go below)
+    g_game.scrollX = 0;
+    g_game.scrollY = -100;
+    frames(1);
+    EXPECT_EQ(g_game.visibleColFirst, 0);
+    EXPECT_EQ(g_game.visibleRowFirst, 3);
+    EXPECT_EQ(g_game.visibleColLast, 26);
+    // bounds past the map are lowered to its last column and row
+    int cols = g_game.map->cols, rows = g_game.map->rows;
+    g_game.scrollMinX = g_game.scrollX = -1000;
+    g_game.scrollMinY = g_game.scrollY = -1000;
+    frames(1);
+    EXPECT_EQ(g_game.visibleColLast, cols - 1);
+    EXPECT_EQ(g_game.visibleRowLast, rows - 1);
+}
+
+TEST_F(SceneControlTest, EscapeTwiceOpensAndClosesThePauseMenuAndTheCloseAnimationPlays) {
+    enterPlay();
+    int frameCount = g_game.frameCount;
+    key(KEY_ESCAPE, 1);
+    frames(1);
+    EXPECT_EQ(g_game.cursorMode, 3);
+    EXPECT_EQ(g_game.pauseMenuShown, 1);
+    EXPECT_EQ(g_game.pauseMenuPhase, 1);
+    EXPECT_EQ(g_input.mouseX, 400);
+    EXPECT_EQ(g_input.mouseY, 238);
+    EXPECT_EQ(g_game.frameCount, frameCount); // paused: no tick
+    frames(3);                                 // held Escape counts only once
+    EXPECT_EQ(g_game.cursorMode, 3);
+    EXPECT_EQ(g_game.frameCount, frameCount);
+    EXPECT_EQ(g_game.pauseMenuAnim, 10 * 4);
+    key(KEY_ESCAPE, 0);
+    frames(1);
+    tapKey(KEY_ESCAPE);
+    EXPECT_EQ(g_game.cursorMode, 1);
+    EXPECT_EQ(g_game.pauseMenuPhase, 2);
+    EXPECT_EQ(g_game.frameCount, frameCount + 1); // play runs again in the same frame
+    int anim = g_game.pauseMenuAnim;
+    EXPECT_EQ(anim, 50 - 10);
+    frames(3);
+    EXPECT_EQ(g_game.pauseMenuShown, 1);
+    frames(1);
+    EXPECT_EQ(g_game.pauseMenuShown, 0);
+    EXPECT_EQ(g_game.pauseMenuPhase, 0);
+}
+
+TEST_F(SceneControlTest, PauseMenuOpeningAnimationStopsAfter180) {
+    enterPlay();
+    openPause();
+    frames(18);
+    EXPECT_EQ(g_game.pauseMenuPhase, 0);
+    EXPECT_EQ(g_game.pauseMenuAnim, 190);
+}
+
+TEST_F(SceneControlTest, TheTowerPanelIsClosedByEscapeRightClickAndAChoice) {
+    enum How { ESCAPE, RIGHT, BUILD };
+    for (How how : {ESCAPE, RIGHT, BUILD}) {
+        SCOPED_TRACE(how);
+        enterPlay();
+        resetSounds();
+        click();
+        ASSERT_EQ(g_game.cursorMode, 2);
+        EXPECT_EQ(g_game.panelVisible, 1);
+        mouse(500, 999); // confined to the panel's line
+        frames(1);
+        EXPECT_EQ(g_game.panelCursorX, 172);
+        EXPECT_EQ(g_game.panelCursorY, 451);
+        int frameCount = g_game.frameCount;
+        if (how == ESCAPE) key(KEY_ESCAPE, 1);
+        if (how == RIGHT) button(2, 1);
+        if (how == BUILD) {
+            mouse(172, 185);
+            button(1, 1);
+        }
+        frames(1);
+        key(KEY_ESCAPE, 0);
+        button(1, 0);
+        button(2, 0);
+        EXPECT_EQ(g_game.cursorMode, 1);
+        EXPECT_EQ(g_game.panelAnim, 2); // fading out
+        EXPECT_EQ(g_input.mouseX, 400);
+        EXPECT_EQ(g_input.mouseY, 300);
+        EXPECT_EQ(g_game.frameCount, frameCount + 1); // the panel does not pause the game
+        if (how != BUILD) EXPECT_EQ(soundRequests[SE_PUSH23_LOW], 1);
+        EXPECT_EQ(g_game.towerCount, how == BUILD ? 1 : 0);
+        frames(30);
+        EXPECT_EQ(g_game.panelVisible, 0);
+        EXPECT_EQ(g_game.panelAnim, 0);
+        gameSceneTeardown();
+        g_currentScene = SCENE_NONE;
+    }
+}
+
+TEST_F(SceneControlTest, SlidersFollowTheHeldButtonAndBackRestoresTheVolumes) {
+    enterPlay();
+    g_bgmVolume = 200;
+    g_seVolume = 180;
+    openSettings();
+    EXPECT_EQ(g_game.savedBgmVolume, 200);
+    EXPECT_EQ(g_game.settingsShown, 1);
+    EXPECT_EQ(g_game.pauseMenuShown, 0);
+    mouse(320, 140);
+    button(1, 1);
+    frames(1);
+    EXPECT_EQ(g_bgmVolume, 6);
+    mouse(600, 140); // dragging past the end: still on the slider's row, beyond its area
+    frames(1);
+    EXPECT_EQ(g_bgmVolume, 6);
+    mouse(575, 140);
+    frames(1);
+    EXPECT_EQ(g_bgmVolume, 255);
+    mouse(305, 170);
+    frames(1);
+    EXPECT_EQ(g_seVolume, 0);
+    button(1, 0);
+    mouse(400, 170);
+    frames(1);
+    EXPECT_EQ(g_seVolume, 0); // only while held
+    mouse(480, 200);
+    click(); // off
+    EXPECT_EQ(g_game.darknessOn, 0);
+    mouse(300, 230);
+    click(); // back
+    EXPECT_EQ(g_game.cursorMode, 3);
+    EXPECT_EQ(g_game.settingsShown, 0);
+    EXPECT_EQ(g_game.pauseMenuShown, 1);
+    EXPECT_EQ(g_bgmVolume, 200);
+    EXPECT_EQ(g_seVolume, 180);
+    EXPECT_EQ(g_game.darknessOn, 1); // from the save record
+    EXPECT_FALSE(saveFileExists());
+}
+
+TEST_F(SceneControlTest, DefaultShowsAtOnceWithoutSavingAndDecideSaves) {
+    enterPlay();
+    g_bgmVolume = 10;
+    g_seVolume = 20;
+    g_game.darknessOn = 0;
+    openSettings();
+    mouse(400, 230);
+    click(); // default
+    EXPECT_EQ(g_bgmVolume, 255);
+    EXPECT_EQ(g_seVolume, 255);
+    EXPECT_EQ(g_game.darknessOn, 1);
+    EXPECT_EQ(g_game.cursorMode, 4);
+    EXPECT_FALSE(saveFileExists());
+
+    mouse(400, 175);
+    click(); // se slider at 86
+    mouse(390, 200);
+    click(); // on
+    mouse(500, 230);
+    click(); // decide
+    EXPECT_EQ(g_game.cursorMode, 3);
+    EXPECT_EQ(g_game.pauseMenuShown, 1);
+    ASSERT_TRUE(saveFileExists());
+    std::memset(&g_saveData, 0, sizeof g_saveData);
+    readSaveFile();
+    EXPECT_EQ(g_saveData.bgmVolume, 255);
+    EXPECT_EQ(g_saveData.seVolume, 86);
+    EXPECT_EQ(g_saveData.darknessOption, 1);
+}
+
+TEST_F(SceneControlTest, HoveringAnotherItemSoundsOnce) {
+    enterPlay();
+    openPause();
+    resetSounds();
+    mouse(400, 210);
+    frames(3);
+    EXPECT_EQ(g_game.pauseMenuHover, 0);
+    EXPECT_EQ(soundRequests[SE_BUTTON_001], 1);
+    mouse(400, 240); // between items
+    frames(1);
+    EXPECT_EQ(g_game.pauseMenuHover, -1);
+    mouse(400, 310);
+    frames(1);
+    EXPECT_EQ(g_game.pauseMenuHover, 2);
+    EXPECT_EQ(soundRequests[SE_BUTTON_001], 2);
+    mouse(400, 215);
+    click(); // resume
+    EXPECT_EQ(g_game.cursorMode, 1);
+    EXPECT_EQ(soundRequests[SE_PUSH66_A_4], 1);
+}
+
+TEST_F(SceneControlTest, NoToTheTitleQuestionKeepsThePauseMenuAndYesLeavesOnce) {
+    enterPlay();
+    openPause();
+    mouse(400, 310);
+    headlessQueueAnswer(0);
+    click();
+    EXPECT_EQ(g_game.leaving, 0);
+    EXPECT_EQ(g_game.cursorMode, 3);
+    EXPECT_EQ(g_game.pauseMenuShown, 1);
+
+    headlessQueueAnswer(1);
+    button(1, 1);
+    frames(1);
+    button(1, 0);
+    EXPECT_EQ(g_game.leaving, 1);
+    EXPECT_EQ(g_fadeOut.active, 1);
+    EXPECT_EQ(g_fadeOut.length, 60);
+    int leftAt = 0;
+    for (int f = 1; f <= 70 && titleEnters == 0; f++) {
+        frames(1);
+        if (g_nextScene == SCENE_TITLE && leftAt == 0) leftAt = f;
+    }
+    EXPECT_EQ(leftAt, 59);
+    EXPECT_EQ(titleEnters, 1);
+    EXPECT_EQ(g_returnedFromGame, 1);
+    // the stage's buffers went with the scene
+    EXPECT_EQ(g_game.map, nullptr);
+    EXPECT_EQ(g_game.cellInfo, nullptr);
+    EXPECT_EQ(g_game.sortBuffer, nullptr);
+}
+
+TEST_F(SceneControlTest, WhileLeavingNothingElseRuns) {
+    enterPlay();
+    startLeaving();
+    int frameCount = g_game.frameCount, scrollX = g_game.scrollX;
+    mouse(300, 300);
+    key(KEY_ESCAPE, 1);
+    frames(10);
+    EXPECT_EQ(g_game.frameCount, frameCount);
+    EXPECT_EQ(g_game.scrollX, scrollX);
+    EXPECT_EQ(g_game.cursorMode, 1);
+    EXPECT_EQ(g_game.leaveCounter, 10);
+}
+
+} // namespace

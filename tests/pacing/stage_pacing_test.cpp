@@ -1,0 +1,296 @@
+// The stage controllers on small fixture stages, one tick at a time: talk pacing, skip, starting P,
+// hard mode, TIPS, the game-over sequence and the clear with its score and save.
+#include "common/stage_files.h"
+
+#include "audio/sound.h"
+#include "shell/shell.h"
+#include "sim/game_tick.h"
+#include "stage/stage_pacing.h"
+#include "state/game.h"
+#include "title/save_data.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+class PacingTest : public SimTest {
+protected:
+    void SetUp() override {
+        root = makeStageFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        g_input = Input{};
+        for (SoundEffect& e : g_soundEffects) e = SoundEffect{-1, 0, 0};
+        std::memset(&g_saveData, 0, sizeof g_saveData);
+        g_saveData.unlockedStages = 1;
+        g_bgmRequested = 0;
+    }
+    void TearDown() override {
+        g_input = Input{};
+        SimTest::TearDown();
+    }
+    void load(int stage, int mode) { loadFixtureStage(fieldMap(), {{100000, 1, "pell"}}, stage, mode); }
+    void ticks(int n) {
+        for (int i = 0; i < n; i++) gameTick();
+    }
+    // The before-wave controller alone, with the left button held for `held` ticks (0 = up).
+    void preWave(int n, int held = 0) {
+        for (int i = 0; i < n; i++) {
+            g_input.leftFrames = held ? g_input.leftFrames + 1 : 0;
+            preWaveController();
+        }
+    }
+    // Holds the left button until the talk reaches `step`; returns the ticks it took.
+    int holdUntilStep(int step) {
+        int n = 0;
+        while (g_game.beforeTalk.step < step && n < 100000) {
+            g_input.leftFrames += 1;
+            preWaveController();
+            n++;
+        }
+        g_input.leftFrames = 0;
+        return n;
+    }
+    bool saveFileExists() { return std::filesystem::exists(root + "/user/save/gsd.dat"); }
+    std::string root;
+};
+
+TEST_F(PacingTest, TheTalkIsALeadInThenOneLinePerThirtyHeldTicksThenPlay) {
+    load(3, 0); // N = 17, starting P 200
+    g_input.leftFrames = 0;
+    preWave(59, 1);
+    EXPECT_EQ(g_game.beforeTalk.step, 0);
+    preWave(1, 1);
+    EXPECT_EQ(g_game.beforeTalk.step, 1);
+    EXPECT_EQ(g_game.buildAllowed, 0);
+    // a short click early in a line does nothing
+    g_input.leftFrames = 0;
+    preWave(5);
+    preWave(3, 1);
+    g_input.leftFrames = 0;
+    EXPECT_EQ(g_game.beforeTalk.step, 1);
+    int n = holdUntilStep(17);
+    EXPECT_EQ(n, 30 * 16 - 8);
+    EXPECT_EQ(g_game.buildAllowed, 0); // allowed on the next tick of step N
+    EXPECT_EQ(g_game.p, 0);
+    preWave(1);
+    EXPECT_EQ(g_game.buildAllowed, 1);
+    EXPECT_EQ(g_game.p, 200);
+    preWave(500, 1); // nothing beyond N on this stage
+    EXPECT_EQ(g_game.beforeTalk.step, 17);
+    EXPECT_EQ(g_game.beforeTalk.count, 0);
+}
+
+TEST_F(PacingTest, PStaysAtTheStartingValueUntilTheFirstTower) {
+    load(2, 0);
+    holdUntilStep(playStep(2));
+    for (int i = 0; i < 2000; i++) {
+        preWaveController();
+        g_game.p = 17; // whatever happens to P before the first tower is undone
+    }
+    preWaveController();
+    EXPECT_EQ(g_game.p, 275);
+}
+
+TEST_F(PacingTest, TheFirstStagesLastLineStaysUnderPlayUntilClickedAway) {
+    load(0, 0);
+    holdUntilStep(playStep(0));
+    preWave(1);
+    EXPECT_EQ(g_game.buildAllowed, 1);
+    EXPECT_EQ(g_game.p, 200);
+    preWave(40);
+    EXPECT_EQ(g_game.beforeTalk.step, 45); // the instruction waits for a click
+    preWave(1, 1);
+    EXPECT_EQ(g_game.beforeTalk.step, 46);
+    preWave(100, 1);
+    EXPECT_EQ(g_game.beforeTalk.step, 46);
+}
+
+TEST_F(PacingTest, SkipGrantsTheStartingPOnceAndAllowsBuilding) {
+    load(3, 0);
+    preWave(70);
+    g_input.sFrames = 1;
+    preWaveController();
+    EXPECT_EQ(g_game.beforeTalk.step, kIntMax);
+    EXPECT_EQ(g_game.buildAllowed, 1);
+    EXPECT_EQ(g_game.p, 200);
+    g_game.p = 123;
+    g_input.sFrames = 2; // still held: not a new press
+    preWaveController();
+    g_input.sFrames = 0;
+    preWaveController();
+    g_input.sFrames = 1; // pressed again
+    preWaveController();
+    EXPECT_EQ(g_game.p, 123);
+    EXPECT_EQ(g_game.beforeTalk.step, kIntMax);
+}
+
+TEST_F(PacingTest, HardModeBuildsFromTheFirstTickWithoutTalk) {
+    const int stages[] = {0, 7, 21};
+    for (int stage : stages) {
+        load(stage, 1);
+        gameTick();
+        EXPECT_EQ(g_game.buildAllowed, 1) << stage;
+        EXPECT_EQ(g_game.p, startingP(stage)) << stage;
+        EXPECT_EQ(g_game.beforeTalk.step, 0) << stage;
+        EXPECT_EQ(g_game.beforeTalk.count, 0) << stage;
+    }
+    EXPECT_EQ(startingP(21), 1200);
+}
+
+TEST_F(PacingTest, TipsPhasesRunOnTheFirstFourStagesOnly) {
+    struct Case {
+        int stage, mode;
+        int phaseEnds[5]; // tick at which each phase begins, 0 = never
+    };
+    const Case cases[] = {
+        {0, 0, {500, 800, 2300, 0, 0}},
+        {1, 0, {500, 800, 2300, 0, 0}},
+        {2, 0, {50, 200, 700, 1200, 0}},
+        {3, 0, {50, 200, 700, 1200, 0}},
+        {4, 0, {0, 0, 0, 0, 0}},
+        {0, 1, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        load(c.stage, c.mode);
+        int seen[5] = {};
+        for (int t = 1; t <= 4000; t++) {
+            int before = g_game.tipsPhase;
+            inWaveController();
+            if (g_game.tipsPhase != before) seen[g_game.tipsPhase - 1] = t;
+        }
+        for (int k = 0; k < 5; k++) EXPECT_EQ(seen[k], c.phaseEnds[k]) << "stage " << c.stage << " mode " << c.mode << " phase " << k + 1;
+    }
+}
+
+TEST_F(PacingTest, ALossStopsTheTipsAndRunsTheGameOverSequence) {
+    load(2, 0);
+    g_game.waveStarted = 1;
+    g_game.buildAllowed = 1;
+    ticks(60);
+    EXPECT_EQ(g_game.tipsPhase, 1);
+    g_game.soulsLost = 20;
+    g_game.soulsAtLamp = 0;
+    gameTick(); // lost at the end of this tick
+    ASSERT_EQ(g_game.lost, 1);
+    int phase = g_game.tipsPhase, timer = g_game.tipsTimer;
+
+    g_input.leftFrames = 5; // a held button does not cut the first pause short
+    g_bgmRequested = 1;
+    ticks(59);
+    EXPECT_EQ(g_game.lossState, 0);
+    ticks(1);
+    EXPECT_EQ(g_game.lossState, 1);
+    EXPECT_EQ(g_bgmRequested, 1);
+    g_input.leftFrames = 0;
+    ticks(1); // the first tick of state 1 stops the music
+    EXPECT_EQ(g_bgmRequested, -1);
+    EXPECT_EQ(g_soundEffects[SE_GAME_OVER].request, 0);
+    ticks(59);
+    EXPECT_EQ(g_soundEffects[SE_GAME_OVER].request, 0);
+    ticks(1);
+    EXPECT_EQ(g_soundEffects[SE_GAME_OVER].request, 1);
+    ticks(100);
+    EXPECT_EQ(g_game.lossState, 1); // waits for a click
+    g_input.leftFrames = 1;
+    ticks(1);
+    EXPECT_EQ(g_game.lossState, 2);
+    EXPECT_EQ(g_game.tipsPhase, phase);
+    EXPECT_EQ(g_game.tipsTimer, timer);
+}
+
+// The steps of the clear sequence: every tick's afterTalk.step, with the button held throughout.
+struct ClearRun {
+    int fanfareTick = 0, saveTick = 0, leaveTick = 0, fanfares = 0;
+};
+
+ClearRun runClear(int maxTicks, bool* savedOnFirstTick, const std::string& root) {
+    ClearRun run;
+    g_input.leftFrames = 0;
+    for (int t = 1; t <= maxTicks && !g_game.leaveAllowed; t++) {
+        g_input.leftFrames += 1;
+        afterClearController();
+        if (g_soundEffects[SE_FANFARE].request) {
+            run.fanfares++;
+            if (!run.fanfareTick) run.fanfareTick = t;
+            g_soundEffects[SE_FANFARE].request = 0;
+        }
+        if (t == 1) *savedOnFirstTick = std::filesystem::exists(root + "/user/save/gsd.dat");
+        if (g_game.leaveAllowed) run.leaveTick = t;
+    }
+    return run;
+}
+
+TEST_F(PacingTest, AClearIsScoredAndSavedOnceThenTheClosingTalkAndResultPanelRun) {
+    load(0, 0); // M = 5
+    g_game.p = 321.7;
+    g_game.cleared = 1;
+    bool savedFirst = false;
+    ClearRun run = runClear(5000, &savedFirst, root);
+    EXPECT_TRUE(savedFirst);
+    EXPECT_EQ(g_game.scoreP, 321);
+    EXPECT_EQ(g_game.scoreSouls, 20000);
+    EXPECT_EQ(g_game.scoreTotal, 20321);
+    // scored once: a second insertion of the same total would fill the second place
+    EXPECT_EQ(g_saveData.stageRecords[0].modes[0].bestScores[0], 20321);
+    EXPECT_EQ(g_saveData.stageRecords[0].modes[0].bestScores[1], 0);
+    EXPECT_EQ(g_saveData.stageRecords[0].modes[0].cleared, 1);
+    EXPECT_EQ(g_saveData.unlockedStages, 2);
+    // 120 ticks, 4 talk lines of 30, then the fanfare on the first tick of step M
+    EXPECT_EQ(run.fanfareTick, 120 + 4 * 30 + 1);
+    EXPECT_EQ(run.fanfares, 1);
+    // four rows of 50 and the full panel for 120, then the click on the waiting step
+    EXPECT_EQ(run.leaveTick, 120 + 4 * 30 + 4 * 50 + 120 + 1);
+    EXPECT_EQ(g_game.afterTalk.step, 5 + 5);
+
+    std::memset(&g_saveData, 0, sizeof g_saveData);
+    readSaveFile();
+    EXPECT_EQ(g_saveData.stageRecords[0].modes[0].bestScores[0], 20321);
+    EXPECT_EQ(g_saveData.unlockedStages, 2);
+}
+
+TEST_F(PacingTest, TheLastClickIsTakenOnlyOnceTheResultPanelIsFull) {
+    load(5, 1); // hard mode: no talk
+    g_game.cleared = 1;
+    for (int t = 0; t < 300 + 4 * 50 + 120; t++) {
+        g_input.leftFrames = 0;
+        afterClearController();
+    }
+    EXPECT_EQ(g_game.afterTalk.step, 6);
+    EXPECT_EQ(g_game.leaveAllowed, 0);
+    for (int t = 0; t < 500; t++) afterClearController();
+    EXPECT_EQ(g_game.leaveAllowed, 0); // waits
+    g_input.leftFrames = 1;
+    afterClearController();
+    EXPECT_EQ(g_game.leaveAllowed, 1);
+}
+
+TEST_F(PacingTest, HardModeAndTheLastStageShowOnlyTheResultPanel) {
+    struct Case {
+        int stage, mode, unlockedBefore, unlockedAfter;
+    };
+    const Case cases[] = {
+        {4, 1, 3, 6},    // hard mode opens the same next stage
+        {4, 1, 9, 9},    // never lowered
+        {21, 0, 20, 20}, // the last stage opens nothing
+        {21, 1, 20, 20},
+    };
+    for (const Case& c : cases) {
+        load(c.stage, c.mode);
+        std::memset(&g_saveData, 0, sizeof g_saveData);
+        g_saveData.unlockedStages = c.unlockedBefore;
+        g_game.cleared = 1;
+        g_game.p = 1000;
+        bool savedFirst = false;
+        ClearRun run = runClear(5000, &savedFirst, root);
+        EXPECT_TRUE(savedFirst);
+        EXPECT_EQ(g_saveData.unlockedStages, c.unlockedAfter) << c.stage;
+        EXPECT_EQ(g_saveData.stageRecords[c.stage].modes[c.mode].cleared, 1) << c.stage;
+        EXPECT_EQ(g_saveData.stageRecords[c.stage].modes[c.mode].bestScores[0], 21000) << c.stage;
+        EXPECT_EQ(g_saveData.stageRecords[c.stage].modes[c.mode].bestScores[1], 0) << c.stage;
+        EXPECT_EQ(run.fanfareTick, 301) << c.stage;
+        EXPECT_EQ(run.fanfares, 1) << c.stage;
+        EXPECT_EQ(run.leaveTick, 300 + 4 * 50 + 120 + 1) << c.stage;
+    }
+}
+
+} // namespace
