@@ -53,6 +53,10 @@ int loadImageStrip(const char* path, int count, int across, int down, int cellW,
 int subImage(int x, int y, int w, int h, int image); // a rectangle sharing the picture's pixels
 int imageSize(int image, int* w, int* h);           // 0 and the size, -1 for a bad handle
 int makeScreen(int w, int h, int alpha);            // off-screen drawable image, cleared to black (alpha 0 if alpha)
+// The pixels of a picture other than the back buffer, for the caller to change in place: rows of
+// 0xAARRGGBB (straight alpha), pitch in pixels; null for a bad handle. Valid until the picture is
+// freed; fetch it again after any draw from or into the picture before changing the pixels again.
+uint32_t* imagePixelsForWriting(int image, int* w, int* h, int* pitch);
 int setDrawTarget(int target);                      // later draws go to this image; -2 = the back buffer
 void clearScreen();                                 // the draw target becomes black (and the clip rectangle applies)
 void presentFrame();                                // shows the back buffer; waits for the retrace (window) or not (headless)

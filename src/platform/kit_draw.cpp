@@ -352,6 +352,52 @@ struct Sampler {
     }
 };
 
+constexpr int kSampleRun = 256;
+
+// n nearest samples stepping (du, dv) from (u, v), which are left past the last; each sample carries
+// its alpha in the top byte.
+template <int SRC>
+void nearestRun(const Sampler& sm, double& u, double& v, double du, double dv, uint32_t* out, int n) {
+    const int w1 = sm.w - 1, h1 = sm.h - 1;
+    for (int i = 0; i < n; i++, u += du, v += dv) {
+        int x = std::clamp(int(u), 0, w1), y = std::clamp(int(v), 0, h1);
+        uint32_t s = sm.px[size_t(y) * sm.pitch + x];
+        if constexpr (SRC == SRC_OPAQUE) out[i] = s | 0xFF000000u;
+        else if constexpr (SRC == SRC_ALPHA) out[i] = s;
+        else out[i] = (s & 0xFFFFFFu) == sm.key ? 0 : s | 0xFF000000u;
+    }
+}
+
+void sampleRun(const Sampler& sm, double& u, double& v, double du, double dv, uint32_t* out, int n) {
+    if (!sm.bilinear) {
+        switch (sm.kind) {
+            case SRC_OPAQUE: nearestRun<SRC_OPAQUE>(sm, u, v, du, dv, out, n); return;
+            case SRC_ALPHA: nearestRun<SRC_ALPHA>(sm, u, v, du, dv, out, n); return;
+            default: nearestRun<SRC_KEYED>(sm, u, v, du, dv, out, n); return;
+        }
+    }
+    for (int i = 0; i < n; i++, u += du, v += dv) {
+        uint32_t a;
+        uint32_t s = sm.sample(u, v, a);
+        out[i] = (s & 0xFFFFFFu) | a << 24;
+    }
+}
+
+// The span loop of pictures with alpha, for sampled rows.
+using SpanFn = void (*)(uint32_t*, const uint32_t*, int, const BlendCtx&, uint32_t);
+template <int KIND>
+SpanFn pickSpanBright(bool bright) {
+    return bright ? spanPartial<KIND, SRC_ALPHA, true> : spanPartial<KIND, SRC_ALPHA, false>;
+}
+SpanFn pickSpan(int kind, bool bright) {
+    switch (kind) {
+        case BLEND_LERP: return pickSpanBright<BLEND_LERP>(bright);
+        case BLEND_ADD: return pickSpanBright<BLEND_ADD>(bright);
+        case BLEND_SUB: return pickSpanBright<BLEND_SUB>(bright);
+        default: return pickSpanBright<BLEND_MUL>(bright);
+    }
+}
+
 struct Vec {
     double x, y;
 };
@@ -375,6 +421,10 @@ void fillMapped(const Vec* pts, int n, const double m[6], Image& img, int transp
     Surface s = surfaceOf(img);
     Sampler sm{s.px, s.pitch, s.w, s.h, srcKind(img, transparent), g_draw.key, g_draw.filter == 1};
     BlendCtx c = currentBlend(t.alpha);
+    // On targets without alpha each row is sampled first, its alpha in the top byte, and then blended
+    // by the picture blits' span loop for pictures with alpha.
+    const SpanFn blendRow = t.alpha ? nullptr : pickSpan(c.kind, c.bright);
+    uint32_t samples[kSampleRun];
     for (int y = yStart; y < yEnd; y++) {
         double yc = y + 0.5;
         double xl = 1e300, xr = -1e300;
@@ -394,6 +444,15 @@ void fillMapped(const Vec* pts, int n, const double m[6], Image& img, int transp
         uint32_t* row = t.px + size_t(y) * t.pitch;
         double u = m[0] * (xs + 0.5) + m[1] * yc + m[2];
         double v = m[3] * (xs + 0.5) + m[4] * yc + m[5];
+        if (blendRow) {
+            for (int x = xs; x < xe;) {
+                int n = std::min(xe - x, kSampleRun);
+                sampleRun(sm, u, v, m[0], m[3], samples, n);
+                blendRow(row + x, samples, n, c, 0);
+                x += n;
+            }
+            continue;
+        }
         for (int x = xs; x < xe; x++, u += m[0], v += m[3]) {
             uint32_t a;
             uint32_t sp = sm.sample(u, v, a);

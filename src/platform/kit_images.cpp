@@ -382,6 +382,17 @@ const uint32_t* imagePixels(int image, int* w, int* h, int* pitch) {
     return s.px;
 }
 
+uint32_t* imagePixelsForWriting(int image, int* w, int* h, int* pitch) {
+    Image* img = image == -2 ? nullptr : imageFor(image);
+    if (!img) return nullptr;
+    img->pix->version++;  // the caller's changes make any cached runs of the picture stale
+    Surface s = surfaceOf(*img);
+    if (w) *w = s.w;
+    if (h) *h = s.h;
+    if (pitch) *pitch = s.pitch;
+    return s.px;
+}
+
 const uint32_t* framePixels() { return presentedFrame().data(); }
 
 int saveFramePng(const char* path) {

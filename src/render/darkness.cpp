@@ -3,17 +3,20 @@
 //
 // Every light is the same picture stretched to a square of its own size. Stretching is the slow
 // path of the kit (a sampled, per-pixel draw), so each size is stretched once into an off-screen
-// picture and from then on copied with the kit's fast unscaled blit, which clips to the canvas.
-// The pre-stretched pixels are the same nearest samples the stretched draw would take.
+// picture; the pre-stretched pixels are the same nearest samples the stretched draw would take.
 //
-// Lights only ever darken the canvas, and the frame loses round(canvas * 30 / 255) per colour, so a
-// canvas pixel at 4 or below already takes nothing off the frame and no later light can change
-// that. The canvas is kept in 32 x 32 tiles; a tile whose pixels are all that dark is left out of
-// every later light (the light is drawn clipped around it), which saves most of the work where
-// many towers stand together. The frame is the same as with every light drawn whole.
+// The towers' lights are multiplied into the canvas here rather than by one kit draw each: the
+// canvas is walked once, sixteen pixels at a time, and each group takes the lights over it in tower
+// order with the kit's multiply (round(d * s / 255) per colour). Lights only ever darken the canvas
+// and the frame loses round(canvas * 30 / 255) per colour, so once every pixel of a group is at 4
+// or below no later light can change what the frame shows and the group is left as it is. The frame
+// is the same as with every light drawn whole.
 #include "render/draw_game.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/kit.h"
 #include "state/game.h"
@@ -22,11 +25,17 @@ namespace {
 
 constexpr int kLampLightSize = 400;
 constexpr int kCachedSizes = 32;
+constexpr int kGroup = 16;         // canvas pixels that take their lights together
+constexpr uint32_t kNoEffect = 4;  // round(4 * 30 / 255) = 0
 
 struct ScaledLight {
-    int size;           // width and height
-    int image;          // off-screen picture holding the stretched light
-    const uint32_t* pixels; // its pixels when made, to notice a handle reused after a release
+    int size = 0;                     // width and height
+    int image = -1;                   // off-screen picture holding the stretched light
+    const uint32_t* pixels = nullptr; // its pixels when made, to notice a handle reused after a release
+    // The light for the multiply: rows of size + 2 * kGroup pixels, white (which multiplies nothing)
+    // in the margins and where the light is transparent. Empty when some pixel is partly
+    // transparent; such a light goes through the kit's own multiply.
+    std::vector<uint32_t> multiply;
 };
 
 struct LightCache {
@@ -54,86 +63,145 @@ void checkSource(int source) {
     s_cache.sourcePixels = px;
 }
 
-// The light stretched to size x size, made on first use; -1 when it cannot be made (then the
+// The multiply form of a stretched light (see ScaledLight::multiply).
+std::vector<uint32_t> multiplyForm(int image, int size) {
+    int w = 0, h = 0, pitch = 0;
+    const uint32_t* px = imagePixelsForWriting(image, &w, &h, &pitch);
+    if (!px || w != size || h != size) return {};
+    const int stride = size + 2 * kGroup;
+    std::vector<uint32_t> out(size_t(stride) * size, 0xFFFFFFFFu);
+    for (int y = 0; y < size; y++) {
+        const uint32_t* row = px + size_t(y) * pitch;
+        uint32_t* o = out.data() + size_t(y) * stride + kGroup;
+        for (int x = 0; x < size; x++) {
+            uint32_t a = row[x] >> 24;
+            if (a != 0 && a != 255) return {};
+            o[x] = a == 0 ? 0xFFFFFFFFu : row[x];
+        }
+    }
+    return out;
+}
+
+// The light stretched to size x size, made on first use; null when it cannot be made (then the
 // caller stretches directly, which draws the same picture more slowly).
-int scaledLight(int source, int size) {
-    if (size <= 0 || size > 4096) return -1;
-    for (int i = 0; i < s_cache.count; i++) {
+const ScaledLight* scaledLight(int source, int size) {
+    if (size <= 0 || size > 4096) return nullptr;
+    ScaledLight* slot = nullptr;
+    for (int i = 0; i < s_cache.count && !slot; i++) {
         ScaledLight& l = s_cache.light[i];
         if (l.size != size) continue;
-        if (stillOurs(l)) return l.image;
-        l = s_cache.light[--s_cache.count]; // its picture was released
-        break;
+        if (stillOurs(l)) return &l;
+        slot = &l; // its picture was released: made again in the same place
     }
-    if (s_cache.count == kCachedSizes) return -1;
+    if (!slot && s_cache.count == kCachedSizes) return nullptr;
     int image = makeScreen(size, size, 1);
-    if (image < 0) return -1;
+    if (image < 0) return nullptr;
     setDrawTarget(image);
     setBlendMode(0, 0);
     drawImageStretched(0, 0, size, size, source, 1);
-    int w = 0, h = 0, pitch = 0;
-    const uint32_t* px = imagePixels(image, &w, &h, &pitch);
-    s_cache.light[s_cache.count++] = ScaledLight{size, image, px};
-    return image;
+    setDrawTarget(-2);
+    ScaledLight& l = slot ? *slot : s_cache.light[s_cache.count++];
+    l.size = size;
+    l.image = image;
+    l.multiply = multiplyForm(image, size);
+    l.pixels = imagePixels(image, nullptr, nullptr, nullptr);
+    return &l;
 }
 
-void drawLight(int x1, int y1, int size, int scaled, int source) {
-    if (scaled >= 0) drawImage(x1, y1, scaled, 1);
+void drawLight(int x1, int y1, int size, const ScaledLight* scaled, int source) {
+    if (scaled) drawImage(x1, y1, scaled->image, 1);
     else drawImageStretched(x1, y1, x1 + size, y1 + size, source, 1);
 }
 
-constexpr int kTile = 32;
-constexpr int kTilesAcross = (800 + kTile - 1) / kTile, kTilesDown = (600 + kTile - 1) / kTile;
-constexpr uint32_t kNoEffect = 4; // round(4 * 30 / 255) = 0
+// ---- The towers' lights ---------------------------------------------------------------------------
 
-struct CanvasTiles {
-    const uint32_t* px = nullptr;
-    int w = 0, h = 0, pitch = 0;
-    bool spent[kTilesDown][kTilesAcross] = {};
-};
+// Only inlined helpers and one internal function pass these vectors, so the ABI note does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef uint16_t Lanes __attribute__((vector_size(32))); // four pixels, a channel per lane
+typedef uint8_t Bytes __attribute__((vector_size(16)));
 
-// Whether every pixel of the tile is dark enough to take nothing off the frame.
-bool tileSpent(const CanvasTiles& c, int tx, int ty) {
-    int x2 = std::min(c.w, (tx + 1) * kTile), y2 = std::min(c.h, (ty + 1) * kTile);
-    for (int y = ty * kTile; y < y2; y++) {
-        const uint32_t* row = c.px + size_t(y) * c.pitch;
-        uint32_t over = 0;
-        for (int x = tx * kTile; x < x2; x++) {
-            uint32_t p = row[x];
-            over |= ((p >> 16) & 0xFF) > kNoEffect;
-            over |= ((p >> 8) & 0xFF) > kNoEffect;
-            over |= (p & 0xFF) > kNoEffect;
-        }
-        if (over) return false;
-    }
-    return true;
+inline __attribute__((always_inline)) Lanes widen(const uint32_t* p) {
+    Bytes b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, Lanes);
 }
 
-// Multiplies one light into the canvas over the tiles that still matter, then notes the tiles it
-// made dark enough.
-void multiplyLight(CanvasTiles& c, int x1, int y1, int size, int scaled, int source) {
-    int cx1 = std::max(0, x1), cy1 = std::max(0, y1);
-    int cx2 = std::min(c.w, x1 + size), cy2 = std::min(c.h, y1 + size);
-    if (cx1 >= cx2 || cy1 >= cy2) return;
-    int tx1 = cx1 / kTile, tx2 = (cx2 - 1) / kTile, ty1 = cy1 / kTile, ty2 = (cy2 - 1) / kTile;
-    for (int ty = ty1; ty <= ty2; ty++) {
-        int ry1 = std::max(cy1, ty * kTile), ry2 = std::min(cy2, (ty + 1) * kTile);
-        for (int tx = tx1; tx <= tx2;) {
-            if (c.spent[ty][tx]) {
-                tx++;
-                continue;
-            }
-            int end = tx;
-            while (end + 1 <= tx2 && !c.spent[ty][end + 1]) end++;
-            setDrawArea(std::max(cx1, tx * kTile), ry1, std::min(cx2, (end + 1) * kTile), ry2);
-            drawLight(x1, y1, size, scaled, source);
-            tx = end + 1;
+// round(d * s / 255) per lane; the alpha lanes multiply by 255 and so keep the canvas's alpha.
+inline __attribute__((always_inline)) Lanes multiply(Lanes d, Lanes s) {
+    Lanes x = d * s + 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+constexpr Lanes kColourLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0,
+                                0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
+
+// Whether some colour of the sixteen pixels is still above kNoEffect.
+inline __attribute__((always_inline)) bool stillLit(const Lanes* v) {
+    Lanes over = (Lanes)(v[0] > kNoEffect) | (Lanes)(v[1] > kNoEffect) | (Lanes)(v[2] > kNoEffect) |
+                 (Lanes)(v[3] > kNoEffect);
+    over &= kColourLanes;
+    uint64_t q[4];
+    std::memcpy(q, &over, sizeof q);
+    return (q[0] | q[1] | q[2] | q[3]) != 0;
+}
+
+struct LightPlace {
+    int x1, y1, size;
+    const uint32_t* pixels; // the multiply form
+};
+
+struct RowLight {
+    const uint32_t* row; // the light's row, indexed by canvas x - x1 + kGroup
+    int x1, x2;
+};
+
+// One canvas row, widened to a lane per channel, through the lights that cross it, in order.
+// Groups whose pixels can no longer change the frame are passed over.
+__attribute__((target_clones("avx2", "default")))
+void multiplyRow(Lanes* canvas, uint8_t* lit, int groups, int w, const RowLight* lights, int n) {
+    for (int g = 0; g < groups; g++) lit[g] = stillLit(canvas + 4 * g);
+    for (int i = 0; i < n; i++) {
+        const RowLight& l = lights[i];
+        int g1 = std::max(0, l.x1) / kGroup, g2 = (std::min(w, l.x2) + kGroup - 1) / kGroup;
+        for (int g = g1; g < g2; g++) {
+            if (!lit[g]) continue;
+            const uint32_t* s = l.row + (g * kGroup - l.x1 + kGroup);
+            Lanes* v = canvas + 4 * g;
+            v[0] = multiply(v[0], widen(s));
+            v[1] = multiply(v[1], widen(s + 4));
+            v[2] = multiply(v[2], widen(s + 8));
+            v[3] = multiply(v[3], widen(s + 12));
+            lit[g] = stillLit(v);
         }
     }
-    resetDrawArea();
-    for (int ty = ty1; ty <= ty2; ty++)
-        for (int tx = tx1; tx <= tx2; tx++)
-            if (!c.spent[ty][tx]) c.spent[ty][tx] = tileSpent(c, tx, ty);
+}
+
+// Multiplies the lights, in order, into the canvas.
+void multiplyLights(uint32_t* canvas, int w, int h, int pitch, const LightPlace* lights, int count) {
+    const int groups = (w + kGroup - 1) / kGroup;
+    std::vector<uint16_t> buffer(size_t(groups) * kGroup * 4 + 32);
+    // Lanes are 32-byte vectors; the buffer is aligned to them by hand.
+    uint16_t* u = buffer.data() + ((32 - reinterpret_cast<uintptr_t>(buffer.data()) % 32) % 32) / 2;
+    Lanes* lanes = reinterpret_cast<Lanes*>(u);
+    std::vector<uint8_t> lit(static_cast<size_t>(groups));
+    std::vector<RowLight> row(size_t(count) + 1);
+    for (int y = 0; y < h; y++) {
+        int n = 0;
+        for (int i = 0; i < count; i++) {
+            const LightPlace& l = lights[i];
+            if (y < l.y1 || y >= l.y1 + l.size || l.x1 >= w || l.x1 + l.size <= 0) continue;
+            row[n++] = RowLight{l.pixels + size_t(y - l.y1) * (l.size + 2 * kGroup), l.x1, l.x1 + l.size};
+        }
+        if (n == 0) continue;
+        uint32_t* c = canvas + size_t(y) * pitch;
+        std::fill(u, u + size_t(groups) * kGroup * 4, uint16_t(0)); // lanes past the edge stay dark
+        for (int x = 0; x < w; x++)
+            for (int k = 0; k < 4; k++) u[4 * x + k] = uint16_t((c[x] >> (8 * k)) & 0xFF);
+        multiplyRow(lanes, lit.data(), groups, w, row.data(), n);
+        for (int x = 0; x < w; x++)
+            c[x] = uint32_t(u[4 * x]) | uint32_t(u[4 * x + 1]) << 8 | uint32_t(u[4 * x + 2]) << 16 |
+                   uint32_t(u[4 * x + 3]) << 24;
+    }
 }
 
 } // namespace
@@ -145,11 +213,13 @@ void drawDarknessOverlay() {
     checkSource(source);
 
     // Stretch every size this frame needs before the canvas becomes the target.
-    int lampLight = scaledLight(source, kLampLightSize);
-    int towerLight[kTowers];
+    const ScaledLight* lampLight = scaledLight(source, kLampLightSize);
+    const ScaledLight* towerLight[kTowers];
+    bool ownMultiply = true;
     for (int t = 0; t < kTowers; t++) {
         const Tower& tw = g.tower[t];
-        towerLight[t] = tw.active && tw.range > 0 ? scaledLight(source, 2 * tw.range) : -1;
+        towerLight[t] = tw.active && tw.range > 0 ? scaledLight(source, 2 * tw.range) : nullptr;
+        if (tw.active && tw.range > 0 && (!towerLight[t] || towerLight[t]->multiply.empty())) ownMultiply = false;
     }
 
     setDrawTarget(g.darknessCanvas);
@@ -161,23 +231,33 @@ void drawDarknessOverlay() {
         // a 400 x 400 light centred 32 pixels right of and 9 above the lamp cell's corner
         drawLight(x - 168, y - 209, kLampLightSize, lampLight, source);
     }
-    setBlendMode(11, 255); // overlapping lights multiply
-    static CanvasTiles tiles;
-    tiles = CanvasTiles{};
-    tiles.px = imagePixels(g.darknessCanvas, &tiles.w, &tiles.h, &tiles.pitch);
-    for (int t = 0; t < kTowers; t++) {
-        const Tower& tw = g.tower[t];
-        if (!tw.active) continue;
-        int r = tw.range;
-        if (r <= 0) continue; // a light of no size draws nothing
-        int x = int(tw.x) - r + g.scrollX, y = int(tw.y) - r + g.scrollY;
-        if (tiles.px && tiles.w <= kTilesAcross * kTile && tiles.h <= kTilesDown * kTile)
-            multiplyLight(tiles, x, y, 2 * r, towerLight[t], source);
-        else
-            drawLight(x, y, 2 * r, towerLight[t], source);
-    }
-    setBlendMode(0, 0);
     setDrawTarget(-2);
+
+    int w = 0, h = 0, pitch = 0;
+    uint32_t* canvas = ownMultiply ? imagePixelsForWriting(g.darknessCanvas, &w, &h, &pitch) : nullptr;
+    if (canvas) {
+        static LightPlace places[kTowers];
+        int count = 0;
+        for (int t = 0; t < kTowers; t++) {
+            const Tower& tw = g.tower[t];
+            if (!tw.active || tw.range <= 0) continue; // a light of no size draws nothing
+            int r = tw.range;
+            places[count++] = LightPlace{int(tw.x) - r + g.scrollX, int(tw.y) - r + g.scrollY, 2 * r,
+                                         towerLight[t]->multiply.data()};
+        }
+        multiplyLights(canvas, w, h, pitch, places, count);
+    } else {
+        setDrawTarget(g.darknessCanvas);
+        setBlendMode(11, 255); // overlapping lights multiply
+        for (int t = 0; t < kTowers; t++) {
+            const Tower& tw = g.tower[t];
+            if (!tw.active || tw.range <= 0) continue;
+            int r = tw.range;
+            drawLight(int(tw.x) - r + g.scrollX, int(tw.y) - r + g.scrollY, 2 * r, towerLight[t], source);
+        }
+        setBlendMode(0, 0);
+        setDrawTarget(-2);
+    }
 
     setBlendMode(3, 30);
     drawImage(0, 0, g.darknessCanvas, 0);
