@@ -28,14 +28,20 @@ constexpr int kCachedSizes = 32;
 constexpr int kGroup = 16;         // canvas pixels that take their lights together
 constexpr uint32_t kNoEffect = 4;  // round(4 * 30 / 255) = 0
 
+// A stretched light as the multiply reads it: rows of size + 2 * kGroup pixels, white (which
+// multiplies nothing) in the margins and where the light is transparent. Rows equal to the one above
+// are stored once. Grey lights are also kept at one byte a pixel. Empty when some pixel is partly
+// transparent; such a light goes through the kit's own multiply.
+struct MultiplyForm {
+    std::vector<uint8_t> colour, grey; // grey is empty unless every pixel has equal colours
+    std::vector<uint32_t> colourRow, greyRow; // byte offset of each row
+};
+
 struct ScaledLight {
     int size = 0;                     // width and height
     int image = -1;                   // off-screen picture holding the stretched light
     const uint32_t* pixels = nullptr; // its pixels when made, to notice a handle reused after a release
-    // The light for the multiply: rows of size + 2 * kGroup pixels, white (which multiplies nothing)
-    // in the margins and where the light is transparent. Empty when some pixel is partly
-    // transparent; such a light goes through the kit's own multiply.
-    std::vector<uint32_t> multiply;
+    MultiplyForm multiply;
 };
 
 struct LightCache {
@@ -63,23 +69,43 @@ void checkSource(int source) {
     s_cache.sourcePixels = px;
 }
 
-// The multiply form of a stretched light (see ScaledLight::multiply).
-std::vector<uint32_t> multiplyForm(int image, int size) {
+// The multiply form of a stretched light (see MultiplyForm).
+MultiplyForm multiplyForm(int image, int size) {
     int w = 0, h = 0, pitch = 0;
     const uint32_t* px = imagePixelsForWriting(image, &w, &h, &pitch);
     if (!px || w != size || h != size) return {};
-    const int stride = size + 2 * kGroup;
-    std::vector<uint32_t> out(size_t(stride) * size, 0xFFFFFFFFu);
+    const size_t stride = size_t(size) + 2 * kGroup;
+    MultiplyForm f;
+    bool grey = true;
+    std::vector<uint32_t> line(stride, 0xFFFFFFFFu), last;
     for (int y = 0; y < size; y++) {
         const uint32_t* row = px + size_t(y) * pitch;
-        uint32_t* o = out.data() + size_t(y) * stride + kGroup;
         for (int x = 0; x < size; x++) {
-            uint32_t a = row[x] >> 24;
+            uint32_t p = row[x], a = p >> 24;
             if (a != 0 && a != 255) return {};
-            o[x] = a == 0 ? 0xFFFFFFFFu : row[x];
+            line[kGroup + x] = a == 0 ? 0xFFFFFFFFu : p;
+            grey = grey && (a == 0 || (((p >> 16) & 0xFF) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF)));
+        }
+        if (y > 0 && line == last) {
+            f.colourRow.push_back(f.colourRow.back());
+            continue;
+        }
+        f.colourRow.push_back(uint32_t(f.colour.size()));
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(line.data());
+        f.colour.insert(f.colour.end(), bytes, bytes + stride * 4);
+        last = line;
+    }
+    if (grey) {
+        for (int y = 0; y < size; y++) {
+            if (y > 0 && f.colourRow[y] == f.colourRow[y - 1]) {
+                f.greyRow.push_back(f.greyRow.back());
+                continue;
+            }
+            f.greyRow.push_back(uint32_t(f.grey.size()));
+            for (size_t x = 0; x < stride; x++) f.grey.push_back(f.colour[f.colourRow[y] + 4 * x]);
         }
     }
-    return out;
+    return f;
 }
 
 // The light stretched to size x size, made on first use; null when it cannot be made (then the
@@ -118,9 +144,9 @@ void drawLight(int x1, int y1, int size, const ScaledLight* scaled, int source) 
 // Only inlined helpers and one internal function pass these vectors, so the ABI note does not matter.
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef uint16_t Lanes __attribute__((vector_size(32))); // four pixels, a channel per lane
-typedef uint8_t Bytes __attribute__((vector_size(16)));
+typedef uint8_t Bytes __attribute__((vector_size(16))); // sixteen bytes of a light row
 
-inline __attribute__((always_inline)) Lanes widen(const uint32_t* p) {
+inline __attribute__((always_inline)) Lanes widen(const uint8_t* p) {
     Bytes b;
     std::memcpy(&b, p, sizeof b);
     return __builtin_convertvector(b, Lanes);
@@ -132,14 +158,9 @@ inline __attribute__((always_inline)) Lanes multiply(Lanes d, Lanes s) {
     return (x + (x >> 8)) >> 8;
 }
 
-constexpr Lanes kColourLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0,
-                                0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
-
-// Whether some colour of the sixteen pixels is still above kNoEffect.
-inline __attribute__((always_inline)) bool stillLit(const Lanes* v) {
-    Lanes over = (Lanes)(v[0] > kNoEffect) | (Lanes)(v[1] > kNoEffect) | (Lanes)(v[2] > kNoEffect) |
-                 (Lanes)(v[3] > kNoEffect);
-    over &= kColourLanes;
+// Whether some lane of v that holds a colour is still above kNoEffect.
+inline __attribute__((always_inline)) bool stillLit(Lanes v, Lanes colourLanes) {
+    Lanes over = (Lanes)(v > kNoEffect) & colourLanes;
     uint64_t q[4];
     std::memcpy(q, &over, sizeof q);
     return (q[0] | q[1] | q[2] | q[3]) != 0;
@@ -147,38 +168,59 @@ inline __attribute__((always_inline)) bool stillLit(const Lanes* v) {
 
 struct LightPlace {
     int x1, y1, size;
-    const uint32_t* pixels; // the multiply form
+    const MultiplyForm* form;
 };
 
 struct RowLight {
-    const uint32_t* row; // the light's row, indexed by canvas x - x1 + kGroup
+    const uint8_t* row; // the light's row; canvas x is at (x - x1 + kGroup) pixels
     int x1, x2;
 };
 
-// One canvas row, widened to a lane per channel, through the lights that cross it, in order.
-// Groups whose pixels can no longer change the frame are passed over.
-__attribute__((target_clones("avx2", "default")))
-void multiplyRow(Lanes* canvas, uint8_t* lit, int groups, int w, const RowLight* lights, int n) {
-    for (int g = 0; g < groups; g++) lit[g] = stillLit(canvas + 4 * g);
+// One canvas row through the lights that cross it, in order. The row is held as 16-bit lanes: four
+// a pixel, or one a pixel when the row and every light are grey. Groups of kGroup pixels that can no
+// longer change the frame are passed over.
+constexpr Lanes kAllLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                             0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+constexpr Lanes kColourLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0,
+                                0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
+
+template <int VECTORS>
+inline __attribute__((always_inline)) bool groupLit(const Lanes* v, Lanes colourLanes) {
+    Lanes m = v[0];
+    for (int k = 1; k < VECTORS; k++) m = m > v[k] ? m : v[k];
+    return stillLit(m, colourLanes);
+}
+
+template <bool GREY>
+__attribute__((always_inline)) inline void multiplyRowLanes(Lanes* canvas, uint8_t* lit, int groups, int w,
+                                                            const RowLight* lights, int n) {
+    constexpr int kVectors = GREY ? 1 : 4, kBytes = GREY ? 1 : 4;
+    const Lanes colourLanes = GREY ? kAllLanes : kColourLanes;
+    for (int g = 0; g < groups; g++) lit[g] = groupLit<kVectors>(canvas + kVectors * g, colourLanes);
     for (int i = 0; i < n; i++) {
         const RowLight& l = lights[i];
         int g1 = std::max(0, l.x1) / kGroup, g2 = (std::min(w, l.x2) + kGroup - 1) / kGroup;
         for (int g = g1; g < g2; g++) {
             if (!lit[g]) continue;
-            const uint32_t* s = l.row + (g * kGroup - l.x1 + kGroup);
-            Lanes* v = canvas + 4 * g;
-            v[0] = multiply(v[0], widen(s));
-            v[1] = multiply(v[1], widen(s + 4));
-            v[2] = multiply(v[2], widen(s + 8));
-            v[3] = multiply(v[3], widen(s + 12));
-            lit[g] = stillLit(v);
+            const uint8_t* s = l.row + size_t(g * kGroup - l.x1 + kGroup) * kBytes;
+            Lanes* v = canvas + kVectors * g;
+            for (int k = 0; k < kVectors; k++) v[k] = multiply(v[k], widen(s + 16 * k));
+            lit[g] = groupLit<kVectors>(v, colourLanes);
         }
     }
+}
+
+__attribute__((target_clones("avx2", "default")))
+void multiplyRow(Lanes* canvas, uint8_t* lit, int groups, int w, const RowLight* lights, int n, bool grey) {
+    if (grey) multiplyRowLanes<true>(canvas, lit, groups, w, lights, n);
+    else multiplyRowLanes<false>(canvas, lit, groups, w, lights, n);
 }
 
 // Multiplies the lights, in order, into the canvas.
 void multiplyLights(uint32_t* canvas, int w, int h, int pitch, const LightPlace* lights, int count) {
     const int groups = (w + kGroup - 1) / kGroup;
+    bool greyLights = true;
+    for (int i = 0; i < count; i++) greyLights = greyLights && !lights[i].form->grey.empty();
     std::vector<uint16_t> buffer(size_t(groups) * kGroup * 4 + 32);
     // Lanes are 32-byte vectors; the buffer is aligned to them by hand.
     uint16_t* u = buffer.data() + ((32 - reinterpret_cast<uintptr_t>(buffer.data()) % 32) % 32) / 2;
@@ -186,21 +228,37 @@ void multiplyLights(uint32_t* canvas, int w, int h, int pitch, const LightPlace*
     std::vector<uint8_t> lit(static_cast<size_t>(groups));
     std::vector<RowLight> row(size_t(count) + 1);
     for (int y = 0; y < h; y++) {
+        uint32_t* c = canvas + size_t(y) * pitch;
+        bool grey = greyLights;
+        for (int x = 0; x < w && grey; x++) {
+            uint32_t p = c[x];
+            grey = ((p >> 16) & 0xFF) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF);
+        }
         int n = 0;
         for (int i = 0; i < count; i++) {
             const LightPlace& l = lights[i];
             if (y < l.y1 || y >= l.y1 + l.size || l.x1 >= w || l.x1 + l.size <= 0) continue;
-            row[n++] = RowLight{l.pixels + size_t(y - l.y1) * (l.size + 2 * kGroup), l.x1, l.x1 + l.size};
+            const MultiplyForm& f = *l.form;
+            const uint8_t* r = grey ? f.grey.data() + f.greyRow[y - l.y1] : f.colour.data() + f.colourRow[y - l.y1];
+            row[n++] = RowLight{r, l.x1, l.x1 + l.size};
         }
         if (n == 0) continue;
-        uint32_t* c = canvas + size_t(y) * pitch;
-        std::fill(u, u + size_t(groups) * kGroup * 4, uint16_t(0)); // lanes past the edge stay dark
-        for (int x = 0; x < w; x++)
-            for (int k = 0; k < 4; k++) u[4 * x + k] = uint16_t((c[x] >> (8 * k)) & 0xFF);
-        multiplyRow(lanes, lit.data(), groups, w, row.data(), n);
-        for (int x = 0; x < w; x++)
-            c[x] = uint32_t(u[4 * x]) | uint32_t(u[4 * x + 1]) << 8 | uint32_t(u[4 * x + 2]) << 16 |
-                   uint32_t(u[4 * x + 3]) << 24;
+        const int perPixel = grey ? 1 : 4;
+        std::fill(u, u + size_t(groups) * kGroup * perPixel, uint16_t(0)); // lanes past the edge stay dark
+        if (grey) {
+            for (int x = 0; x < w; x++) u[x] = uint16_t(c[x] & 0xFF);
+        } else {
+            for (int x = 0; x < w; x++)
+                for (int k = 0; k < 4; k++) u[4 * x + k] = uint16_t((c[x] >> (8 * k)) & 0xFF);
+        }
+        multiplyRow(lanes, lit.data(), groups, w, row.data(), n, grey);
+        if (grey) {
+            for (int x = 0; x < w; x++) c[x] = (c[x] & 0xFF000000u) | uint32_t(u[x]) * 0x010101u;
+        } else {
+            for (int x = 0; x < w; x++)
+                c[x] = uint32_t(u[4 * x]) | uint32_t(u[4 * x + 1]) << 8 | uint32_t(u[4 * x + 2]) << 16 |
+                       uint32_t(u[4 * x + 3]) << 24;
+        }
     }
 }
 
@@ -219,7 +277,7 @@ void drawDarknessOverlay() {
     for (int t = 0; t < kTowers; t++) {
         const Tower& tw = g.tower[t];
         towerLight[t] = tw.active && tw.range > 0 ? scaledLight(source, 2 * tw.range) : nullptr;
-        if (tw.active && tw.range > 0 && (!towerLight[t] || towerLight[t]->multiply.empty())) ownMultiply = false;
+        if (tw.active && tw.range > 0 && (!towerLight[t] || towerLight[t]->multiply.colour.empty())) ownMultiply = false;
     }
 
     setDrawTarget(g.darknessCanvas);
@@ -243,7 +301,7 @@ void drawDarknessOverlay() {
             if (!tw.active || tw.range <= 0) continue; // a light of no size draws nothing
             int r = tw.range;
             places[count++] = LightPlace{int(tw.x) - r + g.scrollX, int(tw.y) - r + g.scrollY, 2 * r,
-                                         towerLight[t]->multiply.data()};
+                                         &towerLight[t]->multiply};
         }
         multiplyLights(canvas, w, h, pitch, places, count);
     } else {
