@@ -354,13 +354,18 @@ struct Sampler {
 
 constexpr int kSampleRun = 256;
 
+// Picture positions in 32.32 fixed point: nearest sampling steps along a row by integer adds.
+constexpr double kFixedOne = 4294967296.0;
+constexpr double kFixedLimit = 1 << 20;  // positions and steps within this stay exact enough
+
 // n nearest samples stepping (du, dv) from (u, v), which are left past the last; each sample carries
 // its alpha in the top byte.
 template <int SRC>
-void nearestRun(const Sampler& sm, double& u, double& v, double du, double dv, uint32_t* out, int n) {
+void nearestRun(const Sampler& sm, int64_t& u, int64_t& v, int64_t du, int64_t dv, uint32_t* out, int n) {
     const int w1 = sm.w - 1, h1 = sm.h - 1;
     for (int i = 0; i < n; i++, u += du, v += dv) {
-        int x = std::clamp(int(u), 0, w1), y = std::clamp(int(v), 0, h1);
+        // The floor differs from the truncation only below zero, where both clamp to 0.
+        int x = std::clamp(int(u >> 32), 0, w1), y = std::clamp(int(v >> 32), 0, h1);
         uint32_t s = sm.px[size_t(y) * sm.pitch + x];
         if constexpr (SRC == SRC_OPAQUE) out[i] = s | 0xFF000000u;
         else if constexpr (SRC == SRC_ALPHA) out[i] = s;
@@ -368,14 +373,15 @@ void nearestRun(const Sampler& sm, double& u, double& v, double du, double dv, u
     }
 }
 
-void sampleRun(const Sampler& sm, double& u, double& v, double du, double dv, uint32_t* out, int n) {
-    if (!sm.bilinear) {
-        switch (sm.kind) {
-            case SRC_OPAQUE: nearestRun<SRC_OPAQUE>(sm, u, v, du, dv, out, n); return;
-            case SRC_ALPHA: nearestRun<SRC_ALPHA>(sm, u, v, du, dv, out, n); return;
-            default: nearestRun<SRC_KEYED>(sm, u, v, du, dv, out, n); return;
-        }
+void nearestSamples(const Sampler& sm, int64_t& u, int64_t& v, int64_t du, int64_t dv, uint32_t* out, int n) {
+    switch (sm.kind) {
+        case SRC_OPAQUE: nearestRun<SRC_OPAQUE>(sm, u, v, du, dv, out, n); return;
+        case SRC_ALPHA: nearestRun<SRC_ALPHA>(sm, u, v, du, dv, out, n); return;
+        default: nearestRun<SRC_KEYED>(sm, u, v, du, dv, out, n); return;
     }
+}
+
+void sampleRun(const Sampler& sm, double& u, double& v, double du, double dv, uint32_t* out, int n) {
     for (int i = 0; i < n; i++, u += du, v += dv) {
         uint32_t a;
         uint32_t s = sm.sample(u, v, a);
@@ -445,9 +451,20 @@ void fillMapped(const Vec* pts, int n, const double m[6], Image& img, int transp
         double u = m[0] * (xs + 0.5) + m[1] * yc + m[2];
         double v = m[3] * (xs + 0.5) + m[4] * yc + m[5];
         if (blendRow) {
+            double uEnd = u + m[0] * (xe - xs), vEnd = v + m[3] * (xe - xs);
+            bool fixed = !sm.bilinear && std::fabs(u) < kFixedLimit && std::fabs(v) < kFixedLimit &&
+                         std::fabs(uEnd) < kFixedLimit && std::fabs(vEnd) < kFixedLimit;
+            int64_t fu = 0, fv = 0, fdu = 0, fdv = 0;
+            if (fixed) {
+                fu = std::llround(u * kFixedOne);
+                fv = std::llround(v * kFixedOne);
+                fdu = std::llround(m[0] * kFixedOne);
+                fdv = std::llround(m[3] * kFixedOne);
+            }
             for (int x = xs; x < xe;) {
                 int n = std::min(xe - x, kSampleRun);
-                sampleRun(sm, u, v, m[0], m[3], samples, n);
+                if (fixed) nearestSamples(sm, fu, fv, fdu, fdv, samples, n);
+                else sampleRun(sm, u, v, m[0], m[3], samples, n);
                 blendRow(row + x, samples, n, c, 0);
                 x += n;
             }
