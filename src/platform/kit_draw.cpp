@@ -64,85 +64,91 @@ inline uint32_t srcAlpha(uint32_t s, SrcKind k, uint32_t key) {
     return (s & 0xFFFFFFu) == key ? 0 : 255;
 }
 
-// Two pixels at a time as eight 16-bit lanes (B, G, R, A, B, G, R, A); the lane arithmetic is the
-// per-channel arithmetic of blendChannel, so both paths give the same bytes.
-typedef uint8_t U8x8 __attribute__((vector_size(8)));
-typedef uint16_t U16x8 __attribute__((vector_size(16)));
+// Four pixels at a time as sixteen 16-bit lanes (B, G, R, A, B, G, R, A, ...); the lane arithmetic is
+// the per-channel arithmetic of blendChannel, so every path gives the same bytes. The row loops are
+// built twice, for AVX2 and for the baseline, and the processor picks at start-up.
+#pragma GCC diagnostic ignored "-Wpsabi"  // the vectors only pass between inlined helpers
+typedef uint8_t U8x16 __attribute__((vector_size(16)));
+typedef uint16_t U16x16 __attribute__((vector_size(32)));
 typedef uint32_t U32x4 __attribute__((vector_size(16)));
+#define LW_INLINE inline __attribute__((always_inline))
+#define LW_CLONES __attribute__((target_clones("avx2", "default")))
 
-constexpr U16x8 kColourLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
+constexpr U16x16 kColourLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0,
+                                 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
 
-inline U16x8 div255v(U16x8 x) {
+LW_INLINE U16x16 div255v(U16x16 x) {
     x += 128;
     return (x + (x >> 8)) >> 8;
 }
 
-inline U16x8 load2(const uint32_t* p) {
-    U8x8 b;
-    std::memcpy(&b, p, 8);
-    return __builtin_convertvector(b, U16x8);
+LW_INLINE U16x16 load4(const uint32_t* p) {
+    U8x16 b;
+    std::memcpy(&b, p, 16);
+    return __builtin_convertvector(b, U16x16);
 }
 
-inline void store2(uint32_t* p, U16x8 v) {
-    U8x8 b = __builtin_convertvector(v, U8x8);
-    std::memcpy(p, &b, 8);
+LW_INLINE void store4(uint32_t* p, U16x16 v) {
+    U8x16 b = __builtin_convertvector(v, U8x16);
+    std::memcpy(p, &b, 16);
 }
 
 template <int KIND>
-inline U16x8 blendV(U16x8 d, U16x8 s, U16x8 a) {
-    U16x8 r;
+LW_INLINE U16x16 blendV(U16x16 d, U16x16 s, U16x16 a) {
+    U16x16 r;
     if constexpr (KIND == BLEND_LERP) {
         r = div255v(s * a + d * (255 - a));
     } else if constexpr (KIND == BLEND_ADD) {
-        U16x8 t = d + div255v(s * a);
-        U16x8 over = (U16x8)(t > 255);
+        U16x16 t = d + div255v(s * a);
+        U16x16 over = (U16x16)(t > 255);
         r = (t & ~over) | (over & 255);
     } else if constexpr (KIND == BLEND_SUB) {
-        U16x8 t = div255v(s * a);
-        r = (d - t) & (U16x8)(d >= t);
+        U16x16 t = div255v(s * a);
+        r = (d - t) & (U16x16)(d >= t);
     } else {
-        U16x8 m = div255v(d * s);
+        U16x16 m = div255v(d * s);
         r = div255v(m * a + d * (255 - a));
     }
     return (r & kColourLanes) | (d & ~kColourLanes);
 }
 
-inline U16x8 brightLanes(const BlendCtx& c) {
-    return U16x8{uint16_t(c.bb), uint16_t(c.bg), uint16_t(c.br), 255, uint16_t(c.bb), uint16_t(c.bg), uint16_t(c.br), 255};
+LW_INLINE U16x16 brightLanes(const BlendCtx& c) {
+    const uint16_t b = uint16_t(c.bb), g = uint16_t(c.bg), r = uint16_t(c.br);
+    return U16x16{b, g, r, 255, b, g, r, 255, b, g, r, 255, b, g, r, 255};
 }
 
 // One span of source pixels whose alpha varies.
 template <int KIND, int SRC, bool BRIGHT>
-inline void spanPartial(uint32_t* d, const uint32_t* s, int n, const BlendCtx& c, uint32_t key) {
+LW_INLINE void spanPartial(uint32_t* d, const uint32_t* s, int n, const BlendCtx& c, uint32_t key) {
     const uint32_t p = c.p;
-    const U16x8 bv = brightLanes(c);
+    const U16x16 bv = brightLanes(c);
     int x = 0;
-    for (; x + 2 <= n; x += 2) {
-        uint32_t a0, a1;
-        if constexpr (SRC == SRC_ALPHA) {
-            a0 = s[x] >> 24;
-            a1 = s[x + 1] >> 24;
-        } else {
-            a0 = (s[x] & 0xFFFFFFu) == key ? 0 : 255;
-            a1 = (s[x + 1] & 0xFFFFFFu) == key ? 0 : 255;
-        }
-        if ((a0 | a1) == 0) continue;
+    for (; x + 4 <= n; x += 4) {
+        U32x4 sp;
+        std::memcpy(&sp, s + x, 16);
+        U32x4 a;
+        if constexpr (SRC == SRC_ALPHA) a = sp >> 24;
+        else a = (U32x4)((sp & 0xFFFFFFu) != key) & 255;
+        U32x4 none = (U32x4)(a == 0);
+        if ((none[0] & none[1] & none[2] & none[3]) != 0) continue;
         if (p != 255) {
-            a0 = div255(a0 * p);
-            a1 = div255(a1 * p);
+            a = a * p + 128;
+            a = (a + (a >> 8)) >> 8;
         }
         if constexpr (KIND == BLEND_LERP && !BRIGHT) {
-            if ((a0 & a1) == 255) {
-                d[x] = s[x] | 0xFF000000u;
-                d[x + 1] = s[x + 1] | 0xFF000000u;
+            U32x4 full = (U32x4)(a == 255);
+            if ((full[0] & full[1] & full[2] & full[3]) != 0) {
+                sp |= 0xFF000000u;
+                std::memcpy(d + x, &sp, 16);
                 continue;
             }
         }
-        U16x8 av = {uint16_t(a0), uint16_t(a0), uint16_t(a0), uint16_t(a0),
-                    uint16_t(a1), uint16_t(a1), uint16_t(a1), uint16_t(a1)};
-        U16x8 sv = load2(s + x);
+        typedef uint16_t U16x8 __attribute__((vector_size(16)));
+        U16x8 pairs = (U16x8)a;  // a0, 0, a1, 0, a2, 0, a3, 0
+        U16x16 av = __builtin_shufflevector(pairs, pairs, 0, 0, 0, 0, 2, 2, 2, 2, 4, 4, 4, 4, 6, 6, 6, 6);
+        U16x16 sv = load4(s + x);
         if constexpr (BRIGHT) sv = div255v(sv * bv);
-        store2(d + x, blendV<KIND>(load2(d + x), sv, av));
+        store4(d + x, blendV<KIND>(load4(d + x), sv, av));
     }
     for (; x < n; x++) {
         uint32_t sp = s[x];
@@ -156,7 +162,7 @@ inline void spanPartial(uint32_t* d, const uint32_t* s, int n, const BlendCtx& c
 
 // One span of opaque source pixels: the alpha is the blend parameter alone.
 template <int KIND, bool BRIGHT>
-inline void spanOpaque(uint32_t* d, const uint32_t* s, int n, const BlendCtx& c) {
+LW_INLINE void spanOpaque(uint32_t* d, const uint32_t* s, int n, const BlendCtx& c) {
     const uint32_t a = c.p;
     if (a == 0) return;
     int x = 0;
@@ -172,12 +178,12 @@ inline void spanOpaque(uint32_t* d, const uint32_t* s, int n, const BlendCtx& c)
             return;
         }
     }
-    const U16x8 av = U16x8{} + uint16_t(a);
-    const U16x8 bv = brightLanes(c);
-    for (; x + 2 <= n; x += 2) {
-        U16x8 sv = load2(s + x);
+    const U16x16 av = U16x16{} + uint16_t(a);
+    const U16x16 bv = brightLanes(c);
+    for (; x + 4 <= n; x += 4) {
+        U16x16 sv = load4(s + x);
         if constexpr (BRIGHT) sv = div255v(sv * bv);
-        store2(d + x, blendV<KIND>(load2(d + x), sv, av));
+        store4(d + x, blendV<KIND>(load4(d + x), sv, av));
     }
     for (; x < n; x++) {
         uint32_t sp = s[x];
@@ -231,7 +237,7 @@ struct BlitJob {
 };
 
 template <int KIND, int SRC, bool BRIGHT>
-void blitJob(const BlitJob& j, const BlendCtx& c, uint32_t key) {
+LW_CLONES void blitJob(const BlitJob& j, const BlendCtx& c, uint32_t key) {
     for (int y = 0; y < j.rows; y++) {
         uint32_t* d = j.dst + size_t(y) * j.dpitch - j.sx1;  // indexed by picture column
         const uint32_t* s = j.src + size_t(y) * j.spitch;
@@ -391,9 +397,13 @@ void sampleRun(const Sampler& sm, double& u, double& v, double du, double dv, ui
 
 // The span loop of pictures with alpha, for sampled rows.
 using SpanFn = void (*)(uint32_t*, const uint32_t*, int, const BlendCtx&, uint32_t);
+template <int KIND, bool BRIGHT>
+LW_CLONES void sampledSpan(uint32_t* d, const uint32_t* s, int n, const BlendCtx& c, uint32_t key) {
+    spanPartial<KIND, SRC_ALPHA, BRIGHT>(d, s, n, c, key);
+}
 template <int KIND>
 SpanFn pickSpanBright(bool bright) {
-    return bright ? spanPartial<KIND, SRC_ALPHA, true> : spanPartial<KIND, SRC_ALPHA, false>;
+    return bright ? sampledSpan<KIND, true> : sampledSpan<KIND, false>;
 }
 SpanFn pickSpan(int kind, bool bright) {
     switch (kind) {
