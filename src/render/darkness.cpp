@@ -196,16 +196,29 @@ __attribute__((always_inline)) inline void multiplyRowLanes(Lanes* canvas, uint8
                                                             const RowLight* lights, int n) {
     constexpr int kVectors = GREY ? 1 : 4, kBytes = GREY ? 1 : 4;
     const Lanes colourLanes = GREY ? kAllLanes : kColourLanes;
-    for (int g = 0; g < groups; g++) lit[g] = groupLit<kVectors>(canvas + kVectors * g, colourLanes);
-    for (int i = 0; i < n; i++) {
+    // Lit groups lie within [first, last]; the bounds close in as groups at the ends go dark.
+    int first = groups, last = -1;
+    for (int g = 0; g < groups; g++) {
+        lit[g] = groupLit<kVectors>(canvas + kVectors * g, colourLanes);
+        if (lit[g]) first = std::min(first, g), last = g;
+    }
+    for (int i = 0; i < n && first <= last; i++) {
         const RowLight& l = lights[i];
-        int g1 = std::max(0, l.x1) / kGroup, g2 = (std::min(w, l.x2) + kGroup - 1) / kGroup;
+        int g1 = std::max(first, std::max(0, l.x1) / kGroup);
+        int g2 = std::min(last + 1, (std::min(w, l.x2) + kGroup - 1) / kGroup);
+        // Looking at every second light is enough: a group that went dark only takes one more light,
+        // which leaves it dark.
+        const bool look = i & 1;
         for (int g = g1; g < g2; g++) {
             if (!lit[g]) continue;
             const uint8_t* s = l.row + size_t(g * kGroup - l.x1 + kGroup) * kBytes;
             Lanes* v = canvas + kVectors * g;
             for (int k = 0; k < kVectors; k++) v[k] = multiply(v[k], widen(s + 16 * k));
-            lit[g] = groupLit<kVectors>(v, colourLanes);
+            if (look) lit[g] = groupLit<kVectors>(v, colourLanes);
+        }
+        if (look) {
+            while (first <= last && !lit[first]) first++;
+            while (last >= first && !lit[last]) last--;
         }
     }
 }
@@ -229,11 +242,10 @@ void multiplyLights(uint32_t* canvas, int w, int h, int pitch, const LightPlace*
     std::vector<RowLight> row(size_t(count) + 1);
     for (int y = 0; y < h; y++) {
         uint32_t* c = canvas + size_t(y) * pitch;
-        bool grey = greyLights;
-        for (int x = 0; x < w && grey; x++) {
-            uint32_t p = c[x];
-            grey = ((p >> 16) & 0xFF) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF);
-        }
+        uint32_t unequal = 0;
+        if (greyLights)
+            for (int x = 0; x < w; x++) unequal |= ((c[x] >> 16) ^ c[x]) | ((c[x] >> 8) ^ c[x]);
+        const bool grey = greyLights && (unequal & 0xFF) == 0;
         int n = 0;
         for (int i = 0; i < count; i++) {
             const LightPlace& l = lights[i];
