@@ -364,6 +364,8 @@ constexpr int kSampleRun = 256;
 constexpr double kFixedOne = 4294967296.0;
 constexpr double kFixedLimit = 1 << 20;  // positions and steps within this stay exact enough
 
+inline int64_t toFixed(double x) { return int64_t(x * kFixedOne + (x < 0 ? -0.5 : 0.5)); }
+
 // n nearest samples stepping (du, dv) from (u, v), which are left past the last; each sample carries
 // its alpha in the top byte.
 template <int SRC>
@@ -466,10 +468,10 @@ void fillMapped(const Vec* pts, int n, const double m[6], Image& img, int transp
                          std::fabs(uEnd) < kFixedLimit && std::fabs(vEnd) < kFixedLimit;
             int64_t fu = 0, fv = 0, fdu = 0, fdv = 0;
             if (fixed) {
-                fu = std::llround(u * kFixedOne);
-                fv = std::llround(v * kFixedOne);
-                fdu = std::llround(m[0] * kFixedOne);
-                fdv = std::llround(m[3] * kFixedOne);
+                fu = toFixed(u);
+                fv = toFixed(v);
+                fdu = toFixed(m[0]);
+                fdv = toFixed(m[3]);
             }
             for (int x = xs; x < xe;) {
                 int n = std::min(xe - x, kSampleRun);
