@@ -369,15 +369,33 @@ inline int64_t toFixed(double x) { return int64_t(x * kFixedOne + (x < 0 ? -0.5 
 // n nearest samples stepping (du, dv) from (u, v), which are left past the last; each sample carries
 // its alpha in the top byte.
 template <int SRC>
+LW_INLINE uint32_t withAlpha(uint32_t s, uint32_t key) {
+    if constexpr (SRC == SRC_OPAQUE) return s | 0xFF000000u;
+    else if constexpr (SRC == SRC_ALPHA) return s;
+    else return (s & 0xFFFFFFu) == key ? 0 : s | 0xFF000000u;
+}
+
+template <int SRC>
 void nearestRun(const Sampler& sm, int64_t& u, int64_t& v, int64_t du, int64_t dv, uint32_t* out, int n) {
+    // Positions move in a straight line, so when both ends of the run lie inside the picture every
+    // sample does and needs no clamping; a row of a stretched picture also stays on one picture row.
+    const int64_t uLast = u + du * (n - 1), vLast = v + dv * (n - 1);
+    const int64_t wFixed = int64_t(sm.w) << 32, hFixed = int64_t(sm.h) << 32;
+    if (u >= 0 && uLast >= 0 && u < wFixed && uLast < wFixed && v >= 0 && vLast >= 0 && v < hFixed && vLast < hFixed) {
+        if (dv == 0) {
+            const uint32_t* row = sm.px + size_t(v >> 32) * sm.pitch;
+            for (int i = 0; i < n; i++, u += du) out[i] = withAlpha<SRC>(row[u >> 32], sm.key);
+        } else {
+            for (int i = 0; i < n; i++, u += du, v += dv)
+                out[i] = withAlpha<SRC>(sm.px[size_t(v >> 32) * sm.pitch + size_t(u >> 32)], sm.key);
+        }
+        return;
+    }
     const int w1 = sm.w - 1, h1 = sm.h - 1;
     for (int i = 0; i < n; i++, u += du, v += dv) {
         // The floor differs from the truncation only below zero, where both clamp to 0.
         int x = std::clamp(int(u >> 32), 0, w1), y = std::clamp(int(v >> 32), 0, h1);
-        uint32_t s = sm.px[size_t(y) * sm.pitch + x];
-        if constexpr (SRC == SRC_OPAQUE) out[i] = s | 0xFF000000u;
-        else if constexpr (SRC == SRC_ALPHA) out[i] = s;
-        else out[i] = (s & 0xFFFFFFu) == sm.key ? 0 : s | 0xFF000000u;
+        out[i] = withAlpha<SRC>(sm.px[size_t(y) * sm.pitch + x], sm.key);
     }
 }
 
