@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kLampLightSize = 400;
 constexpr int kCachedSizes = 32;
-constexpr int kGroup = 16;         // canvas pixels that take their lights together
+constexpr int kGroup = 32;         // canvas pixels that take their lights together
 constexpr uint32_t kNoEffect = 4;  // round(4 * 30 / 255) = 0
 
 // A stretched light as the multiply reads it: rows of size + 2 * kGroup pixels, white (which
@@ -143,8 +143,8 @@ void drawLight(int x1, int y1, int size, const ScaledLight* scaled, int source) 
 
 // Only inlined helpers and one internal function pass these vectors, so the ABI note does not matter.
 #pragma GCC diagnostic ignored "-Wpsabi"
-typedef uint16_t Lanes __attribute__((vector_size(32))); // four pixels, a channel per lane
-typedef uint8_t Bytes __attribute__((vector_size(16))); // sixteen bytes of a light row
+typedef uint16_t Lanes __attribute__((vector_size(64))); // eight pixels, a channel per lane
+typedef uint8_t Bytes __attribute__((vector_size(32))); // 32 bytes of a light row
 
 inline __attribute__((always_inline)) Lanes widen(const uint8_t* p) {
     Bytes b;
@@ -161,9 +161,9 @@ inline __attribute__((always_inline)) Lanes multiply(Lanes d, Lanes s) {
 // Whether some lane of v that holds a colour is still above kNoEffect.
 inline __attribute__((always_inline)) bool stillLit(Lanes v, Lanes colourLanes) {
     Lanes over = (Lanes)(v > kNoEffect) & colourLanes;
-    uint64_t q[4];
+    uint64_t q[8];
     std::memcpy(q, &over, sizeof q);
-    return (q[0] | q[1] | q[2] | q[3]) != 0;
+    return (q[0] | q[1] | q[2] | q[3] | q[4] | q[5] | q[6] | q[7]) != 0;
 }
 
 struct LightPlace {
@@ -179,10 +179,8 @@ struct RowLight {
 // One canvas row through the lights that cross it, in order. The row is held as 16-bit lanes: four
 // a pixel, or one a pixel when the row and every light are grey. Groups of kGroup pixels that can no
 // longer change the frame are passed over.
-constexpr Lanes kAllLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                             0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-constexpr Lanes kColourLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0,
-                                0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
+constexpr Lanes kAllLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+constexpr Lanes kColourLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
 
 template <int VECTORS>
 inline __attribute__((always_inline)) bool groupLit(const Lanes* v, Lanes colourLanes) {
@@ -213,7 +211,7 @@ __attribute__((always_inline)) inline void multiplyRowLanes(Lanes* canvas, uint8
             if (!lit[g]) continue;
             const uint8_t* s = l.row + size_t(g * kGroup - l.x1 + kGroup) * kBytes;
             Lanes* v = canvas + kVectors * g;
-            for (int k = 0; k < kVectors; k++) v[k] = multiply(v[k], widen(s + 16 * k));
+            for (int k = 0; k < kVectors; k++) v[k] = multiply(v[k], widen(s + sizeof(Bytes) * k));
             if (look) lit[g] = groupLit<kVectors>(v, colourLanes);
         }
         if (look) {
@@ -223,7 +221,7 @@ __attribute__((always_inline)) inline void multiplyRowLanes(Lanes* canvas, uint8
     }
 }
 
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 void multiplyRow(Lanes* canvas, uint8_t* lit, int groups, int w, const RowLight* lights, int n, bool grey) {
     if (grey) multiplyRowLanes<true>(canvas, lit, groups, w, lights, n);
     else multiplyRowLanes<false>(canvas, lit, groups, w, lights, n);
@@ -235,8 +233,8 @@ void multiplyLights(uint32_t* canvas, int w, int h, int pitch, const LightPlace*
     bool greyLights = true;
     for (int i = 0; i < count; i++) greyLights = greyLights && !lights[i].form->grey.empty();
     std::vector<uint16_t> buffer(size_t(groups) * kGroup * 4 + 32);
-    // Lanes are 32-byte vectors; the buffer is aligned to them by hand.
-    uint16_t* u = buffer.data() + ((32 - reinterpret_cast<uintptr_t>(buffer.data()) % 32) % 32) / 2;
+    // Lanes are 64-byte vectors; the buffer is aligned to them by hand.
+    uint16_t* u = buffer.data() + ((64 - reinterpret_cast<uintptr_t>(buffer.data()) % 64) % 64) / 2;
     Lanes* lanes = reinterpret_cast<Lanes*>(u);
     std::vector<uint8_t> lit(static_cast<size_t>(groups));
     std::vector<RowLight> row(size_t(count) + 1);
