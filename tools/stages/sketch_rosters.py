@@ -68,7 +68,25 @@ PLANS = {
 # Waves are told apart by which parts march in them; the cycle repeats, and every fourth wave the big
 # variant of the part leads (more hit points, more souls); the last wave is a band of big raiders.
 WAVE_PARTS = [[0], [1], [0, 4], [2], [3, 0], [5], [4, 1], [2, 3], [0, 5], [1, 4], [3, 2], [5, 0]]
-HARD_WAVE_PARTS = [[0, 1], [4, 3], [2, 1], [5, 4], [3, 0, 1], [2, 5], [4, 4], [1, 3, 2], [5, 0], [2, 2, 4]]
+HARD_WAVE_PARTS = [[0], [1, 4], [2], [3, 1], [5], [4, 1], [2, 3], [0, 5], [1, 4], [3, 2], [5, 1], [4, 4]]
+
+# How much tougher the thieves are than the plan's base strength: more so further into the campaign;
+# in hard mode on top of that a little more with every wave (the first waves are as in normal mode,
+# the last ones 15 % tougher).
+def STRENGTH_NORMAL(stage):
+    return 1.0 + 0.045 * stage
+
+
+def STRENGTH_HARD(stage):
+    return 1.6 - 0.03 * stage
+
+
+# Hard-mode thieves pay less for their defeat, so fewer golems stand and a hard clear scores less;
+# on the stages that are already the hardest in hard mode they pay in full.
+REWARD_HARD = [0.5] * 12 + [1.0, 1.0, 1.0, 0.55, 1.0, 1.0, 1.0, 1.0, 0.7, 1.0]
+# ... and walk faster, so that they reach the lamp sooner and a leak costs souls sooner.
+def SPEED_HARD(stage):
+    return 1.35 - 0.012 * stage
 
 HEADER = ("on,start frame,-,wave,kind,draw,count,hit points,shield,speed,size,souls,reward,interval,"
           "spawn,goal,exit")
@@ -82,20 +100,24 @@ def plan_rows(stage, hard):
     lanes, waves, strength, growth, speed, count, reward = PLANS[stage]
     area = 0 if stage <= 5 else 1 if stage <= 9 else 2 if stage <= 13 else 3 if stage <= 17 else 4
     chars = AREA_CHARS[area]
+    strength *= STRENGTH_NORMAL(stage)
     if hard:
         waves += 2
-        strength *= 1.25
-        count = count + 2
+        reward *= REWARD_HARD[stage]
+        speed *= SPEED_HARD(stage)
+        count = count + 1
     rows = []
     frame = 240
     cycle = HARD_WAVE_PARTS if hard else WAVE_PARTS
     for w in range(1, waves + 1):
         parts = cycle[(w - 1) % len(cycle)]
         last = w == waves
-        big_wave = (w % 4 == 0) or (hard and w % 3 == 0) or last
+        big_wave = (w % 4 == 0) or last
         if last:
             parts = [5, 2] if not hard else [5, 2, 3]
         hp_scale = strength * (1 + growth * (w - 1))
+        if hard:
+            hp_scale *= STRENGTH_HARD(stage) + 0.15 * (w - 1) / (waves - 1)
         wave_start = frame
         wave_end = frame
         for gi, part in enumerate(parts):
@@ -107,7 +129,7 @@ def plan_rows(stage, hard):
             cap = min(3, souls + (1 if big else 0))
             sz = size + (5 if big else 0)
             sp = speed * spf * (0.8 if big else 1.0)
-            iv = int(interval * (0.7 if hard else 1.0) * (1.4 if big else 1.0))
+            iv = int(interval * (0.85 if hard else 1.0) * (1.4 if big else 1.0))
             rw = reward * rwf * (2.5 if big else 1.0)
             word = chars[part]
             # the crestfall shield bearer walks in front of an escort of plain walkers
@@ -127,14 +149,14 @@ def plan_rows(stage, hard):
                 rows.append([start, w, key(word, big), key(word, big), n, int(hp * 10000), int(hp * shf * 10000),
                              round(sp, 3), sz, cap, int(rw), iv, lane])
                 wave_end = start + (n - 1) * iv
-            if hard and len(lanes) > 1 and not escort:
+            if hard and w >= 6 and len(lanes) > 1 and not escort:
                 # in hard mode every band also comes by a second lane at the same time
                 other = lanes[(w + gi + 1) % len(lanes)]
-                rows.append([wave_end + iv, w, key(word, big), key(word, big), max(1, n // 2), int(hp * 10000),
+                rows.append([wave_end + iv, w, key(word, big), key(word, big), max(1, n // 3), int(hp * 10000),
                              int(hp * shf * 10000), round(sp, 3), sz, cap, int(rw), iv, other])
-                wave_end = wave_end + iv + (max(1, n // 2) - 1) * iv
+                wave_end = wave_end + iv + (max(1, n // 3) - 1) * iv
             wave_end += iv
-        gap = 420 if hard else 600
+        gap = 540 if hard else 600
         frame = wave_end + gap
     return rows
 
