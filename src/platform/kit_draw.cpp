@@ -6,7 +6,9 @@
 //   2 add       min(255, d + s a p)    3 subtract  max(0, d - s a p)
 //   4 multiply  d + (d s - d) a        11 mul*a    d + (d s - d) a p
 // Plain blits (drawImage and unrotated, unscaled draws) run through specialised row loops; every
-// other draw maps each covered target pixel back into the picture.
+// other draw maps each covered target pixel back into the picture, samples a row at a time (nearest
+// samples stepping in 32.32 fixed point) and blends the row with the blits' loop for pictures with
+// alpha. The row loops are vectorised, four pixels a step.
 #include "platform/kit.h"
 #include "platform/kit_blend.h"
 #include "platform/kit_internal.h"

@@ -6,11 +6,12 @@
 // picture; the pre-stretched pixels are the same nearest samples the stretched draw would take.
 //
 // The towers' lights are multiplied into the canvas here rather than by one kit draw each: the
-// canvas is walked once, sixteen pixels at a time, and each group takes the lights over it in tower
-// order with the kit's multiply (round(d * s / 255) per colour). Lights only ever darken the canvas
-// and the frame loses round(canvas * 30 / 255) per colour, so once every pixel of a group is at 4
-// or below no later light can change what the frame shows and the group is left as it is. The frame
-// is the same as with every light drawn whole.
+// canvas is walked once, row by row, and on each row the lights that cross it are multiplied in
+// tower order with the kit's multiply (round(d * s / 255) per colour), 32 pixels at a time in
+// vectors. Grey lights on a grey row (the usual case) need one lane a pixel instead of four. Lights
+// only ever darken the canvas and the frame loses round(canvas * 30 / 255) per colour, so once every
+// pixel of a group is at 4 or below no later light can change what the frame shows and the group is
+// left as it is. The frame is the same as with every light drawn whole.
 #include "render/draw_game.h"
 
 #include <algorithm>
@@ -176,11 +177,16 @@ struct RowLight {
     int x1, x2;
 };
 
-// One canvas row through the lights that cross it, in order. The row is held as 16-bit lanes: four
-// a pixel, or one a pixel when the row and every light are grey. Groups of kGroup pixels that can no
-// longer change the frame are passed over.
-constexpr Lanes kAllLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-constexpr Lanes kColourLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
+constexpr Lanes kAllLanes = {
+    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+constexpr Lanes kColourLanes = {
+    0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0,
+    0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0,
+    0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0,
+    0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
 
 template <int VECTORS>
 inline __attribute__((always_inline)) bool groupLit(const Lanes* v, Lanes colourLanes) {
@@ -189,6 +195,9 @@ inline __attribute__((always_inline)) bool groupLit(const Lanes* v, Lanes colour
     return stillLit(m, colourLanes);
 }
 
+// One canvas row through the lights that cross it, in order. The row is held as 16-bit lanes: four
+// a pixel, or one a pixel when the row and every light are grey. Groups of kGroup pixels that can no
+// longer change the frame are passed over.
 template <bool GREY>
 __attribute__((always_inline)) inline void multiplyRowLanes(Lanes* canvas, uint8_t* lit, int groups, int w,
                                                             const RowLight* lights, int n) {
@@ -287,7 +296,8 @@ void drawDarknessOverlay() {
     for (int t = 0; t < kTowers; t++) {
         const Tower& tw = g.tower[t];
         towerLight[t] = tw.active && tw.range > 0 ? scaledLight(source, 2 * tw.range) : nullptr;
-        if (tw.active && tw.range > 0 && (!towerLight[t] || towerLight[t]->multiply.colour.empty())) ownMultiply = false;
+        if (tw.active && tw.range > 0 && (!towerLight[t] || towerLight[t]->multiply.colour.empty()))
+            ownMultiply = false;
     }
 
     setDrawTarget(g.darknessCanvas);
