@@ -21,6 +21,9 @@ namespace {
 
 constexpr const char* kSaveName = "save/gsd.dat";
 
+// A save that exists but could not be read is never written over: the player's progress is in it.
+bool s_saveUnreadable = false;
+
 // Creates every missing folder of `path` (not its last part when it names a file).
 bool makeFolders(const std::string& folder) {
     for (size_t i = 1; i <= folder.size(); ++i) {
@@ -49,6 +52,10 @@ void limitValues(SaveData& s) {
 void readSaveFile() {
     std::string path = userFilePath(kSaveName);
     FILE* f = fopen(path.c_str(), "rb");
+    s_saveUnreadable = !f && errno != ENOENT;
+    if (s_saveUnreadable)
+        fprintf(stderr, "lanternward: cannot read %s: %s; playing without saving so it is not lost\n", path.c_str(),
+                strerror(errno));
     if (!f) {
         g_saveData.bgmVolume = 255;
         g_saveData.seVolume = 255;
@@ -57,8 +64,11 @@ void readSaveFile() {
         return;
     }
     // A short file fills what it holds; the rest of the record stays as it was in memory.
-    fread(&g_saveData, 1, sizeof g_saveData, f);
+    size_t got = fread(&g_saveData, 1, sizeof g_saveData, f);
     fclose(f);
+    if (got != sizeof g_saveData)
+        fprintf(stderr, "lanternward: %s is short (%zu of %zu bytes); the rest keeps its first values\n",
+                path.c_str(), got, sizeof g_saveData);
     limitValues(g_saveData);
 }
 
@@ -70,6 +80,10 @@ int writeSaveFile() {
         fprintf(stderr, "lanternward: progress not saved: %s %s: %s\n", what, name.c_str(), strerror(errno));
         return -1;
     };
+    if (s_saveUnreadable) {
+        errno = EACCES;
+        return report("will not replace the unreadable", path);
+    }
     if (!makeFolders(folder)) return report("cannot create the folder", folder);
     FILE* f = fopen(temp.c_str(), "wb");
     if (!f) return report("cannot create", temp);

@@ -250,4 +250,29 @@ TEST_F(Save, AFailedWriteIsReportedAndKeepsTheOldSave) {
     EXPECT_NE(err.find("save"), std::string::npos) << err;
 }
 
+TEST_F(Save, AnUnreadableSaveIsNeverWrittenOver) {
+    // A save that exists but cannot be opened (here a link that loops) must survive the run.
+    fs::create_directories(savePath().parent_path());
+    fs::create_symlink("gsd.dat", savePath());
+    ::testing::internal::CaptureStderr();
+    readSaveFile();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("gsd.dat"), std::string::npos) << err;
+    EXPECT_EQ(g_saveData.unlockedStages, 1); // the run goes on from a fresh record
+
+    g_saveData.unlockedStages = 5;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(writeSaveFile(), -1);
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("unreadable"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_symlink(savePath()));
+
+    // Once the save reads again, writing works again.
+    fs::remove(savePath());
+    readSaveFile();
+    g_saveData.unlockedStages = 5;
+    EXPECT_EQ(writeSaveFile(), 0);
+    EXPECT_TRUE(fs::is_regular_file(savePath()));
+}
+
 } // namespace
