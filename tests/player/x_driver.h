@@ -1,0 +1,51 @@
+// x_driver.h — a private X server and the real input a person gives it: the test's hands and eyes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// Starts Xvfb on a free display and points DISPLAY at it. Returns false when it does not start.
+bool startXServer(int width, int height);
+void stopXServer();
+
+// Runs a shell command and returns what it printed on standard output.
+std::string shellOutput(const std::string& command);
+bool onPath(const char* program);
+
+// Starts a program with extra environment entries ("NAME=value"); its output goes to logFile.
+pid_t startProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::string& logFile);
+// Non-zero while the program runs; once it has ended, exitCode holds its code (-signal when killed).
+bool programRunning(pid_t pid, int& exitCode);
+// Waits up to timeoutMs for the program to end; returns its exit code, or kills it and returns -1000.
+int waitProgram(pid_t pid, int timeoutMs);
+
+// The top-level window with exactly this name, as hex id; empty when there is none.
+std::string windowNamed(const std::string& name);
+// Waits until the window appears (or the program ends, or timeoutMs pass).
+std::string waitWindow(const std::string& name, pid_t program, int timeoutMs);
+// Waits until no window of that name is left.
+bool waitWindowGone(const std::string& name, int timeoutMs);
+
+struct Geometry {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+Geometry windowGeometry(const std::string& id);
+
+// Real input through the XTEST extension (xdotool). Positions are relative to the window. A press is
+// held for a tenth of a second so the game's frame sees it.
+void focusWindow(const std::string& id);
+void clickAt(const std::string& window, int x, int y);
+void moveMouse(const std::string& window, int x, int y);
+void pressKey(const std::string& window, const char* key);
+void holdKey(const std::string& window, const char* key, bool down);
+// The window manager's close button: the WM_DELETE_WINDOW message a window manager sends.
+bool sendCloseButton(const std::string& id);
+
+// Photographs the window through X into xPng and counts the pixels that differ by more than 8 %
+// from the game's own frame framePng (scaled to the window). Where the cover window (the question
+// box) lies over the window, both pictures are blacked out. Returns -1 when a picture is missing.
+long differingPixels(const std::string& window, const std::string& cover, const std::string& framePng,
+                     const std::string& xPng);
