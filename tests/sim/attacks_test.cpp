@@ -10,7 +10,10 @@ namespace {
 
 class AttacksTest : public SimTest {
 protected:
-    void SetUp() override { loadFixtureStage(fieldMap(), {{100000, 1, "pell"}}, 12); }
+    void SetUp() override {
+        SimTest::SetUp();
+        loadFixtureStage(fieldMap(), {{100000, 1, "pell"}}, 12);
+    }
     // An idle tower of the kind at map pixel centre (x, y), ready to fire.
     Tower& towerAt(int i, int kind, double x, double y) {
         Tower& t = placeTower(i, kind, 0, 0, 0);

@@ -11,7 +11,10 @@ namespace {
 
 class EconomyTest : public SimTest {
 protected:
-    void SetUp() override { loadFixtureStage(fieldMap(), {}); }
+    void SetUp() override {
+        SimTest::SetUp();
+        loadFixtureStage(fieldMap(), {});
+    }
     int activePickups() {
         int n = 0;
         for (const PPickup& p : g_game.pickup) n += p.active;

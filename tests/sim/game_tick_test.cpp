@@ -7,7 +7,10 @@ namespace {
 
 class GameTickTest : public SimTest {
 protected:
-    void SetUp() override { loadFixtureStage(fieldMap(), {{600, 1, "pell"}, {1200, 2, "pell"}}); }
+    void SetUp() override {
+        SimTest::SetUp();
+        loadFixtureStage(fieldMap(), {{600, 1, "pell"}, {1200, 2, "pell"}});
+    }
 };
 
 TEST_F(GameTickTest, WaveClockRunsOnlyOnceTheWaveStarted) {

@@ -3,9 +3,14 @@
 #include "sim/towers.h"
 #include "stage/map_grid.h"
 #include "stage/roster.h"
+#include "shell/shell.h"
 #include "stage/stage_setup.h"
 
 #include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -137,4 +142,13 @@ Tower& placeTower(int i, int kind, int col, int layer, int row) {
     return t;
 }
 
-void SimTest::TearDown() { freeStageBuffers(); }
+namespace {
+std::string testUserDir() { return (std::filesystem::temp_directory_path() / ("lw_sim_user_" + std::to_string(::getpid()))).string(); }
+} // namespace
+
+void SimTest::SetUp() { setUserDir(testUserDir()); }
+
+void SimTest::TearDown() {
+    freeStageBuffers();
+    std::filesystem::remove_all(testUserDir());
+}

@@ -50,8 +50,10 @@ Enemy& placeEnemy(int i, double x, double y, int hitPoints = 1000, int shield = 
 // Puts an idle tower of kind k and level 0 into slot i on cell (col, layer, row) without building it.
 Tower& placeTower(int i, int kind, int col, int layer, int row);
 
-// Releases the stage buffers after every test.
+// Keeps the save of a cleared stage in a folder of the test's own, and releases the stage buffers
+// after every test.
 class SimTest : public ::testing::Test {
 protected:
+    void SetUp() override;
     void TearDown() override;
 };

@@ -59,8 +59,11 @@ TEST_F(StageRunTest, TowersDefendTheLampAndTheStageIsCleared) {
     second.reward = 20;
     loadFixtureStage(fieldMap(), {walkers, second}, 2);
     g_input = Input{};
-    g_game.p = 500; // the starting P the pacing grants
-    gameTick();     // the pacing allows building
+    g_input.sFrames = 1; // skip the talk: building is allowed from this tick
+    gameTick();
+    g_input = Input{};
+    ASSERT_EQ(g_game.buildAllowed, 1);
+    g_game.p = 500; // a richer start than the stage's own
     buildAt(TOVRA, 3, 1);
     EXPECT_EQ(g_game.waveStarted, 1);
     buildAt(BALSO, 3, 5);

@@ -14,6 +14,7 @@ namespace {
 class TowersTest : public SimTest {
 protected:
     void SetUp() override {
+        SimTest::SetUp();
         loadFixtureStage(fieldMap(), {{100000, 1, "pell"}}, 12);
         g_game.buildAllowed = 1;
         g_game.p = 1000;
