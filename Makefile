@@ -21,9 +21,13 @@ asan: deps
 	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_SANITIZE=ON -DLW_CONTENT=OFF -DLW_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 
+# The tests keep every user file (config.ini, saves) under build/, never in the player's own folder.
+TEST_HOME := $(CURDIR)/build/test-home
+
 test: build asan
-	cd $(RELEASE) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN) && LANTERNWARD_TEST_DATA=$(CURDIR)/$(RELEASE) ctest --output-on-failure -j $(JOBS) -LE nosan
+	rm -rf $(TEST_HOME) && mkdir -p $(TEST_HOME)
+	cd $(RELEASE) && XDG_DATA_HOME=$(TEST_HOME) ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN) && XDG_DATA_HOME=$(TEST_HOME) LANTERNWARD_TEST_DATA=$(CURDIR)/$(RELEASE) ctest --output-on-failure -j $(JOBS) -LE nosan
 
 bench: build
 	$(RELEASE)/lanternward_bench
