@@ -1,5 +1,5 @@
-// balance_report.cpp — the balance runs: the real frame loop, headless, with the scene's drawing
-// switched off and the autoplayer at the input.
+// balance_report.cpp — the balance runs: the frame loop's update half (input, fades, scene switch,
+// scene update, audio), headless and without drawing, with the autoplayer at the input.
 #include "autoplay/balance_report.h"
 
 #include "autoplay/autoplay.h"
@@ -76,6 +76,7 @@ BalanceRun balanceRunStage(int stage, int mode, int plan, int frameCap) {
     run.plan = plan;
     auto start = std::chrono::steady_clock::now();
 
+    seedRandom(20261215); // every run sees the same coin scatter, whatever ran before it
     g_selectedStage = stage;
     g_selectedMode = mode;
     g_bootTarget = SCENE_GAME;
@@ -86,13 +87,11 @@ BalanceRun balanceRunStage(int stage, int mode, int plan, int frameCap) {
     g_fadeIn = Fade{};
     g_fadeOut = Fade{};
     SceneHooks gameHooks = g_sceneHooks[SCENE_GAME];
-    g_sceneHooks[SCENE_GAME].draw = nullptr; // nothing is drawn: the frames are not looked at
-    auto savedHook = g_passHook;
     g_watch = RunWatch{frameCap, 0, 0, &run};
-    g_passHook = watchPass;
     autoplayStart(plan);
 
-    mainLoop();
+    // Nothing is drawn: the frames are not looked at, and drawing would cost most of the time.
+    for (int pass = 1; !watchPass(pass, 0) && !g_quitRequested; pass++) updateFrame();
 
     run.outcome = g_game.lost ? -1 : g_game.cleared ? 1 : 0;
     run.soulsKept = 20 - g_game.soulsLost;
@@ -111,7 +110,6 @@ BalanceRun balanceRunStage(int stage, int mode, int plan, int frameCap) {
     g_currentScene = SCENE_NONE;
     g_nextScene = SCENE_NONE;
     g_sceneHooks[SCENE_GAME] = gameHooks;
-    g_passHook = savedHook;
     autoplayStart(AUTOPLAY_OFF);
     headlessSetButton(1, 0);
     headlessSetButton(2, 0);

@@ -17,42 +17,14 @@ std::string dataRoot() {
     return env && *env ? env : LW_BINARY_DIR;
 }
 
-// All 88 runs, made once for the suite; the table is printed so a failing rule shows its numbers.
-struct Report {
-    bool ready = false;
-    BalanceRun run[22][2][3];
-};
-Report g_report;
+// All 88 runs (22 stages, two modes, two plans). The table is printed so that a broken rule shows its
+// numbers. The rules are checked in one test: under ctest every test is its own process, and the runs
+// are the costly part.
+BalanceRun g_run[22][2][3];
 
-class Balance : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (g_report.ready) return;
-        if (!std::filesystem::exists(dataRoot() + "/data/stage/map_21_01.csv")) return;
-        ASSERT_EQ(balanceOpen(dataRoot().c_str()), 0);
-        printBalanceHeader(stdout);
-        for (int stage = 0; stage < 22; stage++)
-            for (int mode = 0; mode < 2; mode++)
-                for (int plan : {AUTOPLAY_DEFEND, AUTOPLAY_NO_TOWERS}) {
-                    g_report.run[stage][mode][plan] = balanceRunStage(stage, mode, plan);
-                    printBalanceRow(stdout, g_report.run[stage][mode][plan]);
-                }
-        balanceClose();
-        g_report.ready = true;
-    }
-    void SetUp() override {
-        if (!g_report.ready) {
-#ifdef LW_CONTENT_BUILT
-            FAIL() << "the stage data is missing under " << dataRoot() << "/data/stage";
-#else
-            GTEST_SKIP() << "built without content";
-#endif
-        }
-    }
-    const BalanceRun& at(int stage, int mode, int plan) { return g_report.run[stage][mode][plan]; }
-};
+const BalanceRun& at(int stage, int mode, int plan) { return g_run[stage][mode][plan]; }
 
-TEST_F(Balance, WithNoTowersEveryStageIsLost) {
+void checkNoTowersLoseEverything() {
     for (int stage = 0; stage < 22; stage++)
         for (int mode = 0; mode < 2; mode++) {
             const BalanceRun& r = at(stage, mode, AUTOPLAY_NO_TOWERS);
@@ -63,7 +35,7 @@ TEST_F(Balance, WithNoTowersEveryStageIsLost) {
         }
 }
 
-TEST_F(Balance, TheAutoplayerClearsEveryNormalStage) {
+void checkAutoplayerClearsNormalMode() {
     for (int stage = 0; stage < 22; stage++) {
         const BalanceRun& r = at(stage, 0, AUTOPLAY_DEFEND);
         EXPECT_EQ(r.outcome, 1) << "stage " << stage;
@@ -73,7 +45,7 @@ TEST_F(Balance, TheAutoplayerClearsEveryNormalStage) {
     }
 }
 
-TEST_F(Balance, HardModeIsHarderAndMostlyClearable) {
+void checkHardModeIsHarder() {
     int cleared = 0;
     for (int stage = 0; stage < 22; stage++) {
         const BalanceRun& normal = at(stage, 0, AUTOPLAY_DEFEND);
@@ -86,7 +58,7 @@ TEST_F(Balance, HardModeIsHarderAndMostlyClearable) {
     EXPECT_GE(cleared, 15);
 }
 
-TEST_F(Balance, DifficultyRisesThroughTheAreas) {
+void checkDifficultyRises() {
     const int first[5] = {0, 6, 10, 14, 18}, last[5] = {5, 9, 13, 17, 21};
     double souls[5] = {}, spent[5] = {};
     for (int area = 0; area < 5; area++) {
@@ -101,6 +73,42 @@ TEST_F(Balance, DifficultyRisesThroughTheAreas) {
         EXPECT_TRUE(souls[area] < souls[0] || spent[area] > spent[0])
             << "area " << area << " keeps " << souls[area] << " souls with " << spent[area]
             << " P of towers; the first area " << souls[0] << " with " << spent[0];
+    EXPECT_LT(souls[4], souls[0]) << "the last area costs the autoplayer souls";
+}
+
+TEST(Balance, TheCampaignKeepsItsBalanceRules) {
+    if (!std::filesystem::exists(dataRoot() + "/data/stage/map_21_01.csv")) {
+#ifdef LW_CONTENT_BUILT
+        FAIL() << "the stage data is missing under " << dataRoot() << "/data/stage";
+#else
+        GTEST_SKIP() << "built without content";
+#endif
+    }
+    ASSERT_EQ(balanceOpen(dataRoot().c_str()), 0);
+    printBalanceHeader(stdout);
+    for (int stage = 0; stage < 22; stage++)
+        for (int mode = 0; mode < 2; mode++)
+            for (int plan : {AUTOPLAY_DEFEND, AUTOPLAY_NO_TOWERS}) {
+                g_run[stage][mode][plan] = balanceRunStage(stage, mode, plan);
+                printBalanceRow(stdout, g_run[stage][mode][plan]);
+            }
+    balanceClose();
+    {
+        SCOPED_TRACE("with no towers every stage is lost");
+        checkNoTowersLoseEverything();
+    }
+    {
+        SCOPED_TRACE("the autoplayer clears every normal stage");
+        checkAutoplayerClearsNormalMode();
+    }
+    {
+        SCOPED_TRACE("hard mode is harder, and at least 15 hard stages are cleared");
+        checkHardModeIsHarder();
+    }
+    {
+        SCOPED_TRACE("difficulty rises through the areas");
+        checkDifficultyRises();
+    }
 }
 
 } // namespace
