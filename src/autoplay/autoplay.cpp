@@ -26,7 +26,7 @@ struct Floor {
     double x, y;
 };
 
-enum Phase { IDLE, SCROLL, CLICK, OPENED, CHOOSE, CHOSEN };
+enum Phase { IDLE, SCROLL, CLICK, OPENED, CHOSEN };
 enum ActionKind { ACT_NONE, ACT_BUILD, ACT_UPGRADE, ACT_SCRAP };
 
 struct Action {
@@ -121,14 +121,12 @@ void survey() {
     for (int l = 0; l < 2; l++) {
         const MapPoint& p = g_game.lampAccess[l];
         if (l == 1 && !g_game.lamps[1].present) break;
-        int lc = cellOf(grid, p);
         for (int c = 0; c < grid.cellCount; c++) {
             if (weight[c] <= 0) continue;
             const MapCell& cell = grid.baseCells[c];
             double dx = cell.col - p.col, dy = cell.row - p.row;
             if (dx * dx + dy * dy <= 16) weight[c] *= 2.0; // the last stretch before the lamp
         }
-        (void)lc;
     }
     for (int c = 0; c < grid.cellCount; c++)
         if (weight[c] > 0) a.route.push_back({(double)grid.baseCells[c].x, (double)grid.baseCells[c].y, weight[c]});
@@ -181,7 +179,6 @@ Action planDefence() {
     Action best;
     double bestValue = 0;
     int standing = 0;
-    for (int k = 0; k < kTowerKinds; k++) (void)k;
     for (int i = 0; i < kTowers; i++) standing += g_game.tower[i].active == 1;
     for (size_t f = 0; f < g_auto.floors.size(); f++) {
         const Floor& fl = g_auto.floors[f];
@@ -352,9 +349,6 @@ void playStage(Press& in) {
             if (a.next.what == ACT_SCRAP) a.tally.scrapped++, a.scrapDone = true;
         }
         a.next = Action{};
-        setPhase(IDLE);
-        return;
-    case CHOOSE:
         setPhase(IDLE);
         return;
     }
