@@ -167,12 +167,6 @@ double power(int kind, int level) {
     return p;
 }
 
-int floorOf(int col, int layer, int row) {
-    for (size_t i = 0; i < g_auto.floors.size(); i++)
-        if (g_auto.floors[i].col == col && g_auto.floors[i].layer == layer && g_auto.floors[i].row == row) return (int)i;
-    return -1;
-}
-
 // The next purchase: the best of a new tower on a free floor and an upgrade of a standing one,
 // by watched route weight times harm per P.
 Action planDefence() {
