@@ -1,0 +1,59 @@
+#!/bin/sh
+# Makes the README's two pictures with the headless backend: the title's top screen, and stage 0 in
+# play (one golem tower built, the first waves fast-forwarded). The frames are the game's own, drawn
+# exactly as the window shows them.
+#   scripts/make-screenshots.sh [BUILD_DIR] [OUT_DIR]     (defaults: build/release docs)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/release}
+out=${2:-$root/docs}
+game=$build/lanternward
+if [ ! -x "$game" ]; then
+    echo "make-screenshots: $game is missing; run 'make build' first" >&2
+    exit 1
+fi
+mkdir -p "$out"
+work=$(mktemp -d)
+# When the stage picture is taken (main-loop passes).
+STAGE_F_UP=${STAGE_F_UP:-3000}
+STAGE_SHOT=${STAGE_SHOT:-3060}
+trap 'rm -rf "$work"' EXIT
+
+# The title, once its fade-in has ended.
+cat > "$work/title.txt" <<SCRIPT
+100 screenshot $out/title.png
+100 quit
+SCRIPT
+"$game" --headless --display-mode 1 --seed 1 --user-dir "$work/user" --script "$work/title.txt"
+
+# Stage 0 as a player reaches it: the title's start, the first stage and normal mode; then S skips
+# the talk, the mouse moves the map 16 pixels so the tower floor below the centre marker comes under
+# it, a click opens the panel, a click builds the first kind, F is held through the first waves,
+# and a few frames run at normal speed so that every frame is drawn again.
+cat > "$work/stage.txt" <<SCRIPT
+120 mouse 400 410
+121 down left
+123 up left
+220 mouse 110 500
+221 down left
+223 up left
+300 mouse 110 500
+301 down left
+303 up left
+620 key S down
+622 key S up
+720 mouse 400 316
+721 mouse 400 300
+730 down left
+732 up left
+750 mouse 172 186
+751 down left
+753 up left
+754 mouse 400 300
+770 key F down
+$STAGE_F_UP key F up
+$STAGE_SHOT screenshot $out/stage.png
+$STAGE_SHOT quit
+SCRIPT
+"$game" --headless --display-mode 1 --seed 1 --user-dir "$work/user2" --script "$work/stage.txt"
+echo "make-screenshots: wrote $out/title.png and $out/stage.png"
