@@ -27,7 +27,10 @@ const char* usageText() {
            "                         (default: $LANTERNWARD_HOME, else $XDG_DATA_HOME/lanternward,\n"
            "                          else ~/.local/share/lanternward)\n"
            "  --stage S --mode M     start stage S (0-21) in mode M (0 normal, 1 hard) instead of the title\n"
-           "  --dump-at FRAME:FILE   write the game state as JSON after frame FRAME\n";
+           "  --dump-at FRAME:FILE   write the game state as JSON after frame FRAME\n"
+           "  --autoplay             the computer plays the stage given by --stage (best with --headless)\n"
+           "  --balance-report       play every stage and mode headless, with the autoplayer and with no\n"
+           "                         towers, print one row per run, and end\n";
 }
 
 CommandLineParse parseCommandLine(const std::vector<std::string>& args) {
@@ -46,6 +49,14 @@ CommandLineParse parseCommandLine(const std::vector<std::string>& args) {
         }
         if (name == "--headless") {
             o.headless = true;
+            continue;
+        }
+        if (name == "--autoplay") {
+            o.autoplay = true;
+            continue;
+        }
+        if (name == "--balance-report") {
+            o.balanceReport = true;
             continue;
         }
         static const char* const kWithValue[] = {"--display-mode", "--script", "--frames", "--seed", "--data",
@@ -95,6 +106,10 @@ CommandLineParse parseCommandLine(const std::vector<std::string>& args) {
     }
     if (modeGiven && o.stage < 0) {
         result.error = "--mode: needs --stage as well";
+        return result;
+    }
+    if (o.autoplay && o.stage < 0) {
+        result.error = "--autoplay: needs --stage (the autoplayer starts in the game scene)";
         return result;
     }
     return result;

@@ -23,6 +23,8 @@ struct LaunchOptions {
     int stage = -1;          // -1: start at the title
     int mode = 0;
     std::vector<DumpAt> dumps;
+    bool autoplay = false;      // the computer plays the stage through the player's input
+    bool balanceReport = false; // play every stage and mode headless, print one row each, and end
 };
 
 // Pure: options from the words after the program name, or an error naming the option.

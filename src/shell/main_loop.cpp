@@ -1,5 +1,6 @@
 // main_loop.cpp — one pass is one frame: input, fades, scene switch, update, audio, drawing.
 #include "audio/sound.h"
+#include "autoplay/autoplay.h"
 #include "control/game_scene.h"
 #include "platform/kit.h"
 #include "render/draw_game.h"
@@ -117,6 +118,7 @@ void mainLoop() {
         // End quits at once, without asking.
         if (g_input.endFrames != 0) break;
         if (g_passHook && g_passHook(pass, 0)) break;
+        autoplayFrame(); // the computer player's input for this frame, when it plays
 
         updateFrame();
         drawFrame();

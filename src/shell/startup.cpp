@@ -1,6 +1,8 @@
 // startup.cpp — from the command line to the running main loop and back.
 #include "shell/startup.h"
 
+#include "autoplay/autoplay.h"
+#include "autoplay/balance_report.h"
 #include "platform/kit.h"
 #include "shell/input_script.h"
 #include "shell/shell.h"
@@ -43,6 +45,8 @@ void rememberDisplayMode(int mode) {
 
 int startGame(const LaunchOptions& options) {
     if (!options.userDir.empty()) setUserDir(options.userDir);
+    if (options.balanceReport)
+        return runBalanceReport(options.dataDir.empty() ? executableFolder().c_str() : options.dataDir.c_str(), stdout);
 
     // The script is read before anything opens, so a bad line ends the run at once.
     std::vector<ScriptCommand> script;
@@ -110,6 +114,7 @@ int startGame(const LaunchOptions& options) {
 
     bool scripted = !script.empty() || options.frames > 0;
     if (scripted) installScriptRunner(script, options.frames);
+    autoplayStart(options.autoplay ? AUTOPLAY_DEFEND : AUTOPLAY_OFF);
     mainLoop();
     int failed = scripted ? scriptRunFailed() : 0;
     if (scripted) removeScriptRunner();

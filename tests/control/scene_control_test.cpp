@@ -100,13 +100,14 @@ TEST_F(SceneControlTest, TheCellAndFloorUnderTheMarkerAndTheVisibleRange) {
     EXPECT_EQ(g_game.visibleColFirst, 0);
     EXPECT_EQ(g_game.visibleRowFirst, 3);
     EXPECT_EQ(g_game.visibleColLast, 26);
-    // bounds past the map are lowered to its last column and row
+    // stop bounds past the map are lowered to its size, so its last column and row are still drawn
     int cols = g_game.map->cols, rows = g_game.map->rows;
     g_game.scrollMinX = g_game.scrollX = -1000;
     g_game.scrollMinY = g_game.scrollY = -1000;
     frames(1);
-    EXPECT_EQ(g_game.visibleColLast, cols - 1);
-    EXPECT_EQ(g_game.visibleRowLast, rows - 1);
+    EXPECT_EQ(g_game.visibleColLast, cols);
+    EXPECT_EQ(g_game.visibleRowLast, rows);
+    EXPECT_EQ(g_game.visibleColFirst, std::min(cols - 1, 1000 / 32));
 }
 
 TEST_F(SceneControlTest, EscapeTwiceOpensAndClosesThePauseMenuAndTheCloseAnimationPlays) {
