@@ -196,7 +196,7 @@ bool parseRoster(const std::string& file, const std::string& text, Roster& out, 
         if (!cur.empty()) lines.push_back(cur);
     }
     bool ended = false;
-    int enemies = 0;
+    long long enemies = 0;
     for (size_t i = 1; i < lines.size() && !ended; i++) {
         int ln = (int)i + 1;
         std::vector<std::string> col = splitCsv(lines[i]);
@@ -326,7 +326,8 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
     // -- roster: waves, frames, capacities, area pictures, points
     if (roster.waveCount > kMaxWaves) rfail(0, "at most 45 waves");
     const int area = stageArea(stage);
-    int lastSpawn = 0, lastWave = 0;
+    long long lastSpawn = 0;
+    int lastWave = 0;
     for (const RosterRow& r : roster.rows) {
         if (r.soulCapacity < 0 || r.soulCapacity > 3) rfail(r.line, "soul capacity is 0-3");
         if (r.count < 1) rfail(r.line, "a group has at least one enemy");
@@ -338,7 +339,7 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
         if (r.startFrame < lastSpawn)
             rfail(r.line, "starts at frame " + std::to_string(r.startFrame) +
                               " before the previous group has spawned (frame " + std::to_string(lastSpawn) + ")");
-        lastSpawn = std::max(lastSpawn, r.startFrame + (r.count - 1) * r.interval);
+        lastSpawn = std::max(lastSpawn, r.startFrame + ((long long)r.count - 1) * r.interval);
         if (r.drawType >= 0 && areaOfKind(r.drawType) != area)
             rfail(r.line, "the draw type belongs to another area; only " +
                               std::string(kAreaNames[area]) + " enemies have pictures here");

@@ -153,6 +153,10 @@ bool parseStageSource(const std::string& file, const std::string& text, StageSou
             }
             (word == "stage" ? out.stage : out.mode) = v[0];
         } else if (word == "size") {
+            if (out.cols != 0) {
+                fail(ln, "the size is given twice");
+                return false;
+            }
             if (!parseInts(rest, v) || v.size() != 2 || v[0] < 2 || v[1] < 2 || v[0] > 200 || v[1] > 200) {
                 fail(ln, "size takes columns and rows, 2-200 each");
                 return false;
@@ -187,7 +191,7 @@ bool parseStageSource(const std::string& file, const std::string& text, StageSou
 namespace {
 
 unsigned cellHash(int stage, int col, int row, int salt) {
-    unsigned h = (unsigned)(stage * 73856093) ^ (unsigned)(col * 19349663) ^ (unsigned)(row * 83492791) ^
+    unsigned h = (unsigned)stage * 73856093u ^ (unsigned)col * 19349663u ^ (unsigned)row * 83492791u ^
                  (unsigned)(salt * 2654435761u);
     h ^= h >> 13;
     h *= 0x5bd1e995u;
