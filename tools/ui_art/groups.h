@@ -52,5 +52,6 @@ void makePanelGroup();
 void makeMenuGroup();
 void makePortraitGroup(const std::string& contentDir);
 void makeTitleGroup();
-void makeStageGroup();
+// The map previews come from the compiled maps (data/stage) in the chip sheets' area palettes.
+void makeStageGroup(const std::string& mapDir, const std::string& areasPath);
 void makeLayoutSheets(const std::string& root, const std::string& sheetFolder);

@@ -2,6 +2,7 @@
 // portraits, title screens) from the readable sources in content/ui_art/ into data/.
 //
 //   ui_art --content <content/ui_art> --root <folder holding data/> --sheets <contact-sheet folder>
+//          --maps <compiled data/stage> --areas <content/sprites/areas.txt>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -48,14 +49,16 @@ void loadStageTable(const std::string& path) {
 }
 
 int main(int argc, char** argv) {
-  std::string content, root, sheets;
+  std::string content, root, sheets, maps, areas;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--content")) content = argv[i + 1];
     else if (!std::strcmp(argv[i], "--root")) root = argv[i + 1];
     else if (!std::strcmp(argv[i], "--sheets")) sheets = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--maps")) maps = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--areas")) areas = argv[i + 1];
   }
-  if (content.empty() || root.empty() || sheets.empty()) {
-    std::fprintf(stderr, "usage: ui_art --content DIR --root DIR --sheets DIR\n");
+  if (content.empty() || root.empty() || sheets.empty() || maps.empty() || areas.empty()) {
+    std::fprintf(stderr, "usage: ui_art --content DIR --root DIR --sheets DIR --maps DIR --areas FILE\n");
     return 2;
   }
   loadPalette(content + "/palette.txt");
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
   endGroup(sheets);
   makeTitleGroup();
   endGroup(sheets);
-  makeStageGroup();
+  makeStageGroup(maps, areas);
   endGroup(sheets);
   makeLayoutSheets(root, sheets);
   return 0;

@@ -1,13 +1,14 @@
 // stage_art.cpp — per-stage title pictures: the name (lit, darkened, small) and a map preview.
-// The previews are tile miniatures drawn from the area's palette: ground, a route from the map's
-// edge to the lamp, the area's features (water, fields, roofs, marsh, cloud gaps) and the tower
-// floors along the route.
+// The previews are miniatures of the compiled normal-mode maps in the area's chip palette: ground,
+// paths, water, walls and the raised floor, the tower floors, the lamps glowing, and where the
+// thieves come in and leave.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "groups.h"
+#include "stage_map.h"
 
 namespace {
 
@@ -79,163 +80,210 @@ void namePicture(const StageName& s, const char* suffix, double scale, bool dark
 
 // ---- Previews ----------------------------------------------------------------------------------
 
-constexpr int kCols = 24, kRows = 18, kTile = 15;  // 360 x 270
+constexpr int kPreviewW = 360, kPreviewH = 270;
 
-enum Tile { ground, ground2, feature, feature2, route, floorTile, lampTile, wall };
+// What a map cell shows, read from its planes the way the game lays them.
+enum Surface { ground, groundDark, pathCell, water, wall, face, obstacle };
 
-struct Look {
-  Col ground, ground2, feature, feature2, route, wall;
-};
-
-Look areaLook(const std::string& area) {
-  if (area == "ostmere")
-    return {pal("ostmere_ground"), shade(pal("ostmere_ground"), 0.85), pal("ostmere_water"),
-            shade(pal("ostmere_water"), 1.2), pal("ostmere_path"), hex("#6a6258")};
-  if (area == "velden")
-    return {pal("velden_leaf"), pal("velden_ground"), pal("velden_field"), shade(pal("velden_leaf"), 0.7),
-            pal("velden_path"), hex("#8a7a60")};
-  if (area == "harrowby")
-    return {pal("harrowby_cobble"), shade(pal("harrowby_cobble"), 0.85), pal("harrowby_brick"),
-            pal("harrowby_slate"), shade(pal("harrowby_cobble"), 1.3), hex("#2a2a36")};
-  if (area == "delmoor")
-    return {pal("delmoor_olive"), shade(pal("delmoor_olive"), 0.8), pal("delmoor_water"),
-            shade(pal("delmoor_fog"), 0.7), hex("#8a7454"), pal("delmoor_bone")};
-  return {pal("crestfall_stone"), pal("crestfall_dark"), pal("crestfall_cloud"), mix(pal("crestfall_cloud"), pal("crestfall_rose"), 0.35),
-          shade(pal("crestfall_gold"), 0.8), hex("#3a3c44")};
+Surface surfaceAt(const StageMap& m, int c, int r) {
+  int p0 = m.at(planeGround, c, r), p1 = m.at(planeLaid, c, r), p2 = m.at(planeObjects, c, r);
+  for (int chip : {p1, p2}) {
+    if (chip >= 128 && chip <= 143) return wall;
+    if (chip >= 87 && chip <= 91) return face;
+  }
+  for (int chip : {p1, p2})
+    if (chip == 20 || chip == 21 || chip == 22 || chip == 24 || chip == 28 || chip == 50 || chip == 51)
+      return obstacle;
+  if ((p1 >= 32 && p1 <= 47) || (p0 >= 8 && p0 <= 11) || p2 == 118) return pathCell;
+  if (p0 == 12 || p0 == 13 || (p0 >= 64 && p0 <= 79)) return water;
+  if (p0 == 6 || p0 == 7) return groundDark;
+  return ground;
 }
 
-void drawPreview(const StageName& s) {
-  std::vector<int> map(kCols * kRows, ground);
-  int seed = s.seed;
-  auto at = [&](int c, int r) -> int& { return map[r * kCols + c]; };
-  // features: blobs from noise, the threshold differing per area
-  double thresh = s.area == "velden" ? 0.52 : s.area == "harrowby" ? 0.5 : 0.56;
-  for (int r = 0; r < kRows; r++)
-    for (int c = 0; c < kCols; c++) {
-      double n = fbm(c / 6.0, r / 6.0, seed, 3);
-      if (n > thresh) at(c, r) = feature;
-      else if (n > thresh - 0.05) at(c, r) = feature2;
-      else if (hash01(c, r, seed) > 0.8) at(c, r) = ground2;
-    }
-  if (s.area == "harrowby")  // streets on a grid between blocks
-    for (int r = 0; r < kRows; r++)
-      for (int c = 0; c < kCols; c++)
-        if (c % 6 == 2 || r % 5 == 1) at(c, r) = ground;
-  // the lamp near the middle, the route from an edge to it with turns
-  int lampC = 9 + (int)(hash01(1, 1, seed) * 6), lampR = 6 + (int)(hash01(2, 2, seed) * 6);
-  int c = 0, r = 2 + (int)(hash01(3, 3, seed) * (kRows - 4));
-  int startSide = (int)(hash01(4, 4, seed) * 3);
-  if (startSide == 1) { c = kCols - 1; }
-  if (startSide == 2) { c = 2 + (int)(hash01(5, 5, seed) * (kCols - 4)); r = 0; }
-  int step = 0;
-  while ((c != lampC || r != lampR) && step < 400) {
-    at(c, r) = route;
-    bool horizontal = (step / (3 + seed % 4)) % 2 == 0;
-    if (horizontal && c != lampC) c += c < lampC ? 1 : -1;
-    else if (r != lampR) r += r < lampR ? 1 : -1;
-    else c += c < lampC ? 1 : -1;
-    step++;
-  }
-  // a second route from the opposite side on the later stages of an area
-  if (s.number >= 3) {
-    int c2 = kCols - 1 - (startSide == 1 ? kCols - 1 : 0), r2 = kRows - 2;
-    while ((c2 != lampC || r2 != lampR) && step < 800) {
-      at(c2, r2) = route;
-      if (r2 != lampR && (step % 5) < 3) r2 += r2 < lampR ? 1 : -1;
-      else if (c2 != lampC) c2 += c2 < lampC ? 1 : -1;
-      else r2 += r2 < lampR ? 1 : -1;
-      step++;
-    }
-  }
-  at(lampC, lampR) = lampTile;
-  // tower floors beside the route
-  for (int rr = 1; rr < kRows - 1; rr++)
-    for (int cc = 1; cc < kCols - 1; cc++) {
-      if (at(cc, rr) == route || at(cc, rr) == lampTile) continue;
-      bool nextToRoute = at(cc - 1, rr) == route || at(cc + 1, rr) == route || at(cc, rr - 1) == route ||
-                         at(cc, rr + 1) == route;
-      if (nextToRoute && hash01(cc, rr, seed + 9) > 0.72) at(cc, rr) = floorTile;
-    }
-  // walls along the map's rim on the walled areas
-  if (s.area == "harrowby" || s.area == "crestfall")
-    for (int cc = 0; cc < kCols; cc++) {
-      if (at(cc, 0) != route) at(cc, 0) = wall;
-      if (at(cc, kRows - 1) != route) at(cc, kRows - 1) = wall;
-    }
+bool isFloor(int chip) { return chip == 29 || chip == 30 || chip == 61 || chip == 62; }
+bool isUpper(int chip) { return (chip >= 96 && chip <= 115) || chip == 86 || isFloor(chip) || chip == 19; }
+bool isLamp(const StageMap& m, int stage, int c, int r, bool* upper) {
+  int p2 = m.at(planeObjects, c, r), p3 = m.at(planeUpper, c, r);
+  *upper = p3 == 19;
+  return p2 == 19 || p3 == 19 || (p2 == 83 && stage >= 10 && stage <= 13);
+}
 
-  Look look = areaLook(s.area);
-  Pic p = newPic(kCols * kTile, kRows * kTile);
+void tileBlock(cairo_t* cr, double x, double y, double w, double h, Col col, bool edges) {
+  cairo_rectangle(cr, x, y, w + 0.5, h + 0.5);  // the half pixel hides seams between cells
+  setCol(cr, col);
+  cairo_fill(cr);
+  if (!edges) return;
+  setCol(cr, withAlpha(shade(col, 1.25), 0.5));  // a lighter top and darker bottom: cells read as blocks
+  cairo_rectangle(cr, x, y, w, 1);
+  cairo_fill(cr);
+  setCol(cr, withAlpha(shade(col, 0.6), 0.5));
+  cairo_rectangle(cr, x, y + h - 1, w, 1);
+  cairo_fill(cr);
+}
+
+void floorMark(cairo_t* cr, double x, double y, double s) {
+  double in = s > 8 ? 2 : 1;
+  roundRect(cr, x + in, y + in, s - 2 * in, s - 2 * in, s > 8 ? 2 : 1);
+  setCol(cr, hex("#e8e0c8"));
+  cairo_fill_preserve(cr);
+  setCol(cr, hex("#5a4a30"));
+  cairo_set_line_width(cr, s > 8 ? 1 : 0.6);
+  cairo_stroke(cr);
+}
+
+// The normal-mode map of the stage in miniature: the whole grid fitted into the preview.
+void drawPreview(const StageName& s, const std::string& mapDir, const AreaColours& a) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/map_%02d_00.csv", s.index);
+  StageMap m = readStageMap(mapDir + name);
+  int seed = s.seed;
+  double cs = std::min(double(kPreviewW) / m.cols, double(kPreviewH) / m.rows);
+  double ox = (kPreviewW - cs * m.cols) / 2, oy = (kPreviewH - cs * m.rows) / 2;
+  int c0 = -int(std::ceil(ox / cs)), c1 = m.cols + int(std::ceil(ox / cs));
+  int r0 = -int(std::ceil(oy / cs)), r1 = m.rows + int(std::ceil(oy / cs));
+  bool edges = cs >= 10;
+  Pic p = newPic(kPreviewW, kPreviewH);
   cairo_t* cr = p.cr;
-  for (int rr = 0; rr < kRows; rr++)
-    for (int cc = 0; cc < kCols; cc++) {
-      int t = at(cc, rr);
-      Col col = look.ground;
-      if (t == ground2) col = look.ground2;
-      if (t == feature) col = look.feature;
-      if (t == feature2) col = look.feature2;
-      if (t == route || t == floorTile || t == lampTile) col = look.route;
-      if (t == wall) col = look.wall;
-      col = shade(col, 0.92 + 0.12 * hash01(cc, rr, seed + 3));
-      double x = cc * kTile, y = rr * kTile;
-      cairo_rectangle(cr, x, y, kTile, kTile);
-      setCol(cr, col);
-      cairo_fill(cr);
-      // a lighter top edge and darker bottom edge: each tile reads as a block
-      setCol(cr, withAlpha(shade(col, 1.25), 0.5));
-      cairo_rectangle(cr, x, y, kTile, 1);
-      cairo_fill(cr);
-      setCol(cr, withAlpha(shade(col, 0.6), 0.5));
-      cairo_rectangle(cr, x, y + kTile - 1, kTile, 1);
-      cairo_fill(cr);
-      if (t == feature && (s.area == "ostmere" || s.area == "delmoor") && hash01(cc, rr, seed + 5) > 0.7) {
-        setCol(cr, withAlpha(hex("#ffffff"), 0.35));  // glints on water
-        cairo_rectangle(cr, x + 3, y + 6, 6, 1);
+
+  // the ground layer; cells beyond the map continue its edge in shade so the frame shows no empty band
+  for (int r = r0; r < r1; r++)
+    for (int c = c0; c < c1; c++) {
+      int mc = std::clamp(c, 0, m.cols - 1), mr = std::clamp(r, 0, m.rows - 1);
+      bool outside = mc != c || mr != r;
+      Surface t = surfaceAt(m, mc, mr);
+      Col col = a.ground[1];
+      if (t == ground && hash01(mc, mr, seed) > 0.8) col = a.ground[2];
+      if (t == groundDark) col = a.ground[0];
+      if (t == pathCell) col = a.path[3];
+      if (t == water) col = a.water[1];
+      if (t == wall) col = a.wall[1];
+      if (t == face) col = a.cliff[1];
+      if (t == obstacle) col = a.ground[1];
+      col = shade(col, 0.92 + 0.12 * hash01(mc, mr, seed + 3));
+      if (outside) col = shade(mix(a.ground[0], col, 0.3), 0.8);  // the land beyond the map, in shade
+      double x = ox + c * cs, y = oy + r * cs;
+      tileBlock(cr, x, y, cs, cs, col, edges);
+      if (t == obstacle) {  // trees, bushes, boulders, props: a dark knot on the ground
+        cairo_arc(cr, x + cs / 2, y + cs / 2, cs * 0.34, 0, 2 * M_PI);
+        setCol(cr, withAlpha(a.wall[0], outside ? 0.25 : 0.55));
         cairo_fill(cr);
       }
-      if (t == feature && s.area == "velden") {  // furrows
-        setCol(cr, withAlpha(shade(col, 0.7), 0.6));
-        for (int k = 2; k < kTile; k += 4) cairo_rectangle(cr, x, y + k, kTile, 1);
+      if (t == water && !outside && hash01(mc, mr, seed + 5) > 0.75 && cs >= 5) {
+        setCol(cr, withAlpha(a.water[3], 0.45));  // glints
+        cairo_rectangle(cr, x + cs * 0.2, y + cs * 0.45, cs * 0.45, std::max(1.0, cs / 12));
         cairo_fill(cr);
       }
-      if (t == feature && s.area == "harrowby") {  // roofs: a ridge line
-        setCol(cr, withAlpha(shade(col, 1.4), 0.7));
-        cairo_rectangle(cr, x, y + 7, kTile, 1);
+      if (outside) continue;
+      if (t == wall && m.rows > mr + 1 && surfaceAt(m, mc, mr + 1) != wall) {
+        setCol(cr, withAlpha(a.wall[0], 0.9));  // the wall's south face
+        cairo_rectangle(cr, x, y + cs * 0.6, cs, cs * 0.4);
         cairo_fill(cr);
       }
-      if (t == floorTile) {
-        roundRect(cr, x + 2, y + 2, kTile - 4, kTile - 4, 2);
-        setCol(cr, hex("#e8e0c8"));
+      if (isFloor(m.at(planeObjects, mc, mr))) floorMark(cr, x, y, cs);
+      if (m.at(planeObjects, mc, mr) == 118) {  // stair: a few steps
+        setCol(cr, withAlpha(a.stone[3], 0.8));
+        for (int k = 1; k < 4; k++) cairo_rectangle(cr, x + cs * 0.15, y + cs * k / 4.0, cs * 0.7, std::max(0.8, cs / 14));
+        cairo_fill(cr);
+      }
+    }
+  // the upper floor, casting a short shadow south
+  for (int r = 0; r < m.rows; r++)
+    for (int c = 0; c < m.cols; c++) {
+      if (!isUpper(m.at(planeUpper, c, r)) || r + 1 >= m.rows || isUpper(m.at(planeUpper, c, r + 1))) continue;
+      setCol(cr, hex("#000000", 0.35));
+      cairo_rectangle(cr, ox + c * cs, oy + (r + 1) * cs, cs, cs * 0.35);
+      cairo_fill(cr);
+    }
+  for (int r = 0; r < m.rows; r++)
+    for (int c = 0; c < m.cols; c++) {
+      int chip = m.at(planeUpper, c, r);
+      if (!isUpper(chip)) continue;
+      double x = ox + c * cs, y = oy + r * cs;
+      tileBlock(cr, x, y, cs, cs, shade(a.upper[2], 0.94 + 0.1 * hash01(c, r, seed + 7)), edges);
+      if (isFloor(chip)) floorMark(cr, x, y, cs);
+      if (chip == 86) {
+        setCol(cr, withAlpha(a.stone[3], 0.8));
+        cairo_rectangle(cr, x + cs * 0.15, y + cs * 0.7, cs * 0.7, std::max(0.8, cs / 14));
+        cairo_fill(cr);
+      }
+    }
+  // canopies and mist over everything
+  for (int r = 0; r < m.rows; r++)
+    for (int c = 0; c < m.cols; c++) {
+      int chip = m.at(planeTop, c, r);
+      double x = ox + c * cs, y = oy + r * cs;
+      if (chip == 120 || chip == 121) {
+        cairo_arc(cr, x + cs / 2, y + cs / 2, cs * 0.62, 0, 2 * M_PI);
+        setCol(cr, withAlpha(a.wall[1], 0.75));
+        cairo_fill(cr);
+      } else if (chip == 63 || chip == 122) {
+        tileBlock(cr, x, y, cs, cs, withAlpha(a.mist, chip == 63 ? 0.35 : 0.2), false);
+      }
+    }
+  // where the thieves come in (a red ember) and where they leave with a soul (a dark gate)
+  double mark = std::max(3.0, cs * 0.55);
+  for (int r = 0; r < m.rows; r++)
+    for (int c = 0; c < m.cols; c++) {
+      double x = ox + (c + 0.5) * cs, y = oy + (r + 0.5) * cs;
+      if (m.at(marksExit, c, r) >= 0) {
+        cairo_arc(cr, x, y, mark, 0, 2 * M_PI);
+        setCol(cr, hex("#14101c", 0.8));
         cairo_fill_preserve(cr);
-        setCol(cr, hex("#5a4a30"));
+        setCol(cr, hex("#b8a8d8"));
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+      }
+      if (m.at(marksSpawn, c, r) >= 0) {
+        cairo_pattern_t* g = cairo_pattern_create_radial(x, y, 0, x, y, mark * 2.2);
+        cairo_pattern_add_color_stop_rgba(g, 0, 0.9, 0.2, 0.15, 0.7);
+        cairo_pattern_add_color_stop_rgba(g, 1, 0.9, 0.2, 0.15, 0);
+        cairo_arc(cr, x, y, mark * 2.2, 0, 2 * M_PI);
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        cairo_arc(cr, x, y, mark * 0.6, 0, 2 * M_PI);
+        setCol(cr, hex("#ff6a4a"));
+        cairo_fill_preserve(cr);
+        setCol(cr, hex("#3a1010"));
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
       }
     }
-  // the lamp's glow and the souls' light
-  double lx = lampC * kTile + kTile / 2.0, ly = lampR * kTile + kTile / 2.0;
-  cairo_pattern_t* g = cairo_pattern_create_radial(lx, ly, 0, lx, ly, 60);
-  Col a = pal("amber");
-  cairo_pattern_add_color_stop_rgba(g, 0, a.r, a.g, a.b, 0.8);
-  cairo_pattern_add_color_stop_rgba(g, 1, a.r, a.g, a.b, 0);
-  cairo_arc(cr, lx, ly, 60, 0, 2 * M_PI);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
-  cairo_arc(cr, lx, ly, 4, 0, 2 * M_PI);
-  setCol(cr, hex("#fffbe8"));
-  cairo_fill(cr);
-  // night and fog over the later areas
+  // night over the town before the lamps, so they glow through it
   if (s.area == "harrowby") {
-    cairo_rectangle(cr, 0, 0, 360, 270);
-    setCol(cr, hex("#101830", 0.35));
+    cairo_rectangle(cr, 0, 0, kPreviewW, kPreviewH);
+    setCol(cr, hex("#101830", 0.3));
     cairo_fill(cr);
   }
-  if (s.area == "delmoor")
+  // the lamps' glow
+  double glow = std::clamp(cs * 5, 36.0, 60.0);
+  for (int r = 0; r < m.rows; r++)
+    for (int c = 0; c < m.cols; c++) {
+      bool upper = false;
+      if (!isLamp(m, s.index, c, r, &upper)) continue;
+      double lx = ox + (c + 0.5) * cs, ly = oy + (r + 0.5) * cs;
+      cairo_pattern_t* g = cairo_pattern_create_radial(lx, ly, 0, lx, ly, glow);
+      Col l = a.lamp[2];
+      cairo_pattern_add_color_stop_rgba(g, 0, l.r, l.g, l.b, 0.85);
+      cairo_pattern_add_color_stop_rgba(g, 0.4, l.r, l.g, l.b, 0.3);
+      cairo_pattern_add_color_stop_rgba(g, 1, l.r, l.g, l.b, 0);
+      cairo_arc(cr, lx, ly, glow, 0, 2 * M_PI);
+      cairo_set_source(cr, g);
+      cairo_fill(cr);
+      cairo_pattern_destroy(g);
+      cairo_arc(cr, lx, ly, std::max(3.0, cs * 0.4), 0, 2 * M_PI);
+      setCol(cr, a.lamp[3]);
+      cairo_fill_preserve(cr);
+      setCol(cr, withAlpha(a.lamp[1], 0.9));
+      cairo_set_line_width(cr, 1);
+      cairo_stroke(cr);
+    }
+  if (s.area == "delmoor")  // drifting fog banks
     for (int i = 0; i < 6; i++) {
-      double fx = hash01(i, 1, seed) * 360, fy = hash01(i, 2, seed) * 270;
+      double fx = hash01(i, 1, seed) * kPreviewW, fy = hash01(i, 2, seed) * kPreviewH;
       cairo_pattern_t* f = cairo_pattern_create_radial(fx, fy, 0, fx, fy, 80);
       Col fc = pal("delmoor_fog");
-      cairo_pattern_add_color_stop_rgba(f, 0, fc.r, fc.g, fc.b, 0.35);
+      cairo_pattern_add_color_stop_rgba(f, 0, fc.r, fc.g, fc.b, 0.25);
       cairo_pattern_add_color_stop_rgba(f, 1, fc.r, fc.g, fc.b, 0);
       cairo_arc(cr, fx, fy, 80, 0, 2 * M_PI);
       cairo_set_source(cr, f);
@@ -246,7 +294,7 @@ void drawPreview(const StageName& s) {
   cairo_pattern_t* v = cairo_pattern_create_radial(180, 135, 120, 180, 135, 240);
   cairo_pattern_add_color_stop_rgba(v, 0, 0, 0, 0, 0);
   cairo_pattern_add_color_stop_rgba(v, 1, 0, 0, 0, 0.45);
-  cairo_rectangle(cr, 0, 0, 360, 270);
+  cairo_rectangle(cr, 0, 0, kPreviewW, kPreviewH);
   cairo_set_source(cr, v);
   cairo_fill(cr);
   cairo_pattern_destroy(v);
@@ -256,12 +304,13 @@ void drawPreview(const StageName& s) {
 
 }  // namespace
 
-void makeStageGroup() {
+void makeStageGroup(const std::string& mapDir, const std::string& areasPath) {
   beginGroup("stages");
   for (const StageName& s : g_stages) {
+    AreaColours colours = readAreaColours(areasPath, s.area);
     namePicture(s, "str_img", 1.0, false);
     namePicture(s, "str_dark_img", 1.0, true);
     namePicture(s, "str_mini_img", 0.75, false);
-    drawPreview(s);
+    drawPreview(s, mapDir, colours);
   }
 }
