@@ -43,7 +43,7 @@ const char* const kQuestion = "確認";
 
 // Passes at which the game stops in the close question (and writes its frame and state).
 constexpr int kTitleTop = 100, kStageSelect = 200, kModeSelect = 300, kTalk = 600;
-constexpr int kBuildFirst = 700, kBuildStep = 60, kBuildChecks = 8;
+constexpr int kBuildFirst = 800, kBuildStep = 60, kBuildChecks = 8;
 constexpr int kEndFirst = 8000, kEndStep = 100, kEndChecks = 140;
 
 std::string readText(const fs::path& path) {
@@ -147,12 +147,33 @@ public:
         return differing;
     }
 
-    // No, with the Escape key on the box; the game window gets the focus back and plays on.
-    void answerNo(const std::string& box) {
+    // No, with the Escape key on the box; the game window gets the focus back and plays on. A
+    // pointer move or a press given while the box is up waits in the game's queue and counts in
+    // its first frame after the box, so the game's pass schedule does not race the test.
+    // LINE is a click given only once the game is active again and held a few frames, for the talk,
+    // where a held button turns a line every half second.
+    enum Hand { NOTHING, MOVE, CLICK, LINE };
+    void answerNo(const std::string& box, Hand hand = NOTHING, int x = 0, int y = 0) {
+        Geometry b = windowGeometry(box), w = windowGeometry(window_);
+        bool underBox = x + w.x >= b.x && x + w.x < b.x + b.w && y + w.y >= b.y && y + w.y < b.y + b.h;
+        bool early = (hand == MOVE || hand == CLICK) && !underBox;
+        if (early && hand == MOVE) moveMouse(window_, x, y);
+        if (early && hand == CLICK) pressAt(window_, x, y);
         focusWindow(box);
-        shellOutput("xdotool key Escape");
+        shellOutput("timeout 20 xdotool key Escape");
         waitWindowGone(kQuestion, 10000);
         focusWindow(window_);
+        // The window counts as active again only a moment after X gives it the focus; until then
+        // the game samples no input, so a press must outlast that moment.
+        shellOutput("sleep 0.35");
+        if (hand == CLICK || hand == LINE) {
+            if (!early) pressAt(window_, x, y);
+            shellOutput(hand == LINE ? "sleep 0.08" : "sleep 0.15");
+            releaseButton();
+        }
+        if (hand == MOVE && !early) moveMouse(window_, x, y);
+        if (hand != NOTHING)
+            log_ << (hand == MOVE ? "  move " : "  click ") << x << "," << y << (early ? " under the box's stop\n" : "\n");
     }
 };
 
@@ -204,14 +225,20 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     Geometry c = windowGeometry(chooser);
     EXPECT_EQ(c.w, 320);
     EXPECT_EQ(c.h, 214);
-    clickAt(chooser, 100, 82);
+    // A click before the chooser takes input is lost: click until config.ini remembers the choice.
+    waitViewable(chooser, 10000);
+    for (int tries = 0; tries < 20 && readText(home / "config.ini").find("Mode=1") == std::string::npos; ++tries) {
+        clickAt(chooser, 100, 82);
+        shellOutput("sleep 0.3");
+    }
     clickAt(chooser, 160, 185);
     path.window_ = waitWindow(kGameWindow, path.game_, 60000);
     ASSERT_FALSE(path.window_.empty()) << "the game window never appeared\n" << path.report();
+    waitViewable(path.window_, 10000);
     Geometry g = windowGeometry(path.window_);
     EXPECT_EQ(g.w, 800);
     EXPECT_EQ(g.h, 600);
-    EXPECT_NE(readText(home / "config.ini").find("Mode=1"), std::string::npos)
+    ASSERT_NE(readText(home / "config.ini").find("Mode=1"), std::string::npos)
         << "the chooser's click is remembered in config.ini:\n" << readText(home / "config.ini");
     focusWindow(path.window_);
 
@@ -231,8 +258,7 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     for (const auto& step : titleSteps) {
         EXPECT_EQ(path.stopAt(step.pass, state, box), 0) << step.what << "\n" << path.report();
         ASSERT_FALSE(box.empty()) << path.report();
-        path.answerNo(box);
-        clickAt(path.window_, step.x, step.y);
+        path.answerNo(box, PlayerPath::CLICK, step.x, step.y);
         path.log_ << "clicked " << step.what << "\n";
     }
 
@@ -255,24 +281,25 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
         ASSERT_FALSE(box.empty()) << path.report();
         ASSERT_TRUE(state.is_object()) << path.report();
         ASSERT_EQ(state["buildAllowed"], 1) << "S did not skip the talk\n" << path.report();
-        path.answerNo(box);
-        if (built) continue;
-        if (state["towerCount"].get<int>() >= 1) {
+        if (built) {
+            path.answerNo(box);
+        } else if (state["towerCount"].get<int>() >= 1) {
             built = true;
             EXPECT_EQ(state["waveStarted"], 1) << "the first tower starts the wave";
+            path.answerNo(box);
             path.log_ << "built; F held\n";
             holdKey(path.window_, "f", true);
         } else if (state["cursorMode"] == 2) {
             panelSeen = true;
-            clickAt(path.window_, 172, 186); // the first kind on the panel
+            path.answerNo(box, PlayerPath::CLICK, 172, 186); // the first kind on the panel
         } else if (state["cursorCol"] == spot.col && state["cursorRow"] == spot.row &&
                    state["cursorFloor"] == spot.floor) {
-            clickAt(path.window_, 400, 300); // the floor under the centre marker
+            path.answerNo(box, PlayerPath::CLICK, 400, 300); // the floor under the centre marker
         } else {
             // the map moves by the mouse's offset from the centre, at most most of a half screen a frame
             int dx = std::clamp(spot.scrollX - state["scrollX"].get<int>(), -350, 350);
             int dy = std::clamp(spot.scrollY - state["scrollY"].get<int>(), -250, 250);
-            moveMouse(path.window_, 400 - dx, 300 - dy);
+            path.answerNo(box, PlayerPath::MOVE, 400 - dx, 300 - dy);
         }
     }
     ASSERT_TRUE(panelSeen) << "the tower panel never opened\n" << path.report();
@@ -313,9 +340,10 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
             EXPECT_LT(state["soulsLost"].get<int>(), 20);
             resultRead = true;
         }
-        path.answerNo(box);
-        if (step >= 1 && step < closingEnd) clickAt(path.window_, 400, 300); // the next line of talk
-        if (resultRead) clickAt(path.window_, 400, 300);                     // leave the result
+        // a click for the next line of talk, and one to leave the result
+        if (step >= 1 && step < closingEnd) path.answerNo(box, PlayerPath::LINE, 400, 300);
+        else if (resultRead) path.answerNo(box, PlayerPath::CLICK, 400, 300);
+        else path.answerNo(box);
     }
     ASSERT_TRUE(cleared) << "stage 0 was not cleared in time\n" << path.report();
     ASSERT_TRUE(resultRead) << "the result panel never waited for its click\n" << path.report();
@@ -326,7 +354,7 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     std::string question = waitWindow(kQuestion, path.game_, 30000);
     ASSERT_FALSE(question.empty()) << "the close button did not ask\n" << path.report();
     focusWindow(question);
-    shellOutput("xdotool key Return");
+    shellOutput("timeout 20 xdotool key Return");
     int exitCode = waitProgram(path.game_, 30000);
     path.game_ = 0;
     EXPECT_EQ(exitCode, 0) << path.report();

@@ -147,6 +147,14 @@ bool waitWindowGone(const std::string& name, int timeoutMs) {
     return false;
 }
 
+bool waitViewable(const std::string& id, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (shellOutput("xwininfo -id " + id + " 2>/dev/null | grep -c IsViewable") == "1") return true;
+        pause(50);
+    }
+    return false;
+}
+
 Geometry windowGeometry(const std::string& id) {
     Geometry g;
     std::istringstream in(shellOutput("xwininfo -id " + id +
@@ -156,25 +164,35 @@ Geometry windowGeometry(const std::string& id) {
     return g;
 }
 
-void focusWindow(const std::string& id) { shellOutput("xdotool windowfocus --sync " + id + " 2>/dev/null"); }
+void focusWindow(const std::string& id) { shellOutput("timeout 20 xdotool windowfocus --sync " + id + " 2>/dev/null"); }
 
 void moveMouse(const std::string& window, int x, int y) {
-    shellOutput("xdotool mousemove --sync --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+    shellOutput("timeout 20 xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
 void clickAt(const std::string& window, int x, int y) {
-    shellOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+    shellOutput("timeout 20 xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
                 " sleep 0.05 mousedown 1 sleep 0.1 mouseup 1");
 }
 
+void pressAt(const std::string& window, int x, int y) {
+    // No --sync: in play the game warps the pointer back to the centre every frame, and a move to
+    // where the pointer already stands would be waited for in vain.
+    shellOutput("timeout 20 xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                " mousedown 1");
+}
+
+void releaseButton() { shellOutput("timeout 20 xdotool mouseup 1"); }
+
 void pressKey(const std::string& window, const char* key) {
     focusWindow(window);
-    shellOutput(std::string("xdotool keydown ") + key + " sleep 0.1 keyup " + key);
+    // The game takes the focus a moment after X gives it, and samples keys only then.
+    shellOutput(std::string("timeout 20 xdotool sleep 0.35 keydown ") + key + " sleep 0.15 keyup " + key);
 }
 
 void holdKey(const std::string& window, const char* key, bool down) {
     focusWindow(window);
-    shellOutput(std::string("xdotool ") + (down ? "keydown " : "keyup ") + key);
+    shellOutput(std::string("timeout 20 xdotool sleep 0.35 ") + (down ? "keydown " : "keyup ") + key);
 }
 
 bool sendCloseButton(const std::string& id) {

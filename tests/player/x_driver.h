@@ -26,6 +26,8 @@ int waitProgram(pid_t pid, int timeoutMs);
 std::string windowNamed(const std::string& name);
 // Waits until the window appears (or the program ends, or timeoutMs pass).
 std::string waitWindow(const std::string& name, pid_t program, int timeoutMs);
+// Waits until the window is mapped and shown.
+bool waitViewable(const std::string& id, int timeoutMs);
 // Waits until no window of that name is left.
 bool waitWindowGone(const std::string& name, int timeoutMs);
 
@@ -34,10 +36,15 @@ struct Geometry {
 };
 Geometry windowGeometry(const std::string& id);
 
-// Real input through the XTEST extension (xdotool). Positions are relative to the window. A press is
-// held for a tenth of a second so the game's frame sees it.
+// Real input through the XTEST extension (xdotool). Positions are relative to the window. Presses
+// are held long enough for a frame of the game to see them, and keys wait until the game has taken
+// the focus X gives it.
 void focusWindow(const std::string& id);
 void clickAt(const std::string& window, int x, int y);
+// The two halves of a click, for a press given while a question box stops the game: the pointer
+// events wait in the game's queue and count on its first frame after the box.
+void pressAt(const std::string& window, int x, int y);
+void releaseButton();
 void moveMouse(const std::string& window, int x, int y);
 void pressKey(const std::string& window, const char* key);
 void holdKey(const std::string& window, const char* key, bool down);
