@@ -4,9 +4,7 @@
 // by one 60 Hz frame (16.7 ms); the goal is below 0.25. The fraction counts the drawing thread's own
 // processor time, so other programs sharing the machine do not inflate it; the usual Time column
 // shows the wall-clock time beside it.
-#include <benchmark/benchmark.h>
-
-#include <time.h>
+#include "bench_figures.h"
 
 #include "platform/kit.h"
 
@@ -73,23 +71,17 @@ void drawMapFrame(const Scene& s, int frame) {
     presentFrame();
 }
 
-double threadSeconds() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
 void BM_BusiestMapFrame(benchmark::State& state) {
     Scene s = makeScene();
     int frame = 0;
     double seconds = 0;
     for (auto _ : state) {
-        double t0 = threadSeconds();
+        double t0 = figures::threadSeconds();
         drawMapFrame(s, frame++);
-        seconds += threadSeconds() - t0;
+        seconds += figures::threadSeconds() - t0;
         benchmark::DoNotOptimize(framePixels());
     }
-    state.counters["frame_budget_fraction"] = benchmark::Counter(seconds * 60.0, benchmark::Counter::kAvgIterations);
+    figures::reportFrameShare(state, seconds / double(state.iterations()), 0.25);
     freeAllImages(0);
     kitEnd();
 }

@@ -1,8 +1,6 @@
 // Route planning on a large stage: the game's search against the reference search, and the cost
 // of every walker re-planning after a tower is built.
-#include <benchmark/benchmark.h>
-
-#include <time.h>
+#include "bench_figures.h"
 
 #include <random>
 #include <string>
@@ -94,18 +92,11 @@ void planAcross(MapGrid& g, bool literal) {
     benchmark::DoNotOptimize(found);
 }
 
-// Processor time of this thread: the machine may be busy with other work while we measure.
-double threadSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 double secondsPerRoute(bool literal, int repeats) {
     MapGrid& g = *stage().grid;
-    double begin = threadSeconds();
+    double begin = figures::threadSeconds();
     for (int i = 0; i < repeats; i++) planAcross(g, literal);
-    return (threadSeconds() - begin) / repeats;
+    return (figures::threadSeconds() - begin) / repeats;
 }
 
 void BM_RouteReference(benchmark::State& state) {
@@ -124,12 +115,12 @@ void BM_RouteFast(benchmark::State& state) {
     // The reference over the game's search, both timed here on the same route.
     static const double reference = secondsPerRoute(true, 3);
     double fast = secondsPerRoute(false, 200);
-    state.counters["reference_over_fast"] = reference / fast;
+    figures::reportAtLeast(state, "reference_over_fast", reference / fast, 50);
 }
 BENCHMARK(BM_RouteFast)->Unit(benchmark::kMicrosecond);
 
 // 255 enemies spread over the map re-plan after one tower is built: all of them (total), and the
-// busiest frame once the distance rule has staggered them (frame_share of 16.7 ms).
+// busiest frame once the distance rule has staggered them.
 void BM_StaggeredReroutes255(benchmark::State& state) {
     MapGrid& g = *stage().grid;
     std::mt19937 rng(255);
@@ -153,18 +144,20 @@ void BM_StaggeredReroutes255(benchmark::State& state) {
     blockCell(&g, 48, 0, 30);
     double seconds = 0;
     for (auto _ : state) {
-        double begin = threadSeconds();
+        double begin = figures::threadSeconds();
         for (size_t i = 0; i < walkers.size(); i++)
             benchmark::DoNotOptimize(planRoute(g, walkers[i].x, 0, walkers[i].y, 95 * 32 + 16, 0, 33 * 32 + 16, path,
                                                "enemy", int(i)));
-        seconds = threadSeconds() - begin;
+        seconds = figures::threadSeconds() - begin;
     }
     unblockCell(&g, 48, 0, 30);
     double perRoute = seconds / double(walkers.size());
     state.counters["total_ms"] = seconds * 1000;
     state.counters["busiest_frame_routes"] = busiest;
     state.counters["busiest_frame_ms"] = perRoute * busiest * 1000;
-    state.counters["busiest_frame_share"] = perRoute * busiest / (1.0 / 60.0);
+    // A tower built with the stage full must not cost a frame: the re-routes, the tick and the drawing
+    // share it, so the re-routes of the busiest frame keep below half of it.
+    figures::reportFrameShare(state, perRoute * busiest, 0.5);
 }
 BENCHMARK(BM_StaggeredReroutes255)->Unit(benchmark::kMillisecond)->Iterations(5);
 

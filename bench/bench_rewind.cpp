@@ -1,7 +1,7 @@
 // The rewind history against the 60 Hz frame: taking a snapshot (one whole copy of the game record
 // and of cellInfo) and a rewind (towers out of the path graph, the copies back, towers in again),
 // on the largest stage's map with 150 towers standing.
-#include <benchmark/benchmark.h>
+#include "bench_figures.h"
 
 #include "control/rewind.h"
 #include "shell/shell.h"
@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60.0;
+using figures::kFrameSeconds;
+// A snapshot is taken and a rewind made within one frame of play; each may use a tenth of it.
+constexpr double kRewindGoal = 0.1;
 constexpr int kCols = 84, kRows = 58; // the last stage's scroll limits need this much map
 constexpr int kTowersStanding = 150;
 
@@ -89,7 +91,7 @@ void BM_Snapshot(benchmark::State& state) {
         benchmark::DoNotOptimize(g_rewindSnapshots[0].towerCount);
     }
     if (g_rewindCount != 1) state.SkipWithError("no snapshot was taken");
-    state.counters["percentOfFrame"] = 100.0 * (seconds / (double)state.iterations()) / kFrameSeconds;
+    figures::reportFrameShare(state, seconds / double(state.iterations()), kRewindGoal);
     freeStageBuffers();
 }
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
@@ -106,7 +108,7 @@ void BM_Rewind(benchmark::State& state) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     if (g_game.towerCount != kTowersStanding || g_rewindCount != 1) state.SkipWithError("the rewind went wrong");
-    state.counters["percentOfFrame"] = 100.0 * (seconds / (double)state.iterations()) / kFrameSeconds;
+    figures::reportFrameShare(state, seconds / double(state.iterations()), kRewindGoal);
     g_input = Input{};
     freeStageBuffers();
 }

@@ -1,6 +1,6 @@
 // The cost of the simulation: one tick at full load against the 60 Hz frame, and a whole stage
 // simulated without drawing as a multiple of real time.
-#include <benchmark/benchmark.h>
+#include "bench_figures.h"
 
 #include "sim/game_tick.h"
 #include "stage/map_grid.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 60.0;
+using figures::kFrameSeconds;
 constexpr int kCols = 48, kRows = 30;
 
 // A 48 x 30 field with six rows of 32 tower floors, a lamp in the north-east and a road from the
@@ -165,7 +165,7 @@ void BM_GameTickFullLoad(benchmark::State& state) {
     state.counters["enemies"] = alive;
     state.counters["towers"] = g_game.towerCount;
     state.counters["shots"] = shots;
-    state.counters["percentOfFrame"] = 100.0 * (seconds / (double)ticks) / kFrameSeconds;
+    figures::reportFrameShare(state, seconds / double(ticks), 0.02);
     freeStageBuffers();
 }
 BENCHMARK(BM_GameTickFullLoad)->Unit(benchmark::kMicrosecond);
@@ -196,7 +196,7 @@ void BM_WholeStageWithoutDrawing(benchmark::State& state) {
     state.counters["ticks"] = (double)ticks / state.iterations();
     state.counters["cleared"] = cleared;
     state.counters["lost"] = lost;
-    state.counters["timesRealTime"] = (ticks * kFrameSeconds) / seconds;
+    figures::reportAtLeast(state, "times_real_time", (ticks * kFrameSeconds) / seconds, 300);
     freeStageBuffers();
 }
 BENCHMARK(BM_WholeStageWithoutDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);
