@@ -4,11 +4,15 @@
 //                overlay on, 255 enemies, 512 shots, the tower panel open; goal below 0.25 of a frame.
 //   ExtremeLights 192 towers of the longest range (336) in view with the darkness overlay on; must
 //                stay below one frame.
-// "frame_budget_fraction" is the drawing thread's processor time per frame over 16.7 ms.
+// "frame_budget_fraction" is the wall-clock time of a frame's drawing over 16.7 ms (what the player
+// feels); "cpu_ms" is the processor time of every thread of the process per frame; "threads" is how
+// many threads drew (the kit's drawing threads, the caller included). The argument is the thread
+// count asked for, 0 for the kit's default.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -230,24 +234,32 @@ void buildScene(bool longest) {
     }
 }
 
-double threadSeconds() {
+double processSeconds() {
     timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
 void runFrames(benchmark::State& state) {
+    const int asked = int(state.range(0));
+    const int before = drawThreads();
+    if (asked > 0) setDrawThreads(asked);
     drawGameScene(); // the first frame stretches the lights once
-    double cpu = 0;
+    double cpu = 0, wall = 0;
     for (auto _ : state) {
-        double t0 = threadSeconds();
+        double c0 = processSeconds();
+        auto t0 = std::chrono::steady_clock::now();
         clearScreen();
         drawGameScene();
         presentFrame();
-        cpu += threadSeconds() - t0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu += processSeconds() - c0;
     }
-    state.counters["frame_budget_fraction"] = cpu / state.iterations() / (1.0 / 60.0);
+    state.counters["frame_budget_fraction"] = wall / state.iterations() / (1.0 / 60.0);
+    state.counters["wall_ms"] = wall / state.iterations() * 1000.0;
     state.counters["cpu_ms"] = cpu / state.iterations() * 1000.0;
+    state.counters["threads"] = drawThreads();
+    setDrawThreads(before);
 }
 
 void BusyFrame(benchmark::State& state) {
@@ -262,5 +274,5 @@ void ExtremeLights(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BusyFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(ExtremeLights)->Unit(benchmark::kMillisecond);
+BENCHMARK(BusyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExtremeLights)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

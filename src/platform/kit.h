@@ -84,6 +84,20 @@ void resetDrawArea();                               // clip = the whole draw tar
 void setDrawFilter(int mode);                       // 0 nearest, 1 bilinear
 void setTransparentColor(int r, int g, int b);      // colour shown transparent in pictures without alpha
 
+// ---- Drawing on the kit's worker threads ----------------------------------------------------
+
+// Between beginDrawBatch and endDrawBatch the picture, box and circle draws are collected and then
+// drawn by the kit's threads, each taking bands of rows; the pixels are exactly those of drawing
+// the calls one by one in order. Whatever needs the pixels sooner (text, imagePixels, presentFrame)
+// draws what was collected first. endDrawBatch returns once everything is drawn.
+void beginDrawBatch();
+void endDrawBatch();
+void setDrawThreads(int count);                     // threads that draw (1 = the caller alone), 1 .. 8
+int drawThreads();                                  // default: the processors, at most 4 (LANTERNWARD_DRAW_THREADS)
+// Draws what a batch holds, then runs work over bands [y1, y2) that together cover the picture's
+// rows, on the kit's threads; work may change only its own rows. -1 for a bad handle.
+int drawRowBands(int image, void (*work)(uint32_t* px, int pitch, int w, int y1, int y2, void* ctx), void* ctx);
+
 // ---- Text -----------------------------------------------------------------------------------
 
 int createFont(const char* face, int size, int thickness, int type, int charset, int edgeSize, int italic,

@@ -12,9 +12,11 @@
 #include "platform/kit.h"
 #include "platform/kit_blend.h"
 #include "platform/kit_internal.h"
+#include "platform/kit_workers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstring>
 
 namespace kit {
@@ -198,6 +200,7 @@ LW_INLINE void spanOpaque(uint32_t* d, const uint32_t* s, int n, const BlendCtx&
 const RunCache& runsOf(Image& img, SrcKind k, uint32_t key) {
     RunCache& rc = img.runs;
     if (rc.version == img.pix->version && rc.kind == k && (k != SRC_KEYED || rc.key == key)) return rc;
+    flushDrawBatch();  // recorded draws may still read the old runs
     rc.version = img.pix->version;
     rc.kind = k;
     rc.key = key;
@@ -281,17 +284,18 @@ BlitFn pickBlit(int kind, SrcKind k, bool bright) {
     }
 }
 
-// Picture at integer (x, y), no scaling.
-void blit(int x, int y, Image& img, int transparent) {
-    Surface t = targetSurface();
-    int cx1, cy1, cx2, cy2;
-    clipRect(t, cx1, cy1, cx2, cy2);
-    int x1 = std::max(x, cx1), y1 = std::max(y, cy1);
-    int x2 = std::min(x + img.w, cx2), y2 = std::min(y + img.h, cy2);
+// Picture at integer (x, y), no scaling; runs are the picture's runs for its kind (unused when
+// opaque).
+void execBlit(const DrawOp& op, int band1, int band2) {
+    const Dest& d = op.d;
+    const Surface& t = d.t;
+    const Surface& s = op.src;
+    const int x = op.x, y = op.y;
+    int x1 = std::max(x, d.cx1), y1 = std::max({y, d.cy1, band1});
+    int x2 = std::min(x + s.w, d.cx2), y2 = std::min({y + s.h, d.cy2, band2});
     if (x1 >= x2 || y1 >= y2) return;
-    Surface s = surfaceOf(img);
-    BlendCtx c = currentBlend(t.alpha);
-    SrcKind k = srcKind(img, transparent);
+    const BlendCtx& c = d.c;
+    const SrcKind k = SrcKind(op.srcKind);
     if (!t.alpha) {
         BlitJob j;
         j.dst = t.px + size_t(y1) * t.pitch + x1;
@@ -302,8 +306,8 @@ void blit(int x, int y, Image& img, int transparent) {
         j.sx2 = x2 - x;
         j.sy1 = y1 - y;
         j.rows = y2 - y1;
-        j.runs = k == SRC_OPAQUE ? nullptr : &runsOf(img, k, g_draw.key);
-        pickBlit(c.kind, k, c.bright)(j, c, g_draw.key);
+        j.runs = op.runs;
+        pickBlit(c.kind, k, c.bright)(j, c, d.key);
         return;
     }
     const uint32_t* src = s.px + size_t(y1 - y) * s.pitch + (x1 - x);
@@ -311,7 +315,7 @@ void blit(int x, int y, Image& img, int transparent) {
     for (int yy = 0; yy < y2 - y1; yy++)
         for (int xx = 0; xx < x2 - x1; xx++) {
             uint32_t sp = src[size_t(yy) * s.pitch + xx];
-            blendPixel(dst[size_t(yy) * t.pitch + xx], sp, srcAlpha(sp, k, g_draw.key), c);
+            blendPixel(dst[size_t(yy) * t.pitch + xx], sp, srcAlpha(sp, k, d.key), c);
         }
 }
 
@@ -436,17 +440,18 @@ SpanFn pickSpan(int kind, bool bright) {
     }
 }
 
-struct Vec {
-    double x, y;
-};
+using Vec = PointD;
 
 // Fills the convex polygon pts[0..n) on the target; each covered pixel centre (X, Y) samples the
 // picture at u = m[0] X + m[1] Y + m[2], v = m[3] X + m[4] Y + m[5]. Spans are half-open in x and
 // edges half-open in y, so two polygons sharing an edge never draw a pixel twice.
-void fillMapped(const Vec* pts, int n, const double m[6], Image& img, int transparent) {
-    Surface t = targetSurface();
-    int cx1, cy1, cx2, cy2;
-    clipRect(t, cx1, cy1, cx2, cy2);
+void execMapped(const DrawOp& op, int band1, int band2) {
+    const Dest& d = op.d;
+    const Surface& t = d.t;
+    const Vec* pts = op.pts;
+    const int n = op.n;
+    const double* m = op.m;
+    const int cx1 = d.cx1, cx2 = d.cx2, cy1 = std::max(d.cy1, band1), cy2 = std::min(d.cy2, band2);
     if (cx1 >= cx2 || cy1 >= cy2) return;
     double minY = pts[0].y, maxY = pts[0].y;
     for (int i = 1; i < n; i++) {
@@ -456,9 +461,9 @@ void fillMapped(const Vec* pts, int n, const double m[6], Image& img, int transp
     if (!(maxY > minY) || !std::isfinite(minY) || !std::isfinite(maxY)) return;
     int yStart = std::max(cy1, int(std::ceil(minY - 0.5)));
     int yEnd = std::min(cy2, int(std::ceil(maxY - 0.5)));
-    Surface s = surfaceOf(img);
-    Sampler sm{s.px, s.pitch, s.w, s.h, srcKind(img, transparent), g_draw.key, g_draw.filter == 1};
-    BlendCtx c = currentBlend(t.alpha);
+    const Surface& s = op.src;
+    Sampler sm{s.px, s.pitch, s.w, s.h, SrcKind(op.srcKind), d.key, d.bilinear};
+    const BlendCtx& c = d.c;
     // On targets without alpha each row is sampled first, its alpha in the top byte, and then blended
     // by the picture blits' span loop for pictures with alpha.
     const SpanFn blendRow = t.alpha ? nullptr : pickSpan(c.kind, c.bright);
@@ -510,6 +515,9 @@ void fillMapped(const Vec* pts, int n, const double m[6], Image& img, int transp
         }
     }
 }
+
+void blit(int x, int y, Image& img, int transparent);
+void fillMapped(const Vec* pts, int n, const double m[6], Image& img, int transparent);
 
 // Draws the picture so that picture point (u, v) lands at origin + scale * R(angle) * (u' - pivot),
 // where u' is u mirrored when flip is set.
@@ -586,25 +594,156 @@ void fillSpan(const Surface& t, int y, int x1, int x2, uint32_t colour, const Bl
     for (int x = x1; x < x2; x++) blendPixel(row[x], colour, 255, c);
 }
 
-void fillRect(int x1, int y1, int x2, int y2, uint32_t colour) {
-    Surface t = targetSurface();
-    int cx1, cy1, cx2, cy2;
-    clipRect(t, cx1, cy1, cx2, cy2);
-    x1 = std::max(x1, cx1);
-    y1 = std::max(y1, cy1);
-    x2 = std::min(x2, cx2);
-    y2 = std::min(y2, cy2);
+void execRect(const DrawOp& op, int band1, int band2) {
+    const Dest& d = op.d;
+    int x1 = std::max(op.x, d.cx1), y1 = std::max({op.y, d.cy1, band1});
+    int x2 = std::min(op.x2, d.cx2), y2 = std::min({op.y2, d.cy2, band2});
     if (x1 >= x2 || y1 >= y2) return;
-    BlendCtx c = currentBlend(t.alpha);
-    for (int y = y1; y < y2; y++) fillSpan(t, y, x1, x2, colourPixel(colour), c);
+    for (int y = y1; y < y2; y++) fillSpan(d.t, y, x1, x2, op.colour, d.c);
 }
 
-void plot(const Surface& t, int cx1, int cy1, int cx2, int cy2, int x, int y, uint32_t colour, const BlendCtx& c) {
-    if (x < cx1 || x >= cx2 || y < cy1 || y >= cy2) return;
-    blendPixel(t.px[size_t(y) * t.pitch + x], colour, 255, c);
+void execClear(const DrawOp& op, int band1, int band2) {
+    const Dest& d = op.d;
+    uint32_t black = d.t.alpha ? 0u : 0xFF000000u;
+    for (int y = std::max(d.cy1, band1); y < std::min(d.cy2, band2); y++)
+        std::fill(d.t.px + size_t(y) * d.t.pitch + d.cx1, d.t.px + size_t(y) * d.t.pitch + d.cx2, black);
+}
+
+void execCircle(const DrawOp& op, int band1, int band2) {
+    const Dest& d = op.d;
+    const Surface& t = d.t;
+    const int cx1 = d.cx1, cx2 = d.cx2, cy1 = std::max(d.cy1, band1), cy2 = std::min(d.cy2, band2);
+    const BlendCtx& c = d.c;
+    const int cx = op.x, cy = op.y, radius = op.x2;
+    const uint32_t col = op.colour;
+    int64_t r2 = int64_t(radius) * radius;
+    if (op.filled) {
+        // Every pixel whose offset from the centre lies within the radius.
+        for (int dy = std::max(-radius, cy1 - cy); dy <= std::min(radius, cy2 - 1 - cy); dy++) {
+            int y = cy + dy;
+            int dx = int(std::sqrt(double(r2 - int64_t(dy) * dy)));
+            while (int64_t(dx + 1) * (dx + 1) + int64_t(dy) * dy <= r2) dx++;
+            while (dx > 0 && int64_t(dx) * dx + int64_t(dy) * dy > r2) dx--;
+            int x1 = std::max(cx - dx, cx1), x2 = std::min(cx + dx + 1, cx2);
+            if (x1 < x2) fillSpan(t, y, x1, x2, col, c);
+        }
+        return;
+    }
+    auto plot = [&](int x, int y) {
+        if (x < cx1 || x >= cx2 || y < cy1 || y >= cy2) return;
+        blendPixel(t.px[size_t(y) * t.pitch + x], col, 255, c);
+    };
+    // Midpoint circle; each pixel of the ring once.
+    int x = radius, y = 0, err = 1 - radius;
+    auto octants = [&](int px, int py) {
+        int pts[8][2] = {{px, py}, {py, px}, {-py, px}, {-px, py}, {-px, -py}, {-py, -px}, {py, -px}, {px, -py}};
+        for (int i = 0; i < 8; i++) {
+            bool dup = false;
+            for (int j = 0; j < i; j++) dup |= pts[j][0] == pts[i][0] && pts[j][1] == pts[i][1];
+            if (!dup) plot(cx + pts[i][0], cy + pts[i][1]);
+        }
+    };
+    while (x >= y) {
+        octants(x, y);
+        y++;
+        if (err < 0) {
+            err += 2 * y + 1;
+        } else {
+            x--;
+            err += 2 * (y - x) + 1;
+        }
+    }
+}
+
+// ---- Asking for a draw: at once, or recorded while a batch is open -----------------------------
+
+// The current target (its pixels are about to change, so cached runs of it go stale) and the
+// state a draw is asked with. Outside a batch the target is the one targetSurface gives.
+Dest destNow(const Pixels** targetPixels) {
+    Image* img = imageFor(g_draw.target);
+    if (!img) img = imageFor(-2);
+    Dest d;
+    if (drawBatchOpen()) {
+        img->pix->version++;
+        d.t = surfaceOf(*img);
+    } else {
+        d.t = targetSurface();
+    }
+    *targetPixels = img->pix.get();
+    clipRect(d.t, d.cx1, d.cy1, d.cx2, d.cy2);
+    d.c = currentBlend(d.t.alpha);
+    d.key = g_draw.key;
+    d.bilinear = g_draw.filter == 1;
+    return d;
+}
+
+void submit(const DrawOp& op, const Pixels* target, const Pixels* source, int yTop, int yBottom) {
+    yTop = std::max(yTop, op.d.cy1);
+    yBottom = std::min(yBottom, op.d.cy2);
+    if (yTop >= yBottom || op.d.cx1 >= op.d.cx2) return;
+    if (drawBatchOpen()) recordOp(op, target, source, yTop, yBottom);
+    else executeOp(op, yTop, yBottom);
+}
+
+void blit(int x, int y, Image& img, int transparent) {
+    DrawOp op;
+    const Pixels* target;
+    op.kind = OP_BLIT;
+    op.d = destNow(&target);
+    if (x >= op.d.cx2 || x + img.w <= op.d.cx1) return;
+    op.src = surfaceOf(img);
+    op.srcKind = srcKind(img, transparent);
+    op.x = x;
+    op.y = y;
+    if (op.srcKind != SRC_OPAQUE && !op.d.t.alpha) op.runs = &runsOf(img, SrcKind(op.srcKind), op.d.key);
+    submit(op, target, img.pix.get(), y, y + img.h);
+}
+
+void fillMapped(const Vec* pts, int n, const double m[6], Image& img, int transparent) {
+    double minY = pts[0].y, maxY = pts[0].y;
+    for (int i = 1; i < n; i++) {
+        minY = std::min(minY, pts[i].y);
+        maxY = std::max(maxY, pts[i].y);
+    }
+    if (!(maxY > minY) || !std::isfinite(minY) || !std::isfinite(maxY)) return;
+    DrawOp op;
+    const Pixels* target;
+    op.kind = OP_MAPPED;
+    op.d = destNow(&target);
+    if (minY > op.d.cy2 + 1.0 || maxY < op.d.cy1 - 1.0) return;
+    op.src = surfaceOf(img);
+    op.srcKind = srcKind(img, transparent);
+    op.n = n;
+    std::copy(pts, pts + n, op.pts);
+    std::copy(m, m + 6, op.m);
+    submit(op, target, img.pix.get(), int(std::ceil(minY - 0.5)), int(std::ceil(maxY - 0.5)));
+}
+
+void fillRect(int x1, int y1, int x2, int y2, uint32_t colour) {
+    DrawOp op;
+    const Pixels* target;
+    op.kind = OP_RECT;
+    op.d = destNow(&target);
+    op.x = x1;
+    op.y = y1;
+    op.x2 = x2;
+    op.y2 = y2;
+    op.colour = colourPixel(colour);
+    if (std::max(x1, op.d.cx1) >= std::min(x2, op.d.cx2)) return;
+    submit(op, target, nullptr, y1, y2);
 }
 
 }  // namespace
+
+void kit::executeOp(const DrawOp& op, int band1, int band2) {
+    switch (op.kind) {
+        case OP_BLIT: execBlit(op, band1, band2); break;
+        case OP_MAPPED: execMapped(op, band1, band2); break;
+        case OP_RECT: execRect(op, band1, band2); break;
+        case OP_CIRCLE: execCircle(op, band1, band2); break;
+        case OP_CLEAR: execClear(op, band1, band2); break;
+    }
+}
 
 // ---- State --------------------------------------------------------------------------------------
 
@@ -645,11 +784,11 @@ void setTransparentColor(int r, int g, int b) { g_draw.key = makeColor(r, g, b);
 // ---- Pictures -----------------------------------------------------------------------------------
 
 void clearScreen() {
-    Surface t = targetSurface();
-    int cx1, cy1, cx2, cy2;
-    clipRect(t, cx1, cy1, cx2, cy2);
-    uint32_t black = t.alpha ? 0u : 0xFF000000u;
-    for (int y = cy1; y < cy2; y++) std::fill(t.px + size_t(y) * t.pitch + cx1, t.px + size_t(y) * t.pitch + cx2, black);
+    DrawOp op;
+    const Pixels* target;
+    op.kind = OP_CLEAR;
+    op.d = destNow(&target);
+    submit(op, target, nullptr, op.d.cy1, op.d.cy2);
 }
 
 void drawImage(int x, int y, int image, int transparent) {
@@ -713,43 +852,15 @@ void drawBox(int x1, int y1, int x2, int y2, uint32_t colour, int filled) {
 
 void drawCircle(int cx, int cy, int radius, uint32_t colour, int filled) {
     if (radius < 0) return;
-    Surface t = targetSurface();
-    int cx1, cy1, cx2, cy2;
-    clipRect(t, cx1, cy1, cx2, cy2);
-    BlendCtx c = currentBlend(t.alpha);
-    uint32_t col = colourPixel(colour);
-    int64_t r2 = int64_t(radius) * radius;
-    if (filled) {
-        // Every pixel whose offset from the centre lies within the radius.
-        for (int dy = -radius; dy <= radius; dy++) {
-            int y = cy + dy;
-            if (y < cy1 || y >= cy2) continue;
-            int dx = int(std::sqrt(double(r2 - int64_t(dy) * dy)));
-            while (int64_t(dx + 1) * (dx + 1) + int64_t(dy) * dy <= r2) dx++;
-            while (dx > 0 && int64_t(dx) * dx + int64_t(dy) * dy > r2) dx--;
-            int x1 = std::max(cx - dx, cx1), x2 = std::min(cx + dx + 1, cx2);
-            if (x1 < x2) fillSpan(t, y, x1, x2, col, c);
-        }
-        return;
-    }
-    // Midpoint circle; each pixel of the ring once.
-    int x = radius, y = 0, err = 1 - radius;
-    auto octants = [&](int px, int py) {
-        int pts[8][2] = {{px, py}, {py, px}, {-py, px}, {-px, py}, {-px, -py}, {-py, -px}, {py, -px}, {px, -py}};
-        for (int i = 0; i < 8; i++) {
-            bool dup = false;
-            for (int j = 0; j < i; j++) dup |= pts[j][0] == pts[i][0] && pts[j][1] == pts[i][1];
-            if (!dup) plot(t, cx1, cy1, cx2, cy2, cx + pts[i][0], cy + pts[i][1], col, c);
-        }
-    };
-    while (x >= y) {
-        octants(x, y);
-        y++;
-        if (err < 0) {
-            err += 2 * y + 1;
-        } else {
-            x--;
-            err += 2 * (y - x) + 1;
-        }
-    }
+    DrawOp op;
+    const Pixels* target;
+    op.kind = OP_CIRCLE;
+    op.d = destNow(&target);
+    op.x = cx;
+    op.y = cy;
+    op.x2 = radius;
+    op.colour = colourPixel(colour);
+    op.filled = filled != 0;
+    submit(op, target, nullptr, int(std::max<int64_t>(int64_t(cy) - radius, INT32_MIN)),
+           int(std::min<int64_t>(int64_t(cy) + radius + 1, INT32_MAX)));
 }

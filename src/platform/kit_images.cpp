@@ -1,6 +1,7 @@
 // kit_images.cpp — the picture table: loading PNG and BMP, strips, sub-pictures, off-screen images.
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/kit_workers.h"
 
 #include <png.h>
 #include <unistd.h>
@@ -18,7 +19,8 @@ static std::vector<uint32_t> s_presented;
 static std::string s_dataRoot;
 static bool s_dataRootSet = false;
 
-Pixels& backBuffer() {
+// The back buffer as it stands, recorded draws not yet made.
+static Pixels& backPixels() {
     if (!s_back.pix || s_back.pix->w != g_config.width || s_back.pix->h != g_config.height) {
         s_back.pix = std::make_shared<Pixels>();
         s_back.pix->w = g_config.width;
@@ -33,6 +35,11 @@ Pixels& backBuffer() {
     return *s_back.pix;
 }
 
+Pixels& backBuffer() {
+    flushDrawBatch();
+    return backPixels();
+}
+
 std::vector<uint32_t>& presentedFrame() {
     size_t n = size_t(g_config.width) * g_config.height;
     if (s_presented.size() != n) s_presented.assign(n, 0xFF000000u);
@@ -41,7 +48,7 @@ std::vector<uint32_t>& presentedFrame() {
 
 Image* imageFor(int handle) {
     if (handle == -2) {
-        backBuffer();
+        backPixels();
         return &s_back;
     }
     if (handle < 1 || size_t(handle) > s_images.size()) return nullptr;
@@ -49,7 +56,9 @@ Image* imageFor(int handle) {
     return img.live ? &img : nullptr;
 }
 
+// Recorded draws point into the table, so it changes only after they are drawn.
 int addImage(const Image& img) {
+    flushDrawBatch();
     s_images.push_back(img);
     s_images.back().live = true;
     return int(s_images.size());
@@ -57,6 +66,7 @@ int addImage(const Image& img) {
 
 void freeImage(int handle) {
     if (handle < 1 || size_t(handle) > s_images.size()) return;
+    flushDrawBatch();
     s_images[handle - 1] = Image{};
     if (size_t(handle) == s_images.size()) {
         while (!s_images.empty() && !s_images.back().live) s_images.pop_back();
@@ -75,6 +85,7 @@ Surface surfaceOf(Image& img) {
 }
 
 Surface targetSurface() {
+    flushDrawBatch();  // the caller draws at once, after what was recorded
     Image* img = imageFor(g_draw.target);
     if (!img) img = imageFor(-2);
     img->pix->version++;
@@ -367,6 +378,7 @@ int setDrawTarget(int target) {
 }
 
 void freeAllImages(int flag) {
+    flushDrawBatch();
     s_images.clear();
     g_draw.target = -2;
     resetDrawArea();
@@ -375,6 +387,7 @@ void freeAllImages(int flag) {
 const uint32_t* imagePixels(int image, int* w, int* h, int* pitch) {
     Image* img = imageFor(image);
     if (!img) return nullptr;
+    if (batchWrites(img->pix.get())) flushDrawBatch();
     Surface s = surfaceOf(*img);
     if (w) *w = s.w;
     if (h) *h = s.h;
@@ -385,6 +398,7 @@ const uint32_t* imagePixels(int image, int* w, int* h, int* pitch) {
 uint32_t* imagePixelsForWriting(int image, int* w, int* h, int* pitch) {
     Image* img = image == -2 ? nullptr : imageFor(image);
     if (!img) return nullptr;
+    flushDrawBatch();
     img->pix->version++;  // the caller's changes make any cached runs of the picture stale
     Surface s = surfaceOf(*img);
     if (w) *w = s.w;

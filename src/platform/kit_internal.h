@@ -81,7 +81,7 @@ extern Input g_in;
 extern bool g_running;  // between kitInit and kitEnd
 
 // The back buffer (allocated on first use at the configured size) and the last presented frame.
-Pixels& backBuffer();
+Pixels& backBuffer();  // with every recorded draw made
 std::vector<uint32_t>& presentedFrame();
 
 // Picture handles: 1.. for pictures, -2 for the back buffer. Null for a bad handle.
@@ -89,7 +89,7 @@ Image* imageFor(int handle);
 int addImage(const Image& img);
 void freeImage(int handle);
 Surface surfaceOf(Image& img);
-Surface targetSurface();  // the current draw target (falls back to the back buffer)
+Surface targetSurface();  // the current draw target (falls back to the back buffer), batch drawn first
 
 // Content paths: relative paths resolve under the data root; backslashes become slashes.
 std::string resolvePath(const char* path);

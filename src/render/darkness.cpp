@@ -236,8 +236,8 @@ void multiplyRow(Lanes* canvas, uint8_t* lit, int groups, int w, const RowLight*
     else multiplyRowLanes<false>(canvas, lit, groups, w, lights, n);
 }
 
-// Multiplies the lights, in order, into the canvas.
-void multiplyLights(uint32_t* canvas, int w, int h, int pitch, const LightPlace* lights, int count) {
+// Multiplies the lights, in order, into canvas rows [y1, y2); touches no other row.
+void multiplyLights(uint32_t* canvas, int w, int y1, int y2, int pitch, const LightPlace* lights, int count) {
     const int groups = (w + kGroup - 1) / kGroup;
     bool greyLights = true;
     for (int i = 0; i < count; i++) greyLights = greyLights && !lights[i].form->grey.empty();
@@ -247,7 +247,7 @@ void multiplyLights(uint32_t* canvas, int w, int h, int pitch, const LightPlace*
     Lanes* lanes = reinterpret_cast<Lanes*>(u);
     std::vector<uint8_t> lit(static_cast<size_t>(groups));
     std::vector<RowLight> row(size_t(count) + 1);
-    for (int y = 0; y < h; y++) {
+    for (int y = y1; y < y2; y++) {
         uint32_t* c = canvas + size_t(y) * pitch;
         uint32_t unequal = 0;
         if (greyLights)
@@ -281,6 +281,18 @@ void multiplyLights(uint32_t* canvas, int w, int h, int pitch, const LightPlace*
     }
 }
 
+
+struct LightRows {
+    const LightPlace* lights;
+    int count;
+};
+
+// One band of canvas rows on the kit's drawing threads.
+void multiplyBand(uint32_t* px, int pitch, int w, int y1, int y2, void* ctx) {
+    const LightRows& l = *static_cast<const LightRows*>(ctx);
+    multiplyLights(px, w, y1, y2, pitch, l.lights, l.count);
+}
+
 } // namespace
 
 void drawDarknessOverlay() {
@@ -311,9 +323,7 @@ void drawDarknessOverlay() {
     }
     setDrawTarget(-2);
 
-    int w = 0, h = 0, pitch = 0;
-    uint32_t* canvas = ownMultiply ? imagePixelsForWriting(g.darknessCanvas, &w, &h, &pitch) : nullptr;
-    if (canvas) {
+    if (ownMultiply && imageSize(g.darknessCanvas, nullptr, nullptr) == 0) {
         static LightPlace places[kTowers];
         int count = 0;
         for (int t = 0; t < kTowers; t++) {
@@ -323,7 +333,8 @@ void drawDarknessOverlay() {
             places[count++] = LightPlace{int(tw.x) - r + g.scrollX, int(tw.y) - r + g.scrollY, 2 * r,
                                          &towerLight[t]->multiply};
         }
-        multiplyLights(canvas, w, h, pitch, places, count);
+        LightRows rows{places, count};
+        drawRowBands(g.darknessCanvas, multiplyBand, &rows);
     } else {
         setDrawTarget(g.darknessCanvas);
         setBlendMode(11, 255); // overlapping lights multiply

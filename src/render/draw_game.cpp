@@ -94,6 +94,8 @@ void drawMapArrows() {
 
 void drawGameScene() {
     const Game& g = g_game;
+    // The kit collects the draws and makes them on its threads, band by band, with the same result.
+    beginDrawBatch();
     drawTilePlane(0);
     drawTilePlane(1);
     drawTilePlane(2);
@@ -123,4 +125,5 @@ void drawGameScene() {
     drawSoulGauge();
     if (g.pauseMenuShown == 1) drawPauseMenu();
     if (g.settingsShown == 1) drawSettingsScreen();
+    endDrawBatch();
 }
