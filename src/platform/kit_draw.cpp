@@ -468,15 +468,26 @@ void execMapped(const DrawOp& op, int band1, int band2) {
     // by the picture blits' span loop for pictures with alpha.
     const SpanFn blendRow = t.alpha ? nullptr : pickSpan(c.kind, c.bright);
     uint32_t samples[kSampleRun];
+    // The edges that are not level, each with its rows [lo, hi); a row centre crosses an edge when
+    // it lies in them, at the same x as a + (yc - a.y) (b.x - a.x) / (b.y - a.y).
+    struct Edge {
+        double lo, hi, ax, ay, dx, dy;
+    };
+    Edge edges[4];
+    int edgeCount = 0;
+    for (int i = 0; i < n; i++) {
+        const Vec& a = pts[i];
+        const Vec& b = pts[i + 1 == n ? 0 : i + 1];
+        if (!(a.y < b.y || b.y < a.y)) continue;
+        edges[edgeCount++] = Edge{std::min(a.y, b.y), std::max(a.y, b.y), a.x, a.y, b.x - a.x, b.y - a.y};
+    }
     for (int y = yStart; y < yEnd; y++) {
         double yc = y + 0.5;
         double xl = 1e300, xr = -1e300;
-        for (int i = 0; i < n; i++) {
-            const Vec& a = pts[i];
-            const Vec& b = pts[(i + 1) % n];
-            bool crosses = (a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y);
-            if (!crosses) continue;
-            double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+        for (int i = 0; i < edgeCount; i++) {
+            const Edge& e = edges[i];
+            if (!(e.lo <= yc && yc < e.hi)) continue;
+            double x = e.ax + (yc - e.ay) * e.dx / e.dy;
             xl = std::min(xl, x);
             xr = std::max(xr, x);
         }

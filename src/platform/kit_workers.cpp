@@ -157,7 +157,8 @@ void drawBand(int b, void*) {
 
 }  // namespace
 
-bool drawBatchOpen() { return s_batch.depth > 0; }
+// With one drawing thread nothing is recorded: every draw is made at once.
+bool drawBatchOpen() { return s_batch.depth > 0 && pool().wanted > 1; }
 bool batchHasRecords() { return !s_batch.ops.empty(); }
 bool batchWrites(const Pixels* p) { return holds(s_batch.written, p); }
 
