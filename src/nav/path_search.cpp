@@ -2,10 +2,10 @@
 //
 // The search is Dijkstra's algorithm over a binary heap. It closes cells in exactly the order of
 // a search that keeps an append-only open list and picks the smallest distance, the entry nearest
-// the front winning ties: the heap key is (distance, the position at which the cell first entered
-// the open list), and positions are counted the same way (one per improvement). So both reach the
-// goal with the same parents, and the route is the same. It stops once the goal is closed, since
-// later steps never change a closed cell.
+// the front winning ties: the heap key is (distance, the rank of the cell's first entry into the
+// open list), and ranks follow the open-list positions. So both reach the goal with the same
+// parents, and the route is the same. It stops once the goal is closed, since later steps never
+// change a closed cell.
 #include "nav/path_search.h"
 
 #include <algorithm>
@@ -71,48 +71,96 @@ int collectRoute(MapGrid& grid, int goalReached) {
     return 0;
 }
 
-// A fresh mark for the search and route arrays; both are cleared when the counter wraps.
+// A fresh mark for the route array of the straightening; cleared when the counter wraps.
 static unsigned nextStamp(MapGrid& grid) {
     if (++grid.currentStamp == 0) {
-        std::fill(grid.search.begin(), grid.search.end(), SearchCell{});
         std::fill(grid.routeStamp.begin(), grid.routeStamp.end(), 0u);
         grid.currentStamp = 1;
     }
     return grid.currentStamp;
 }
 
-// The open cells in a binary heap with one entry per cell; an improved cell moves up in place.
-static void siftUp(std::vector<SearchEntry>& heap, SearchCell* search, int slot) {
-    SearchEntry entry = heap[size_t(slot)];
-    while (slot > 0) {
-        int parent = (slot - 1) / 2;
-        if (heap[size_t(parent)].key <= entry.key) break;
-        heap[size_t(slot)] = heap[size_t(parent)];
-        search[heap[size_t(slot)].cell].heapSlot = slot;
-        slot = parent;
+// The search's own arrays follow the grid's size; distances rest at "unreached" between searches.
+static void sizeSearchArrays(MapGrid& grid) {
+    size_t cells = size_t(grid.cellCount);
+    if (grid.searchDistance.size() == cells) return;
+    grid.searchDistance.assign(cells, kUnreachedDistance);
+    grid.searchParent.assign(cells, -1);
+    grid.searchOrder.assign(cells, 0);
+    grid.searchReached.assign(cells, 0);
+    grid.searchKeys.assign(cells + kCellLinks, 0);
+    if (grid.routeStamp.size() != cells) {
+        grid.routeStamp.assign(cells, 0u);
+        grid.currentStamp = 0;
     }
-    heap[size_t(slot)] = entry;
-    search[entry.cell].heapSlot = slot;
 }
 
-static int popHeap(std::vector<SearchEntry>& heap, SearchCell* search) {
-    int top = heap[0].cell;
-    SearchEntry last = heap.back();
-    heap.pop_back();
-    int size = int(heap.size());
-    if (size == 0) return top;
+// One byte per link: 0 no link, 1-4 a link of the usual cost to the neighbour in its direction,
+// kOtherLink any other link (the stair, an unusual cost or target), read from the cell record.
+constexpr unsigned char kOtherLink = 5;
+constexpr int kPackedCosts[5] = {0, kStraightCost, kDiagonalCost, kBlockedStraightCost, kBlockedDiagonalCost};
+
+static unsigned char packLink(const MapGrid& grid, int cell, int l) {
+    const CellLink& link = grid.cells[size_t(cell)].links[l];
+    if (link.connected != 1) return 0;
+    if (l == kStairLink || link.target != cell + kDirections[l].dy * grid.cols + kDirections[l].dx) return kOtherLink;
+    for (unsigned char code = 1; code < kOtherLink; code++)
+        if (link.cost == kPackedCosts[code]) return code;
+    return kOtherLink;
+}
+
+// The packed links follow the cells: repacked whenever the grid says its links changed.
+static void packLinks(MapGrid& grid) {
+    size_t bytes = size_t(grid.cellCount) * kCellLinks;
+    if (grid.packedLinks.size() == bytes && grid.packedRevision == grid.linkRevision) return;
+    grid.packedLinks.resize(bytes);
+    unsigned char* out = grid.packedLinks.data();
+    for (int c = 0; c < grid.cellCount; c++)
+        for (int l = 0; l < kCellLinks; l++) *out++ = packLink(grid, c, l);
+    grid.packedRevision = grid.linkRevision;
+}
+
+// The open entries form a binary min-heap of keys distance * 2^32 + rank, where rank counts the
+// cells in the order they first entered the open list. Ranks keep the order of open-list
+// positions, so the smallest key is the entry the linear scan would pick. An improved cell gets
+// a second entry; the outdated one is skipped when it comes up (its distance no longer matches).
+static void pushKey(unsigned long long* heap, int& size, unsigned long long key) {
+    int slot = size++;
+    while (slot > 0) {
+        int parent = (slot - 1) >> 1;
+        if (heap[parent] <= key) break;
+        heap[slot] = heap[parent];
+        slot = parent;
+    }
+    heap[slot] = key;
+}
+
+// The hole left at the top sinks to a leaf along the smaller children, then the last entry
+// rises from there (it seldom moves: it came from the bottom).
+static unsigned long long popKey(unsigned long long* heap, int& size) {
+    unsigned long long top = heap[0];
+    unsigned long long last = heap[--size];
     int slot = 0;
     for (;;) {
         int child = 2 * slot + 1;
-        if (child >= size) break;
-        if (child + 1 < size && heap[size_t(child + 1)].key < heap[size_t(child)].key) child++;
-        if (last.key <= heap[size_t(child)].key) break;
-        heap[size_t(slot)] = heap[size_t(child)];
-        search[heap[size_t(slot)].cell].heapSlot = slot;
+        if (child + 1 >= size) {
+            if (child < size) {
+                heap[slot] = heap[child];
+                slot = child;
+            }
+            break;
+        }
+        child += heap[child + 1] < heap[child];
+        heap[slot] = heap[child];
         slot = child;
     }
-    heap[size_t(slot)] = last;
-    search[last.cell].heapSlot = slot;
+    while (slot > 0) {
+        int parent = (slot - 1) >> 1;
+        if (heap[parent] <= last) break;
+        heap[slot] = heap[parent];
+        slot = parent;
+    }
+    heap[slot] = last;
     return top;
 }
 
@@ -121,58 +169,82 @@ int findRoute(MapGrid& grid) {
         grid.routeLength = 0; // an old route must not be copied out
         return -1;
     }
-    const unsigned stamp = nextStamp(grid);
+    sizeSearchArrays(grid);
+    packLinks(grid);
     const MapCell* cells = grid.cells.data();
-    SearchCell* search = grid.search.data();
-    std::vector<SearchEntry>& heap = grid.heap;
-    heap.clear();
+    const unsigned char* packed = grid.packedLinks.data();
+    int step[kCellLinks];
+    for (int l = 0; l < kCellLinks; l++) step[l] = kDirections[l].dy * grid.cols + kDirections[l].dx;
+    int* distance = grid.searchDistance.data();
+    int* parent = grid.searchParent.data();
+    int* order = grid.searchOrder.data();
+    int* reached = grid.searchReached.data();
+    unsigned long long* heap = grid.searchKeys.data();
+    int capacity = int(grid.searchKeys.size());
 
-    int startCell = grid.start.cell, goalCell = grid.goal.cell;
-    search[startCell] = SearchCell{stamp, 0, -1, 0, 1, 0};
+    const int startCell = grid.start.cell, goalCell = grid.goal.cell;
+    distance[startCell] = 0;
+    parent[startCell] = -1;
+    order[startCell] = 0;
+    reached[0] = startCell;
+    int reachedCount = 1;
     long long entries = 1; // open-list positions handed out so far (one per improvement)
-    heap.push_back({0, startCell});
+    int size = 0;
+    pushKey(heap, size, 0);
 
     int goalReached = 0;
-    while (!heap.empty()) {
-        int closed = popHeap(heap, search);
-        SearchCell& current = search[closed];
-        current.state = 2;
+    while (size > 0) {
+        unsigned long long key = popKey(heap, size);
+        const int closed = reached[unsigned(key)];
+        const int closedDistance = int(key >> 32);
+        if (closedDistance != distance[closed]) continue; // improved since this entry was made
         if (closed == goalCell) {
             goalReached = 1;
             break;
         }
-        const CellLink* links = cells[closed].links;
+        if (size + kCellLinks > capacity) {
+            grid.searchKeys.resize(size_t(capacity) * 2);
+            heap = grid.searchKeys.data();
+            capacity = int(grid.searchKeys.size());
+        }
+        const unsigned char* code = packed + size_t(closed) * kCellLinks;
         for (int l = 0; l < kCellLinks; l++) {
-            const CellLink& link = links[l];
-            if (link.connected != 1) continue;
-            int t = link.target;
-            int distance = current.distance + link.cost;
-            SearchCell& target = search[t];
-            if (target.stamp != stamp) target = SearchCell{stamp, kUnreachedDistance, -1, int(entries), 0, -1};
-            if (distance >= target.distance) continue;
-            target.distance = distance;
-            target.parent = closed;
-            entries++;
-            long long key = ((long long)distance << 32) | (long long)(unsigned)target.firstEntry;
-            if (target.state != 1) {
-                target.state = 1;
-                heap.push_back({key, t});
-                siftUp(heap, search, int(heap.size()) - 1);
+            if (code[l] == 0) continue;
+            int t, d;
+            if (code[l] != kOtherLink) {
+                t = closed + step[l];
+                d = closedDistance + kPackedCosts[code[l]];
             } else {
-                heap[size_t(target.heapSlot)].key = key;
-                siftUp(heap, search, target.heapSlot);
+                const CellLink& link = cells[closed].links[l];
+                t = link.target;
+                d = closedDistance + link.cost;
             }
+            const int old = distance[t];
+            if (d >= old) continue;
+            int rank;
+            if (old == kUnreachedDistance) {
+                rank = reachedCount++;
+                reached[rank] = t;
+                order[t] = rank;
+            } else {
+                rank = order[t];
+            }
+            distance[t] = d;
+            parent[t] = closed;
+            entries++;
+            pushKey(heap, size, (unsigned long long)(unsigned)d << 32 | unsigned(rank));
         }
     }
     grid.openCount = int(entries);
     // The cells keep the search's answer along the route, where collectRoute reads it.
     if (goalReached) {
-        for (int c = goalCell; c >= 0 && c != startCell; c = search[c].parent) {
-            grid.cells[size_t(c)].parent = search[c].parent;
-            grid.cells[size_t(c)].distance = search[c].distance;
-            grid.cells[size_t(c)].state = search[c].state;
+        for (int c = goalCell; c >= 0 && c != startCell; c = parent[c]) {
+            grid.cells[size_t(c)].parent = parent[c];
+            grid.cells[size_t(c)].distance = distance[c];
+            grid.cells[size_t(c)].state = 2;
         }
     }
+    for (int i = 0; i < reachedCount; i++) distance[reached[i]] = kUnreachedDistance;
     return collectRoute(grid, goalReached);
 }
 

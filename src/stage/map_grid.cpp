@@ -223,6 +223,7 @@ int loadMapText(MapGrid& grid, const char* text, size_t length, const char* path
     grid.currentStamp = 0;
     grid.heap.clear();
     grid.heap.reserve(cells);
+    grid.linkRevision++;
     return 0;
 }
 
@@ -309,6 +310,7 @@ void buildLinks(MapGrid* grid) {
         }
     }
     g.cells = g.baseCells;
+    g.linkRevision++;
 }
 
 void linkStair(MapGrid* grid, int colA, int layerA, int rowA, int colB, int layerB, int rowB) {
@@ -318,6 +320,7 @@ void linkStair(MapGrid* grid, int colA, int layerA, int rowA, int colB, int laye
     g.baseCells[size_t(a)].links[kStairLink] = {1, b, kDiagonalCost};
     g.baseCells[size_t(b)].links[kStairLink] = {1, a, kDiagonalCost};
     g.cells = g.baseCells;
+    g.linkRevision++;
 }
 
 // ---- Stage objects ----------------------------------------------------------------------------------
@@ -410,6 +413,7 @@ void blockCell(MapGrid* grid, int col, int layer, int row) {
     MapGrid& g = *grid;
     if (!cellInGrid(g, col, layer, row)) return;
     g.kinds[size_t(cellIndex(g, col, layer, row))] = KIND_WALL;
+    g.linkRevision++;
     for (int d = 0; d < 8; d++) {
         int ncol = col + kDirections[d].dx, nrow = row + kDirections[d].dy;
         if (!cellInGrid(g, ncol, layer, nrow)) continue;
@@ -441,6 +445,7 @@ void unblockCell(MapGrid* grid, int col, int layer, int row) {
     MapGrid& g = *grid;
     if (!cellInGrid(g, col, layer, row)) return;
     g.kinds[size_t(cellIndex(g, col, layer, row))] = 0;
+    g.linkRevision++;
     for (int d = 0; d < 8; d++) {
         int ncol = col + kDirections[d].dx, nrow = row + kDirections[d].dy;
         if (!cellInGrid(g, ncol, layer, nrow)) continue;

@@ -120,6 +120,20 @@ struct MapGrid {
     unsigned currentStamp;
     std::vector<SearchEntry> heap;     // open cells keyed on (distance, first entry), one entry each
 
+    // Compact work arrays of the search, sized by the search itself (nav/path_search.cpp).
+    // searchDistance is 1,000,000,000 for every cell between searches.
+    std::vector<int> searchDistance;
+    std::vector<int> searchParent;
+    std::vector<int> searchOrder;            // rank of the cell's first entry into the open list
+    std::vector<int> searchReached;          // cells by that rank
+    std::vector<unsigned long long> searchKeys; // open entries: distance * 2^32 + rank
+    // The links of `cells` packed into one byte each for the search, rebuilt when linkRevision
+    // moves. Every change to the links or costs of `cells` goes through loadMapText, buildLinks,
+    // linkStair, blockCell or unblockCell, which bump linkRevision.
+    std::vector<unsigned char> packedLinks;
+    unsigned packedRevision;
+    unsigned linkRevision;
+
     char path[256]; // the file the grid was read from, for error messages
 };
 
