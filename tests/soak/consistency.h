@@ -1,0 +1,35 @@
+// consistency.h — what must hold between the game record and the path graph at any frame boundary,
+// checked against a grid built fresh from the map text and the towers that stand.
+#pragma once
+
+#include "stage/map_grid.h"
+#include "state/game.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct GridDeleter {
+    void operator()(MapGrid* grid) const { destroyMapGrid(grid); }
+};
+using GridPtr = std::unique_ptr<MapGrid, GridDeleter>;
+
+// The grid as the stage set-up builds it before any tower stands: the map text read, its links
+// built and its stairs linked. Null with `error` filled when the text is not a map.
+GridPtr freshGridFromText(const std::string& text, std::string* error);
+// The same from a data file read through the kit ("data/stage/map_00_00.csv").
+GridPtr freshGridFromDataFile(const char* path, std::string* error);
+
+// The path graph of `live` against `fresh` plus the towers of `game`: every link exists exactly
+// as in the fresh grid; a straight link into a standing tower's cell costs 1,000,000, a diagonal
+// link into it or past one of its corners 1,410,000, every other link keeps its fresh cost; kinds
+// are 1 exactly on walls and tower cells. One line per fault, empty when consistent.
+std::vector<std::string> checkPathGraph(const Game& game, const MapGrid& live, const MapGrid& fresh);
+
+// The unit records among themselves: towers against cellInfo and towerCount, enemies against
+// aliveEnemies, souls against the three soul counters and their carriers, shots and coins against
+// their counts. One line per fault, empty when consistent.
+std::vector<std::string> checkUnitRecords(const Game& game, const MapGrid& fresh);
+
+// Both checks, joined into one text for a test message ("" when consistent).
+std::string consistencyReport(const Game& game, const MapGrid& live, const MapGrid& fresh);
