@@ -1,11 +1,11 @@
 // Least-cost routes over the grid's links, and their straightening into waypoints.
 //
-// The search is Dijkstra's algorithm over a binary heap. It closes cells in exactly the order of
-// a search that keeps an append-only open list and picks the smallest distance, the entry nearest
-// the front winning ties: the heap key is (distance, the rank of the cell's first entry into the
-// open list), and ranks follow the open-list positions. So both reach the goal with the same
-// parents, and the route is the same. It stops once the goal is closed, since later steps never
-// change a closed cell.
+// The search is Dijkstra's algorithm over a ring of distance buckets. It closes cells in exactly
+// the order of a search that keeps an append-only open list and picks the smallest distance, the
+// entry nearest the front winning ties: entries are taken by (distance, the rank of the cell's
+// first entry into the open list), and ranks follow the open-list positions. So both reach the
+// goal with the same parents, and the route is the same. It stops once the goal is closed, since
+// later steps never change a closed cell.
 #include "nav/path_search.h"
 
 #include <algorithm>
@@ -88,7 +88,8 @@ static void sizeSearchArrays(MapGrid& grid) {
     grid.searchParent.assign(cells, -1);
     grid.searchOrder.assign(cells, 0);
     grid.searchReached.assign(cells, 0);
-    grid.searchKeys.assign(cells + kCellLinks, 0);
+    grid.searchKeys.assign(size_t(kCellLinks) * 64, 0);
+    grid.searchNodes.assign(size_t(kCellLinks) * 256, 0);
     if (grid.routeStamp.size() != cells) {
         grid.routeStamp.assign(cells, 0u);
         grid.currentStamp = 0;
@@ -120,12 +121,60 @@ static void packLinks(MapGrid& grid) {
     grid.packedRevision = grid.linkRevision;
 }
 
-// The open entries form a binary min-heap of keys distance * 2^32 + rank, where rank counts the
-// cells in the order they first entered the open list. Ranks keep the order of open-list
-// positions, so the smallest key is the entry the linear scan would pick. An improved cell gets
-// a second entry; the outdated one is skipped when it comes up (its distance no longer matches).
-static void pushKey(unsigned long long* heap, int& size, unsigned long long key) {
-    int slot = size++;
+// The open entries. Each is a cell's rank (the order of its first entry into the open list) at a
+// distance; ranks keep the order of open-list positions, so the smallest (distance, rank) is the
+// entry the linear scan would pick. An improved cell gets a second entry; the outdated one is
+// skipped when it comes up (its distance no longer matches the cell's).
+//
+// Entries less than kRingSpan beyond the last closed distance sit in a ring of buckets, one
+// distance per bucket (every ordinary step costs less than the span); farther ones, steps into or
+// past towers, wait in a binary heap of keys distance * 2^32 + rank.
+constexpr int kRingSpan = 256;
+constexpr int kRingMask = kRingSpan - 1;
+constexpr int kRingWords = kRingSpan / 64;
+
+struct OpenCells {
+    int head[kRingSpan];                // first node of each bucket, -1 when empty
+    unsigned long long filled[kRingWords]; // one bit per bucket holding nodes
+    int ringCount;
+    int base;                           // distance of the last closed entry
+    std::vector<int>* nodeStore;        // nodes: rank, next
+    int* node;
+    int nodeCount, freeNode;
+    std::vector<unsigned long long>* farStore;
+    unsigned long long* far;
+    int farSize;
+};
+
+static void startOpen(OpenCells& q, MapGrid& grid) {
+    std::fill(q.head, q.head + kRingSpan, -1);
+    std::fill(q.filled, q.filled + kRingWords, 0ull);
+    q.ringCount = 0;
+    q.base = 0;
+    q.nodeStore = &grid.searchNodes;
+    q.node = grid.searchNodes.data();
+    q.nodeCount = 0;
+    q.freeNode = -1;
+    q.farStore = &grid.searchKeys;
+    q.far = grid.searchKeys.data();
+    q.farSize = 0;
+}
+
+// Room for the entries one closed cell can add.
+static void reserveOpen(OpenCells& q) {
+    if (size_t(q.nodeCount + kCellLinks) * 2 > q.nodeStore->size()) {
+        q.nodeStore->resize(q.nodeStore->size() * 2 + kCellLinks * 2);
+        q.node = q.nodeStore->data();
+    }
+    if (size_t(q.farSize + kCellLinks) > q.farStore->size()) {
+        q.farStore->resize(q.farStore->size() * 2 + kCellLinks);
+        q.far = q.farStore->data();
+    }
+}
+
+static void pushFar(OpenCells& q, unsigned long long key) {
+    unsigned long long* heap = q.far;
+    int slot = q.farSize++;
     while (slot > 0) {
         int parent = (slot - 1) >> 1;
         if (heap[parent] <= key) break;
@@ -135,33 +184,80 @@ static void pushKey(unsigned long long* heap, int& size, unsigned long long key)
     heap[slot] = key;
 }
 
-// The hole left at the top sinks to a leaf along the smaller children, then the last entry
-// rises from there (it seldom moves: it came from the bottom).
-static unsigned long long popKey(unsigned long long* heap, int& size) {
-    unsigned long long top = heap[0];
-    unsigned long long last = heap[--size];
-    int slot = 0;
+static void popFar(OpenCells& q) {
+    unsigned long long* heap = q.far;
+    unsigned long long last = heap[--q.farSize];
+    int size = q.farSize, slot = 0;
     for (;;) {
         int child = 2 * slot + 1;
-        if (child + 1 >= size) {
-            if (child < size) {
-                heap[slot] = heap[child];
-                slot = child;
-            }
-            break;
-        }
-        child += heap[child + 1] < heap[child];
+        if (child >= size) break;
+        if (child + 1 < size && heap[child + 1] < heap[child]) child++;
+        if (last <= heap[child]) break;
         heap[slot] = heap[child];
         slot = child;
     }
-    while (slot > 0) {
-        int parent = (slot - 1) >> 1;
-        if (heap[parent] <= last) break;
-        heap[slot] = heap[parent];
-        slot = parent;
-    }
     heap[slot] = last;
-    return top;
+}
+
+static void pushOpen(OpenCells& q, int distance, int rank) {
+    if (unsigned(distance - q.base) >= unsigned(kRingSpan)) {
+        pushFar(q, (unsigned long long)(unsigned)distance << 32 | unsigned(rank));
+        return;
+    }
+    int n = q.freeNode;
+    if (n >= 0) q.freeNode = q.node[2 * n + 1];
+    else n = q.nodeCount++;
+    int bucket = distance & kRingMask;
+    q.node[2 * n] = rank;
+    q.node[2 * n + 1] = q.head[bucket];
+    q.head[bucket] = n;
+    q.filled[bucket >> 6] |= 1ull << (bucket & 63);
+    q.ringCount++;
+}
+
+// The first bucket holding nodes, going round the ring from the base's bucket.
+static int firstFilledBucket(const OpenCells& q) {
+    int from = q.base & kRingMask;
+    int word = from >> 6;
+    unsigned long long bits = q.filled[word] & (~0ull << (from & 63));
+    for (int i = 0; i <= kRingWords; i++) {
+        if (bits) return (word << 6) + __builtin_ctzll(bits);
+        word = (word + 1) & (kRingWords - 1);
+        bits = q.filled[word];
+    }
+    return -1;
+}
+
+// Takes the smallest entry; 0 when none is left.
+static int popOpen(OpenCells& q, int* distance, int* rank) {
+    if (q.ringCount > 0) {
+        int bucket = firstFilledBucket(q);
+        int ringDistance = q.base + ((bucket - q.base) & kRingMask);
+        int* node = q.node;
+        int best = q.head[bucket], bestPrev = -1;
+        for (int prev = best, n = node[2 * best + 1]; n >= 0; prev = n, n = node[2 * n + 1])
+            if (node[2 * n] < node[2 * best]) best = n, bestPrev = prev;
+        unsigned long long ringKey = (unsigned long long)(unsigned)ringDistance << 32 | unsigned(node[2 * best]);
+        if (q.farSize == 0 || ringKey < q.far[0]) {
+            int next = node[2 * best + 1];
+            if (bestPrev < 0) q.head[bucket] = next;
+            else node[2 * bestPrev + 1] = next;
+            if (q.head[bucket] < 0) q.filled[bucket >> 6] &= ~(1ull << (bucket & 63));
+            node[2 * best + 1] = q.freeNode;
+            q.freeNode = best;
+            q.ringCount--;
+            *distance = q.base = ringDistance;
+            *rank = node[2 * best];
+            return 1;
+        }
+    } else if (q.farSize == 0) {
+        return 0;
+    }
+    unsigned long long key = q.far[0];
+    popFar(q);
+    *distance = q.base = int(key >> 32);
+    *rank = int(unsigned(key));
+    return 1;
 }
 
 int findRoute(MapGrid& grid) {
@@ -179,8 +275,8 @@ int findRoute(MapGrid& grid) {
     int* parent = grid.searchParent.data();
     int* order = grid.searchOrder.data();
     int* reached = grid.searchReached.data();
-    unsigned long long* heap = grid.searchKeys.data();
-    int capacity = int(grid.searchKeys.size());
+    OpenCells open;
+    startOpen(open, grid);
 
     const int startCell = grid.start.cell, goalCell = grid.goal.cell;
     distance[startCell] = 0;
@@ -189,24 +285,19 @@ int findRoute(MapGrid& grid) {
     reached[0] = startCell;
     int reachedCount = 1;
     long long entries = 1; // open-list positions handed out so far (one per improvement)
-    int size = 0;
-    pushKey(heap, size, 0);
+    reserveOpen(open);
+    pushOpen(open, 0, 0);
 
     int goalReached = 0;
-    while (size > 0) {
-        unsigned long long key = popKey(heap, size);
-        const int closed = reached[unsigned(key)];
-        const int closedDistance = int(key >> 32);
+    int closedDistance, closedRank;
+    while (popOpen(open, &closedDistance, &closedRank)) {
+        const int closed = reached[closedRank];
         if (closedDistance != distance[closed]) continue; // improved since this entry was made
         if (closed == goalCell) {
             goalReached = 1;
             break;
         }
-        if (size + kCellLinks > capacity) {
-            grid.searchKeys.resize(size_t(capacity) * 2);
-            heap = grid.searchKeys.data();
-            capacity = int(grid.searchKeys.size());
-        }
+        reserveOpen(open);
         const unsigned char* code = packed + size_t(closed) * kCellLinks;
         for (int l = 0; l < kCellLinks; l++) {
             if (code[l] == 0) continue;
@@ -232,7 +323,7 @@ int findRoute(MapGrid& grid) {
             distance[t] = d;
             parent[t] = closed;
             entries++;
-            pushKey(heap, size, (unsigned long long)(unsigned)d << 32 | unsigned(rank));
+            pushOpen(open, d, rank);
         }
     }
     grid.openCount = int(entries);

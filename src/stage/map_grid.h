@@ -126,7 +126,8 @@ struct MapGrid {
     std::vector<int> searchParent;
     std::vector<int> searchOrder;            // rank of the cell's first entry into the open list
     std::vector<int> searchReached;          // cells by that rank
-    std::vector<unsigned long long> searchKeys; // open entries: distance * 2^32 + rank
+    std::vector<unsigned long long> searchKeys; // far open entries: distance * 2^32 + rank
+    std::vector<int> searchNodes;            // near open entries: rank, next
     // The links of `cells` packed into one byte each for the search, rebuilt when linkRevision
     // moves. Every change to the links or costs of `cells` goes through loadMapText, buildLinks,
     // linkStair, blockCell or unblockCell, which bump linkRevision.
