@@ -445,12 +445,12 @@ using Vec = PointD;
 // Fills the convex polygon pts[0..n) on the target; each covered pixel centre (X, Y) samples the
 // picture at u = m[0] X + m[1] Y + m[2], v = m[3] X + m[4] Y + m[5]. Spans are half-open in x and
 // edges half-open in y, so two polygons sharing an edge never draw a pixel twice.
-void execMapped(const DrawOp& op, int band1, int band2) {
+void execMapped(const DrawOp& op, const MappedShape& shape, int band1, int band2) {
     const Dest& d = op.d;
     const Surface& t = d.t;
-    const Vec* pts = op.pts;
-    const int n = op.n;
-    const double* m = op.m;
+    const Vec* pts = shape.pts;
+    const int n = shape.n;
+    const double* m = shape.m;
     const int cx1 = d.cx1, cx2 = d.cx2, cy1 = std::max(d.cy1, band1), cy2 = std::min(d.cy2, band2);
     if (cx1 >= cx2 || cy1 >= cy2) return;
     double minY = pts[0].y, maxY = pts[0].y;
@@ -688,12 +688,13 @@ Dest destNow(const Pixels** targetPixels) {
     return d;
 }
 
-void submit(const DrawOp& op, const Pixels* target, const Pixels* source, int yTop, int yBottom) {
+void submit(const DrawOp& op, const Pixels* target, const Pixels* source, int yTop, int yBottom,
+            const MappedShape* shape = nullptr) {
     yTop = std::max(yTop, op.d.cy1);
     yBottom = std::min(yBottom, op.d.cy2);
     if (yTop >= yBottom || op.d.cx1 >= op.d.cx2) return;
-    if (drawBatchOpen()) recordOp(op, target, source, yTop, yBottom);
-    else executeOp(op, yTop, yBottom);
+    if (drawBatchOpen()) recordOp(op, shape, target, source, yTop, yBottom);
+    else executeOp(op, shape, yTop, yBottom);
 }
 
 void blit(int x, int y, Image& img, int transparent) {
@@ -724,10 +725,11 @@ void fillMapped(const Vec* pts, int n, const double m[6], Image& img, int transp
     if (minY > op.d.cy2 + 1.0 || maxY < op.d.cy1 - 1.0) return;
     op.src = surfaceOf(img);
     op.srcKind = srcKind(img, transparent);
-    op.n = n;
-    std::copy(pts, pts + n, op.pts);
-    std::copy(m, m + 6, op.m);
-    submit(op, target, img.pix.get(), int(std::ceil(minY - 0.5)), int(std::ceil(maxY - 0.5)));
+    MappedShape shape;
+    shape.n = n;
+    std::copy(pts, pts + n, shape.pts);
+    std::copy(m, m + 6, shape.m);
+    submit(op, target, img.pix.get(), int(std::ceil(minY - 0.5)), int(std::ceil(maxY - 0.5)), &shape);
 }
 
 void fillRect(int x1, int y1, int x2, int y2, uint32_t colour) {
@@ -746,10 +748,12 @@ void fillRect(int x1, int y1, int x2, int y2, uint32_t colour) {
 
 }  // namespace
 
-void kit::executeOp(const DrawOp& op, int band1, int band2) {
+void kit::executeOp(const DrawOp& op, const MappedShape* shape, int band1, int band2) {
     switch (op.kind) {
         case OP_BLIT: execBlit(op, band1, band2); break;
-        case OP_MAPPED: execMapped(op, band1, band2); break;
+        case OP_MAPPED:
+            if (shape) execMapped(op, *shape, band1, band2);
+            break;
         case OP_RECT: execRect(op, band1, band2); break;
         case OP_CIRCLE: execCircle(op, band1, band2); break;
         case OP_CLEAR: execClear(op, band1, band2); break;

@@ -136,6 +136,7 @@ namespace {
 struct Batch {
     int depth = 0;  // nested begin calls
     std::vector<DrawOp> ops;
+    std::vector<MappedShape> shapes;
     std::vector<std::vector<uint32_t>> bands;  // per band, the records touching it in order
     int bandCount = 0;
     std::vector<const Pixels*> written, read;
@@ -152,7 +153,10 @@ void note(std::vector<const Pixels*>& v, const Pixels* p) {
 
 void drawBand(int b, void*) {
     const int band1 = b * kBandRows, band2 = band1 + kBandRows;
-    for (uint32_t i : s_batch.bands[size_t(b)]) executeOp(s_batch.ops[i], band1, band2);
+    for (uint32_t i : s_batch.bands[size_t(b)]) {
+        const DrawOp& op = s_batch.ops[i];
+        executeOp(op, op.kind == OP_MAPPED ? &s_batch.shapes[size_t(op.shape)] : nullptr, band1, band2);
+    }
 }
 
 }  // namespace
@@ -162,13 +166,18 @@ bool drawBatchOpen() { return s_batch.depth > 0 && pool().wanted > 1; }
 bool batchHasRecords() { return !s_batch.ops.empty(); }
 bool batchWrites(const Pixels* p) { return holds(s_batch.written, p); }
 
-void recordOp(const DrawOp& op, const Pixels* target, const Pixels* source, int yTop, int yBottom) {
+void recordOp(const DrawOp& op, const MappedShape* shape, const Pixels* target, const Pixels* source, int yTop,
+              int yBottom) {
     if (yTop >= yBottom) return;
     if ((source && holds(s_batch.written, source)) || holds(s_batch.read, target)) flushDrawBatch();
     note(s_batch.written, target);
     note(s_batch.read, source);
     const uint32_t index = uint32_t(s_batch.ops.size());
     s_batch.ops.push_back(op);
+    if (shape) {
+        s_batch.ops.back().shape = int(s_batch.shapes.size());
+        s_batch.shapes.push_back(*shape);
+    }
     const int b1 = yTop / kBandRows, b2 = (yBottom - 1) / kBandRows + 1;
     if (b2 > s_batch.bandCount) {
         if (size_t(b2) > s_batch.bands.size()) s_batch.bands.resize(size_t(b2));
@@ -183,6 +192,7 @@ void flushDrawBatch() {
     for (int b = 0; b < s_batch.bandCount; b++) s_batch.bands[size_t(b)].clear();
     s_batch.bandCount = 0;
     s_batch.ops.clear();
+    s_batch.shapes.clear();
     s_batch.written.clear();
     s_batch.read.clear();
 }

@@ -43,17 +43,25 @@ struct DrawOp {
     int x = 0, y = 0, x2 = 0, y2 = 0;  // blit position; box corners; circle centre and radius in x2
     uint32_t colour = 0;
     bool filled = false;
-    PointD pts[4] = {};              // mapped: the polygon and its target-to-picture map
-    int n = 0;
-    double m[6] = {};
+    int shape = 0;                   // mapped: which of the batch's shapes
 };
 
-// Draws one record, clipped to target rows [band1, band2). Defined with the drawing (kit_draw.cpp).
-void executeOp(const DrawOp& op, int band1, int band2);
+// A mapped draw's polygon and its target-to-picture map, kept beside the records (few draws need one).
+struct MappedShape {
+    PointD pts[4];
+    int n;
+    double m[6];
+};
+
+// Draws one record, clipped to target rows [band1, band2); shape is the record's shape (mapped
+// draws). Defined with the drawing (kit_draw.cpp).
+void executeOp(const DrawOp& op, const MappedShape* shape, int band1, int band2);
 
 bool drawBatchOpen();
-// Records op, which writes target rows [yTop, yBottom) of `target` and reads `source` (may be null).
-void recordOp(const DrawOp& op, const Pixels* target, const Pixels* source, int yTop, int yBottom);
+// Records op, which writes target rows [yTop, yBottom) of `target` and reads `source` (may be null);
+// a mapped draw's shape is copied beside it.
+void recordOp(const DrawOp& op, const MappedShape* shape, const Pixels* target, const Pixels* source, int yTop,
+              int yBottom);
 // Draws every record of the batch; the batch stays open. Cheap when there is nothing recorded.
 void flushDrawBatch();
 bool batchHasRecords();

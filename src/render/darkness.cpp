@@ -236,7 +236,9 @@ void multiplyRow(Lanes* canvas, uint8_t* lit, int groups, int w, const RowLight*
     else multiplyRowLanes<false>(canvas, lit, groups, w, lights, n);
 }
 
-// Multiplies the lights, in order, into canvas rows [y1, y2); touches no other row.
+// Multiplies the lights, in order, into canvas rows [y1, y2); touches no other row. Built for wide
+// vectors too, for the loops that spread the canvas rows into lanes and gather them back.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 void multiplyLights(uint32_t* canvas, int w, int y1, int y2, int pitch, const LightPlace* lights, int count) {
     const int groups = (w + kGroup - 1) / kGroup;
     bool greyLights = true;
