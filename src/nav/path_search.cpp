@@ -90,6 +90,7 @@ static void sizeSearchArrays(MapGrid& grid) {
     grid.searchReached.assign(cells, 0);
     grid.searchKeys.assign(size_t(kCellLinks) * 64, 0);
     grid.searchNodes.assign(size_t(kCellLinks) * 256, 0);
+    grid.searchBatch.assign(size_t(kCellLinks) * 128, 0);
     if (grid.routeStamp.size() != cells) {
         grid.routeStamp.assign(cells, 0u);
         grid.currentStamp = 0;
@@ -128,19 +129,25 @@ static void packLinks(MapGrid& grid) {
 //
 // Entries less than kRingSpan beyond the last closed distance sit in a ring of buckets, one
 // distance per bucket (every ordinary step costs less than the span); farther ones, steps into or
-// past towers, wait in a binary heap of keys distance * 2^32 + rank.
+// past towers, wait in a binary heap of keys distance * 2^32 + rank. The bucket of the smallest
+// distance is taken whole into a batch sorted by rank, which is then used up in order; steps
+// never cost nothing, so no entry joins a batch while it is used.
 constexpr int kRingSpan = 256;
 constexpr int kRingMask = kRingSpan - 1;
 constexpr int kRingWords = kRingSpan / 64;
 
 struct OpenCells {
-    int head[kRingSpan];                // first node of each bucket, -1 when empty
+    int head[kRingSpan];                   // first node of each bucket, -1 when empty
+    int count[kRingSpan];                  // nodes in each bucket
     unsigned long long filled[kRingWords]; // one bit per bucket holding nodes
     int ringCount;
-    int base;                           // distance of the last closed entry
-    std::vector<int>* nodeStore;        // nodes: rank, next
+    int base;                              // distance of the last closed entry
+    std::vector<int>* nodeStore;           // ring nodes: rank, next
     int* node;
     int nodeCount, freeNode;
+    std::vector<int>* batchStore;          // ranks of the batch, ascending
+    int* batch;
+    int batchNext, batchSize, batchDistance;
     std::vector<unsigned long long>* farStore;
     unsigned long long* far;
     int farSize;
@@ -148,6 +155,7 @@ struct OpenCells {
 
 static void startOpen(OpenCells& q, MapGrid& grid) {
     std::fill(q.head, q.head + kRingSpan, -1);
+    std::fill(q.count, q.count + kRingSpan, 0);
     std::fill(q.filled, q.filled + kRingWords, 0ull);
     q.ringCount = 0;
     q.base = 0;
@@ -155,16 +163,22 @@ static void startOpen(OpenCells& q, MapGrid& grid) {
     q.node = grid.searchNodes.data();
     q.nodeCount = 0;
     q.freeNode = -1;
+    q.batchStore = &grid.searchBatch;
+    q.batch = grid.searchBatch.data();
+    q.batchNext = q.batchSize = q.batchDistance = 0;
     q.farStore = &grid.searchKeys;
     q.far = grid.searchKeys.data();
     q.farSize = 0;
 }
 
 // Room for the entries one closed cell can add.
-static void reserveOpen(OpenCells& q) {
+static inline void reserveOpen(OpenCells& q) {
     if (size_t(q.nodeCount + kCellLinks) * 2 > q.nodeStore->size()) {
         q.nodeStore->resize(q.nodeStore->size() * 2 + kCellLinks * 2);
         q.node = q.nodeStore->data();
+        // A batch never holds more entries than there are nodes.
+        q.batchStore->resize(q.nodeStore->size() / 2);
+        q.batch = q.batchStore->data();
     }
     if (size_t(q.farSize + kCellLinks) > q.farStore->size()) {
         q.farStore->resize(q.farStore->size() * 2 + kCellLinks);
@@ -172,7 +186,7 @@ static void reserveOpen(OpenCells& q) {
     }
 }
 
-static void pushFar(OpenCells& q, unsigned long long key) {
+__attribute__((noinline)) static void pushFar(OpenCells& q, unsigned long long key) {
     unsigned long long* heap = q.far;
     int slot = q.farSize++;
     while (slot > 0) {
@@ -184,8 +198,9 @@ static void pushFar(OpenCells& q, unsigned long long key) {
     heap[slot] = key;
 }
 
-static void popFar(OpenCells& q) {
+static void popFar(OpenCells& q, int* distance, int* rank) {
     unsigned long long* heap = q.far;
+    unsigned long long top = heap[0];
     unsigned long long last = heap[--q.farSize];
     int size = q.farSize, slot = 0;
     for (;;) {
@@ -197,10 +212,14 @@ static void popFar(OpenCells& q) {
         slot = child;
     }
     heap[slot] = last;
+    *distance = q.base = int(top >> 32);
+    *rank = int(unsigned(top));
 }
 
-static void pushOpen(OpenCells& q, int distance, int rank) {
-    if (unsigned(distance - q.base) >= unsigned(kRingSpan)) {
+// Entries at distances base + 1 ... base + kRingSpan - 1 join their bucket; others go to the far
+// heap, which also keeps an entry at the base distance in its place among the batch.
+static inline void pushOpen(OpenCells& q, int distance, int rank) {
+    if (unsigned(distance - q.base - 1) >= unsigned(kRingSpan - 1)) {
         pushFar(q, (unsigned long long)(unsigned)distance << 32 | unsigned(rank));
         return;
     }
@@ -211,6 +230,7 @@ static void pushOpen(OpenCells& q, int distance, int rank) {
     q.node[2 * n] = rank;
     q.node[2 * n + 1] = q.head[bucket];
     q.head[bucket] = n;
+    q.count[bucket]++;
     q.filled[bucket >> 6] |= 1ull << (bucket & 63);
     q.ringCount++;
 }
@@ -228,36 +248,57 @@ static int firstFilledBucket(const OpenCells& q) {
     return -1;
 }
 
+// Empties a bucket into the batch, ranks ascending. Its nodes go back to the free list.
+static void takeBucket(OpenCells& q, int bucket, int distance) {
+    int count = q.count[bucket];
+    // The list holds the latest entry first, and later entries mostly have higher ranks.
+    int* batch = q.batch;
+    int i = count, last = -1;
+    for (int n = q.head[bucket]; n >= 0; last = n, n = q.node[2 * n + 1]) batch[--i] = q.node[2 * n];
+    q.node[2 * last + 1] = q.freeNode;
+    q.freeNode = q.head[bucket];
+    for (int k = 1; k < count; k++) {
+        int rank = batch[k], j = k;
+        for (; j > 0 && batch[j - 1] > rank; j--) batch[j] = batch[j - 1];
+        batch[j] = rank;
+    }
+    q.head[bucket] = -1;
+    q.count[bucket] = 0;
+    q.filled[bucket >> 6] &= ~(1ull << (bucket & 63));
+    q.ringCount -= count;
+    q.batchNext = 0;
+    q.batchSize = count;
+    q.batchDistance = distance;
+}
+
 // Takes the smallest entry; 0 when none is left.
-static int popOpen(OpenCells& q, int* distance, int* rank) {
-    if (q.ringCount > 0) {
-        int bucket = firstFilledBucket(q);
-        int ringDistance = q.base + ((bucket - q.base) & kRingMask);
-        int* node = q.node;
-        int best = q.head[bucket], bestPrev = -1;
-        for (int prev = best, n = node[2 * best + 1]; n >= 0; prev = n, n = node[2 * n + 1])
-            if (node[2 * n] < node[2 * best]) best = n, bestPrev = prev;
-        unsigned long long ringKey = (unsigned long long)(unsigned)ringDistance << 32 | unsigned(node[2 * best]);
-        if (q.farSize == 0 || ringKey < q.far[0]) {
-            int next = node[2 * best + 1];
-            if (bestPrev < 0) q.head[bucket] = next;
-            else node[2 * bestPrev + 1] = next;
-            if (q.head[bucket] < 0) q.filled[bucket >> 6] &= ~(1ull << (bucket & 63));
-            node[2 * best + 1] = q.freeNode;
-            q.freeNode = best;
-            q.ringCount--;
-            *distance = q.base = ringDistance;
-            *rank = node[2 * best];
+static inline int popOpen(OpenCells& q, int* distance, int* rank) {
+    for (;;) {
+        if (q.batchNext < q.batchSize) {
+            unsigned long long key = (unsigned long long)(unsigned)q.batchDistance << 32 | unsigned(q.batch[q.batchNext]);
+            if (q.farSize > 0 && q.far[0] < key) {
+                popFar(q, distance, rank);
+                return 1;
+            }
+            q.batchNext++;
+            *distance = q.base = q.batchDistance;
+            *rank = int(unsigned(key));
             return 1;
         }
-    } else if (q.farSize == 0) {
-        return 0;
+        if (q.ringCount > 0) {
+            int bucket = firstFilledBucket(q);
+            int ringDistance = q.base + ((bucket - q.base) & kRingMask);
+            if (q.farSize > 0 && int(q.far[0] >> 32) < ringDistance) {
+                popFar(q, distance, rank);
+                return 1;
+            }
+            takeBucket(q, bucket, ringDistance);
+            continue;
+        }
+        if (q.farSize == 0) return 0;
+        popFar(q, distance, rank);
+        return 1;
     }
-    unsigned long long key = q.far[0];
-    popFar(q);
-    *distance = q.base = int(key >> 32);
-    *rank = int(unsigned(key));
-    return 1;
 }
 
 int findRoute(MapGrid& grid) {

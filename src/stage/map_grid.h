@@ -128,6 +128,7 @@ struct MapGrid {
     std::vector<int> searchReached;          // cells by that rank
     std::vector<unsigned long long> searchKeys; // far open entries: distance * 2^32 + rank
     std::vector<int> searchNodes;            // near open entries: rank, next
+    std::vector<int> searchBatch;            // the open entries of one distance, by rank
     // The links of `cells` packed into one byte each for the search, rebuilt when linkRevision
     // moves. Every change to the links or costs of `cells` goes through loadMapText, buildLinks,
     // linkStair, blockCell or unblockCell, which bump linkRevision.
