@@ -697,6 +697,34 @@ void submit(const DrawOp& op, const Pixels* target, const Pixels* source, int yT
     else executeOp(op, shape, yTop, yBottom);
 }
 
+constexpr int kDoubledPixels = 64 * 64;  // larger pictures are sampled each time
+
+// The picture doubled (each pixel a 2 x 2 block), made again when its pixels changed; null for large
+// pictures.
+Image* doubledOf(Image& img) {
+    if (size_t(img.w) * img.h > kDoubledPixels) return nullptr;
+    if (img.doubled && img.doubledVersion == img.pix->version) return img.doubled.get();
+    flushDrawBatch();  // the source is final, and no recorded draw reads the old copy
+    auto d = std::make_shared<Image>();
+    d->pix = std::make_shared<Pixels>();
+    d->pix->w = 2 * img.w;
+    d->pix->h = 2 * img.h;
+    d->pix->data.resize(size_t(4) * img.w * img.h);
+    d->w = 2 * img.w;
+    d->h = 2 * img.h;
+    d->alpha = img.alpha;
+    d->live = true;
+    Surface s = surfaceOf(img);
+    for (int y = 0; y < d->h; y++) {
+        const uint32_t* from = s.px + size_t(y / 2) * s.pitch;
+        uint32_t* to = d->pix->data.data() + size_t(y) * d->w;
+        for (int x = 0; x < d->w; x++) to[x] = from[x / 2];
+    }
+    img.doubled = d;
+    img.doubledVersion = img.pix->version;
+    return d.get();
+}
+
 void blit(int x, int y, Image& img, int transparent) {
     DrawOp op;
     const Pixels* target;
@@ -818,6 +846,15 @@ void drawImageStretched(int x1, int y1, int x2, int y2, int image, int transpare
     if (x2 - x1 == img->w && y2 - y1 == img->h) {
         blit(x1, y1, *img, transparent);
         return;
+    }
+    // At exactly twice the size the nearest sample of target pixel X is picture pixel (X - x1) / 2
+    // (every position below is a whole number of quarters, so exact), which is what the picture
+    // doubled once and blitted gives.
+    if (x2 - x1 == 2 * img->w && y2 - y1 == 2 * img->h && g_draw.filter == 0) {
+        if (Image* d = doubledOf(*img)) {
+            blit(x1, y1, *d, transparent);
+            return;
+        }
     }
     Vec pts[4] = {{double(x1), double(y1)}, {double(x2), double(y1)}, {double(x2), double(y2)}, {double(x1), double(y2)}};
     double sx = double(img->w) / (x2 - x1), sy = double(img->h) / (y2 - y1);

@@ -341,6 +341,7 @@ int subImage(int x, int y, int w, int h, int image) {
     if (int64_t(x) + w > parent->w || int64_t(y) + h > parent->h) return -1;
     Image img = *parent;
     img.runs = RunCache{};
+    img.doubled.reset();
     img.x += x;
     img.y += y;
     img.w = w;

@@ -30,6 +30,8 @@ struct RunCache {
     std::vector<Run> runs;
 };
 
+struct Image;
+
 // A picture is a rectangle of a pixel buffer; sub-pictures share the buffer.
 struct Image {
     std::shared_ptr<Pixels> pix;
@@ -37,6 +39,10 @@ struct Image {
     bool alpha = false;  // has its own alpha channel (otherwise the transparent colour keys it)
     bool live = false;
     RunCache runs;       // for this rectangle only; never copied to a sub-picture
+    // The rectangle at twice its size (each pixel a 2 x 2 block), made for draws stretched to
+    // exactly that size, and the buffer version it was made from; never copied to a sub-picture.
+    std::shared_ptr<Image> doubled;
+    uint32_t doubledVersion = 0;
 };
 
 // A view of a drawable rectangle.

@@ -209,6 +209,55 @@ TEST_F(DrawBatchTest, PixelsAskedForInsideABatchShowEveryEarlierDraw) {
     endDrawBatch();
 }
 
+// A picture stretched to exactly twice its size is drawn from a doubled copy; it must match the
+// sampled draw of the same mapping (a turn by 0 at scale 2 about the top-left corner).
+TEST_F(DrawBatchTest, DoubledPictureMatchesTheSampledStretch) {
+    Pictures p = makePictures();
+    const int modes[6] = {0, 1, 2, 3, 4, 11};
+    const struct {
+        int x, y;
+    } places[] = {{100, 80}, {-13, -7}, {790, 590}, {333, 21}};
+    for (int pic : {0, 1, 3, 5, 6, 8}) {
+        int w = 0, h = 0;
+        imageSize(p.pic[pic], &w, &h);
+        for (int mode : modes)
+            for (const auto& at : places)
+                for (int transparent : {0, 1}) {
+                    std::vector<uint32_t> frames[2];
+                    for (int way = 0; way < 2; way++) {
+                        setDrawTarget(-2);
+                        setBlendMode(0, 0);
+                        drawBox(0, 0, 800, 600, makeColor(90, 140, 200), 1);
+                        setBlendMode(mode, 170);
+                        setDrawBright(255, mode == 2 ? 60 : 255, 200);
+                        if (at.x == 333) setDrawArea(at.x + 5, at.y + 3, at.x + 2 * w - 4, at.y + 2 * h - 1);
+                        if (way == 0) drawImageStretched(at.x, at.y, at.x + 2 * w, at.y + 2 * h, p.pic[pic], transparent);
+                        else drawImageRotatedPivot(at.x, at.y, 0, 0, 2.0, 0.0, p.pic[pic], transparent, 0);
+                        resetDrawArea();
+                        setDrawBright(255, 255, 255);
+                        setBlendMode(0, 0);
+                        frames[way] = bytesOf(-2);
+                    }
+                    EXPECT_TRUE(frames[0] == frames[1])
+                        << "picture " << pic << " mode " << mode << " at " << at.x << "," << at.y << " transparent "
+                        << transparent;
+                }
+    }
+    // the copy follows the picture when the picture is drawn into
+    int canvas = makeScreen(8, 8, 1);
+    setDrawTarget(canvas);
+    drawBox(0, 0, 8, 8, makeColor(255, 0, 0), 1);
+    setDrawTarget(-2);
+    drawImageStretched(0, 0, 16, 16, canvas, 1);
+    EXPECT_EQ(backPixel(15, 15) & 0xFFFFFFu, 0xFF0000u);
+    setDrawTarget(canvas);
+    drawBox(4, 4, 8, 8, makeColor(0, 0, 255), 1);
+    setDrawTarget(-2);
+    drawImageStretched(0, 0, 16, 16, canvas, 1);
+    EXPECT_EQ(backPixel(15, 15) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(backPixel(7, 7) & 0xFFFFFFu, 0xFF0000u);
+}
+
 TEST_F(DrawBatchTest, ThreadCountIsKeptWithinItsLimits) {
     const struct {
         int asked, kept;
