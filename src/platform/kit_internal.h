@@ -14,6 +14,8 @@ struct Pixels {
     std::vector<uint32_t> data;
     int w = 0, h = 0;
     uint32_t version = 0;  // bumped whenever the buffer is a draw target
+    // The draw batch round (kit_workers.cpp) in which recorded draws last wrote or read the buffer.
+    mutable uint64_t writtenInRound = 0, readInRound = 0;
 };
 
 // A row of a picture split into runs of opaque and partly transparent pixels; fully transparent

@@ -139,17 +139,10 @@ struct Batch {
     std::vector<MappedShape> shapes;
     std::vector<std::vector<uint32_t>> bands;  // per band, the records touching it in order
     int bandCount = 0;
-    std::vector<const Pixels*> written, read;
+    uint64_t round = 1;  // bumped by every flush; buffers carry the round they were last used in
 };
 
 Batch s_batch;
-
-bool holds(const std::vector<const Pixels*>& v, const Pixels* p) {
-    return std::find(v.begin(), v.end(), p) != v.end();
-}
-void note(std::vector<const Pixels*>& v, const Pixels* p) {
-    if (p && !holds(v, p)) v.push_back(p);
-}
 
 void drawBand(int b, void*) {
     const int band1 = b * kBandRows, band2 = band1 + kBandRows;
@@ -164,14 +157,14 @@ void drawBand(int b, void*) {
 // With one drawing thread nothing is recorded: every draw is made at once.
 bool drawBatchOpen() { return s_batch.depth > 0 && pool().wanted > 1; }
 bool batchHasRecords() { return !s_batch.ops.empty(); }
-bool batchWrites(const Pixels* p) { return holds(s_batch.written, p); }
+bool batchWrites(const Pixels* p) { return p && p->writtenInRound == s_batch.round; }
 
 void recordOp(const DrawOp& op, const MappedShape* shape, const Pixels* target, const Pixels* source, int yTop,
               int yBottom) {
     if (yTop >= yBottom) return;
-    if ((source && holds(s_batch.written, source)) || holds(s_batch.read, target)) flushDrawBatch();
-    note(s_batch.written, target);
-    note(s_batch.read, source);
+    if ((source && source->writtenInRound == s_batch.round) || target->readInRound == s_batch.round) flushDrawBatch();
+    target->writtenInRound = s_batch.round;
+    if (source) source->readInRound = s_batch.round;
     const uint32_t index = uint32_t(s_batch.ops.size());
     s_batch.ops.push_back(op);
     if (shape) {
@@ -193,8 +186,7 @@ void flushDrawBatch() {
     s_batch.bandCount = 0;
     s_batch.ops.clear();
     s_batch.shapes.clear();
-    s_batch.written.clear();
-    s_batch.read.clear();
+    s_batch.round++;
 }
 
 }  // namespace kit
