@@ -1,7 +1,10 @@
-// kit_workers.cpp — a small pool of drawing threads. One round at a time: the caller publishes the
-// round under the lock, the workers and the caller claim jobs by an atomic counter, and the last job
-// done wakes the caller. Everything a job reads was written before the round was published (the
-// lock orders it), and the caller reads the results only after every job has reported under the lock.
+// kit_workers.cpp — a small pool of drawing threads, and the draw batch they work through.
+//
+// One round of jobs at a time: the caller publishes the round under the lock, the workers (and the
+// caller, when it waits for the round) claim jobs by an atomic counter, and the last job done wakes
+// the caller. Everything a job reads was written before the round was published (the lock orders
+// it), and the caller touches the results only after every job has reported under the lock. While a
+// round runs, the caller records the next list of draws into other memory.
 #include "platform/kit_workers.h"
 
 #include "platform/kit.h"
@@ -40,6 +43,7 @@ struct Pool {
     int wanted = defaultThreads();
 
     int active = 0;  // workers inside the current round
+    bool inFlight = false;  // a round was started and not yet finished (the caller's side only)
 
     // Claims and runs jobs of the round (job, ctx, jobs were read under the lock); the count
     // finished is reported under the lock.
@@ -80,7 +84,20 @@ struct Pool {
         for (int i = 1; i < wanted; i++) threads.emplace_back([this] { loop(); });
     }
 
+    // Takes the jobs of the round out that no worker has taken, and waits for the round to end.
+    void finish() {
+        if (!inFlight) return;
+        work(job, ctx, jobs, false);
+        std::unique_lock<std::mutex> g(lock);
+        done.wait(g, [&] { return left == 0 && active == 0; });
+        job = nullptr;
+        ctx = nullptr;
+        jobs = 0;
+        inFlight = false;
+    }
+
     void stop() {
+        finish();
         {
             std::lock_guard<std::mutex> g(lock);
             stopping = true;
@@ -101,10 +118,11 @@ Pool& pool() {
 
 }  // namespace
 
-void runJobs(int jobs, void (*job)(int, void*), void* ctx) {
+void startJobs(int jobs, void (*job)(int, void*), void* ctx) {
     if (jobs <= 0) return;
+    finishJobs();
     Pool& p = pool();
-    if (p.wanted <= 1 || jobs == 1) {
+    if (p.wanted <= 1) {
         for (int j = 0; j < jobs; j++) job(j, ctx);
         return;
     }
@@ -118,13 +136,21 @@ void runJobs(int jobs, void (*job)(int, void*), void* ctx) {
         p.next.store(0, std::memory_order_relaxed);
         p.round++;
     }
+    p.inFlight = true;
     p.wake.notify_all();
-    p.work(job, ctx, jobs, false);
-    std::unique_lock<std::mutex> g(p.lock);
-    p.done.wait(g, [&] { return p.left == 0 && p.active == 0; });
-    p.job = nullptr;
-    p.ctx = nullptr;
-    p.jobs = 0;
+}
+
+void finishJobs() { pool().finish(); }
+
+void runJobs(int jobs, void (*job)(int, void*), void* ctx) {
+    if (jobs <= 0) return;
+    if (pool().wanted <= 1 || jobs == 1) {
+        finishJobs();
+        for (int j = 0; j < jobs; j++) job(j, ctx);
+        return;
+    }
+    startJobs(jobs, job, ctx);
+    finishJobs();
 }
 
 int workerThreads() { return pool().wanted; }
@@ -133,59 +159,102 @@ int workerThreads() { return pool().wanted; }
 
 namespace {
 
-struct Batch {
-    int depth = 0;  // nested begin calls
+// One list of records with its bands.
+struct Records {
     std::vector<DrawOp> ops;
     std::vector<MappedShape> shapes;
     std::vector<std::vector<uint32_t>> bands;  // per band, the records touching it in order
     int bandCount = 0;
-    uint64_t round = 1;  // bumped by every flush; buffers carry the round they were last used in
+
+    void clear() {
+        for (int b = 0; b < bandCount; b++) bands[size_t(b)].clear();
+        bandCount = 0;
+        ops.clear();
+        shapes.clear();
+    }
+};
+
+// Records are kept in two lists: one being drawn by the workers (started once it held kHandOver
+// records, so that drawing goes on while the caller keeps asking for draws) and one being filled.
+// A list is drawn only after the one before it is finished, so the order of every draw holds.
+constexpr size_t kHandOver = 384;
+
+struct Batch {
+    int depth = 0;  // nested begin calls
+    Records lists[2];
+    int filling = 0;         // the list being filled
+    bool drawing = false;    // the other list is being drawn
+    uint64_t round = 1;      // of the list being filled; buffers carry the round they were last used in
 };
 
 Batch s_batch;
 
-void drawBand(int b, void*) {
+void drawBand(int b, void* ctx) {
+    const Records& r = *static_cast<const Records*>(ctx);
     const int band1 = b * kBandRows, band2 = band1 + kBandRows;
-    for (uint32_t i : s_batch.bands[size_t(b)]) {
-        const DrawOp& op = s_batch.ops[i];
-        executeOp(op, op.kind == OP_MAPPED ? &s_batch.shapes[size_t(op.shape)] : nullptr, band1, band2);
+    for (uint32_t i : r.bands[size_t(b)]) {
+        const DrawOp& op = r.ops[i];
+        executeOp(op, op.kind == OP_MAPPED ? &r.shapes[size_t(op.shape)] : nullptr, band1, band2);
     }
+}
+
+// Waits for the list being drawn (helping with it) and forgets it.
+void finishDrawing() {
+    if (!s_batch.drawing) return;
+    finishJobs();
+    s_batch.lists[1 - s_batch.filling].clear();
+    s_batch.drawing = false;
+}
+
+// Hands the list being filled to the workers; the caller goes on filling the other one.
+void handOver() {
+    finishDrawing();
+    Records& r = s_batch.lists[s_batch.filling];
+    s_batch.drawing = true;
+    s_batch.filling = 1 - s_batch.filling;
+    s_batch.round++;
+    startJobs(r.bandCount, drawBand, &r);
 }
 
 }  // namespace
 
 // With one drawing thread nothing is recorded: every draw is made at once.
 bool drawBatchOpen() { return s_batch.depth > 0 && pool().wanted > 1; }
-bool batchHasRecords() { return !s_batch.ops.empty(); }
-bool batchWrites(const Pixels* p) { return p && p->writtenInRound == s_batch.round; }
+bool batchHasRecords() { return s_batch.drawing || !s_batch.lists[s_batch.filling].ops.empty(); }
+bool batchWrites(const Pixels* p) {
+    return p && (p->writtenInRound == s_batch.round || (s_batch.drawing && p->writtenInRound == s_batch.round - 1));
+}
 
 void recordOp(const DrawOp& op, const MappedShape* shape, const Pixels* target, const Pixels* source, int yTop,
               int yBottom) {
     if (yTop >= yBottom) return;
+    // Within one list a draw must not read what an earlier one writes, nor write what one reads; the
+    // list being drawn is finished before this one starts, so only the list being filled counts.
     if ((source && source->writtenInRound == s_batch.round) || target->readInRound == s_batch.round) flushDrawBatch();
     target->writtenInRound = s_batch.round;
     if (source) source->readInRound = s_batch.round;
-    const uint32_t index = uint32_t(s_batch.ops.size());
-    s_batch.ops.push_back(op);
+    Records& r = s_batch.lists[s_batch.filling];
+    const uint32_t index = uint32_t(r.ops.size());
+    r.ops.push_back(op);
     if (shape) {
-        s_batch.ops.back().shape = int(s_batch.shapes.size());
-        s_batch.shapes.push_back(*shape);
+        r.ops.back().shape = int(r.shapes.size());
+        r.shapes.push_back(*shape);
     }
     const int b1 = yTop / kBandRows, b2 = (yBottom - 1) / kBandRows + 1;
-    if (b2 > s_batch.bandCount) {
-        if (size_t(b2) > s_batch.bands.size()) s_batch.bands.resize(size_t(b2));
-        s_batch.bandCount = b2;
+    if (b2 > r.bandCount) {
+        if (size_t(b2) > r.bands.size()) r.bands.resize(size_t(b2));
+        r.bandCount = b2;
     }
-    for (int b = b1; b < b2; b++) s_batch.bands[size_t(b)].push_back(index);
+    for (int b = b1; b < b2; b++) r.bands[size_t(b)].push_back(index);
+    if (r.ops.size() >= kHandOver) handOver();
 }
 
 void flushDrawBatch() {
-    if (s_batch.ops.empty()) return;
-    runJobs(s_batch.bandCount, drawBand, nullptr);
-    for (int b = 0; b < s_batch.bandCount; b++) s_batch.bands[size_t(b)].clear();
-    s_batch.bandCount = 0;
-    s_batch.ops.clear();
-    s_batch.shapes.clear();
+    finishDrawing();
+    Records& r = s_batch.lists[s_batch.filling];
+    if (r.ops.empty()) return;
+    runJobs(r.bandCount, drawBand, &r);
+    r.clear();
     s_batch.round++;
 }
 

@@ -72,6 +72,12 @@ bool batchWrites(const Pixels* p);  // some record not drawn yet writes these pi
 // With one drawing thread (or one job) everything runs on the caller.
 void runJobs(int jobs, void (*job)(int j, void* ctx), void* ctx);
 
+// The same, started without waiting: the workers take the jobs while the caller goes on. At most
+// one round is out at a time (starting another finishes the first); finishJobs has the caller take
+// the jobs not yet taken and returns when all are done.
+void startJobs(int jobs, void (*job)(int j, void* ctx), void* ctx);
+void finishJobs();
+
 int workerThreads();            // threads that take jobs, the caller included
 void setWorkerThreads(int n);   // 1 .. 8; the workers are started again on the next runJobs
 
