@@ -468,6 +468,7 @@ void execMapped(const DrawOp& op, const MappedShape& shape, int band1, int band2
     // by the picture blits' span loop for pictures with alpha.
     const SpanFn blendRow = t.alpha ? nullptr : pickSpan(c.kind, c.bright);
     uint32_t samples[kSampleRun];
+    const int64_t fdu = toFixed(m[0]), fdv = toFixed(m[3]);  // the steps along a row
     // The edges that are not level, each with its rows [lo, hi); a row centre crosses an edge when
     // it lies in them, at the same x as a + (yc - a.y) (b.x - a.x) / (b.y - a.y).
     struct Edge {
@@ -502,12 +503,10 @@ void execMapped(const DrawOp& op, const MappedShape& shape, int band1, int band2
             double uEnd = u + m[0] * (xe - xs), vEnd = v + m[3] * (xe - xs);
             bool fixed = !sm.bilinear && std::fabs(u) < kFixedLimit && std::fabs(v) < kFixedLimit &&
                          std::fabs(uEnd) < kFixedLimit && std::fabs(vEnd) < kFixedLimit;
-            int64_t fu = 0, fv = 0, fdu = 0, fdv = 0;
+            int64_t fu = 0, fv = 0;
             if (fixed) {
                 fu = toFixed(u);
                 fv = toFixed(v);
-                fdu = toFixed(m[0]);
-                fdv = toFixed(m[3]);
             }
             for (int x = xs; x < xe;) {
                 int n = std::min(xe - x, kSampleRun);
