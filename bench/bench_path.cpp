@@ -120,7 +120,8 @@ void BM_RouteFast(benchmark::State& state) {
 BENCHMARK(BM_RouteFast)->Unit(benchmark::kMicrosecond);
 
 // 255 enemies spread over the map re-plan after one tower is built: all of them (total), and the
-// busiest frame once the distance rule has staggered them.
+// busiest frame once the distance rule has staggered them. Each frame's routes are timed as the
+// game runs them, so the frame of the build also pays for the search taking in the new costs.
 void BM_StaggeredReroutes255(benchmark::State& state) {
     MapGrid& g = *stage().grid;
     std::mt19937 rng(255);
@@ -134,30 +135,36 @@ void BM_StaggeredReroutes255(benchmark::State& state) {
         double d2 = (x - towerX) * (x - towerX) + (y - towerY) * (y - towerY);
         walkers.push_back({x, y, rerouteDelayFor(d2, int(walkers.size()))});
     }
+    constexpr int kFrames = 15;
     int busiest = 0;
-    for (int frame = 0; frame < 15; frame++) {
+    for (int frame = 0; frame < kFrames; frame++) {
         int n = 0;
         for (const Walker& w : walkers) n += w.delay == frame;
         busiest = std::max(busiest, n);
     }
     PathPoint path[kPathCapacity];
-    blockCell(&g, 48, 0, 30);
-    double seconds = 0;
+    double seconds = 0, busiestSeconds = 0;
     for (auto _ : state) {
-        double begin = figures::threadSeconds();
-        for (size_t i = 0; i < walkers.size(); i++)
-            benchmark::DoNotOptimize(planRoute(g, walkers[i].x, 0, walkers[i].y, 95 * 32 + 16, 0, 33 * 32 + 16, path,
-                                               "enemy", int(i)));
-        seconds = figures::threadSeconds() - begin;
+        blockCell(&g, 48, 0, 30);
+        seconds = busiestSeconds = 0;
+        for (int frame = 0; frame < kFrames; frame++) {
+            double begin = figures::threadSeconds();
+            for (size_t i = 0; i < walkers.size(); i++)
+                if (walkers[i].delay == frame)
+                    benchmark::DoNotOptimize(planRoute(g, walkers[i].x, 0, walkers[i].y, 95 * 32 + 16, 0,
+                                                       33 * 32 + 16, path, "enemy", int(i)));
+            double frameSeconds = figures::threadSeconds() - begin;
+            seconds += frameSeconds;
+            busiestSeconds = std::max(busiestSeconds, frameSeconds);
+        }
+        unblockCell(&g, 48, 0, 30);
     }
-    unblockCell(&g, 48, 0, 30);
-    double perRoute = seconds / double(walkers.size());
     state.counters["total_ms"] = seconds * 1000;
     state.counters["busiest_frame_routes"] = busiest;
-    state.counters["busiest_frame_ms"] = perRoute * busiest * 1000;
+    state.counters["busiest_frame_ms"] = busiestSeconds * 1000;
     // A tower built with the stage full must not cost a frame: the re-routes, the tick and the drawing
     // share it, so the re-routes of the busiest frame keep below half of it.
-    figures::reportFrameShare(state, perRoute * busiest, 0.5);
+    figures::reportFrameShare(state, busiestSeconds, 0.5);
 }
 BENCHMARK(BM_StaggeredReroutes255)->Unit(benchmark::kMillisecond)->Iterations(5);
 

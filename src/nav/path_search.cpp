@@ -111,14 +111,30 @@ static unsigned char packLink(const MapGrid& grid, int cell, int l) {
     return kOtherLink;
 }
 
-// The packed links follow the cells: repacked whenever the grid says its links changed.
+// The packed links follow the cells: after one tower change only the cells around it are
+// repacked (blockCell and unblockCell touch the links of its eight neighbours), after anything
+// else all of them.
 static void packLinks(MapGrid& grid) {
     size_t bytes = size_t(grid.cellCount) * kCellLinks;
     if (grid.packedLinks.size() == bytes && grid.packedRevision == grid.linkRevision) return;
-    grid.packedLinks.resize(bytes);
-    unsigned char* out = grid.packedLinks.data();
-    for (int c = 0; c < grid.cellCount; c++)
-        for (int l = 0; l < kCellLinks; l++) *out++ = packLink(grid, c, l);
+    unsigned char* out = nullptr;
+    int changed = grid.linkChangedCell;
+    if (grid.packedLinks.size() == bytes && grid.packedRevision + 1 == grid.linkRevision && changed >= 0 &&
+        changed < grid.cellCount) {
+        out = grid.packedLinks.data();
+        int col = changed % grid.cols, row = changed / grid.cols % grid.rows, layer = changed / grid.cols / grid.rows;
+        for (int r = row - 1; r <= row + 1; r++)
+            for (int c = col - 1; c <= col + 1; c++) {
+                if (!cellInGrid(grid, c, layer, r)) continue;
+                int cell = cellIndex(grid, c, layer, r);
+                for (int l = 0; l < kCellLinks; l++) out[size_t(cell) * kCellLinks + size_t(l)] = packLink(grid, cell, l);
+            }
+    } else {
+        grid.packedLinks.resize(bytes);
+        out = grid.packedLinks.data();
+        for (int c = 0; c < grid.cellCount; c++)
+            for (int l = 0; l < kCellLinks; l++) *out++ = packLink(grid, c, l);
+    }
     grid.packedRevision = grid.linkRevision;
 }
 
@@ -339,7 +355,10 @@ int findRoute(MapGrid& grid) {
             break;
         }
         reserveOpen(open);
+        // First the steps that improve on their target, gathered without a branch (whether a
+        // step improves is a coin toss the processor would often guess wrong), then those.
         const unsigned char* code = packed + size_t(closed) * kCellLinks;
+        int target[kCellLinks], reach[kCellLinks], better = 0;
         for (int l = 0; l < kCellLinks; l++) {
             if (code[l] == 0) continue;
             int t, d;
@@ -351,8 +370,14 @@ int findRoute(MapGrid& grid) {
                 t = link.target;
                 d = closedDistance + link.cost;
             }
+            target[better] = t;
+            reach[better] = d;
+            better += d < distance[t];
+        }
+        for (int i = 0; i < better; i++) {
+            const int t = target[i], d = reach[i];
             const int old = distance[t];
-            if (d >= old) continue;
+            if (d >= old) continue; // the same target twice: the earlier link has improved it
             int rank;
             if (old == kUnreachedDistance) {
                 rank = reachedCount++;

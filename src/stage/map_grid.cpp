@@ -224,6 +224,7 @@ int loadMapText(MapGrid& grid, const char* text, size_t length, const char* path
     grid.heap.clear();
     grid.heap.reserve(cells);
     grid.linkRevision++;
+    grid.linkChangedCell = -1;
     return 0;
 }
 
@@ -311,6 +312,7 @@ void buildLinks(MapGrid* grid) {
     }
     g.cells = g.baseCells;
     g.linkRevision++;
+    g.linkChangedCell = -1;
 }
 
 void linkStair(MapGrid* grid, int colA, int layerA, int rowA, int colB, int layerB, int rowB) {
@@ -321,6 +323,7 @@ void linkStair(MapGrid* grid, int colA, int layerA, int rowA, int colB, int laye
     g.baseCells[size_t(b)].links[kStairLink] = {1, a, kDiagonalCost};
     g.cells = g.baseCells;
     g.linkRevision++;
+    g.linkChangedCell = -1;
 }
 
 // ---- Stage objects ----------------------------------------------------------------------------------
@@ -414,6 +417,7 @@ void blockCell(MapGrid* grid, int col, int layer, int row) {
     if (!cellInGrid(g, col, layer, row)) return;
     g.kinds[size_t(cellIndex(g, col, layer, row))] = KIND_WALL;
     g.linkRevision++;
+    g.linkChangedCell = cellIndex(g, col, layer, row);
     for (int d = 0; d < 8; d++) {
         int ncol = col + kDirections[d].dx, nrow = row + kDirections[d].dy;
         if (!cellInGrid(g, ncol, layer, nrow)) continue;
@@ -446,6 +450,7 @@ void unblockCell(MapGrid* grid, int col, int layer, int row) {
     if (!cellInGrid(g, col, layer, row)) return;
     g.kinds[size_t(cellIndex(g, col, layer, row))] = 0;
     g.linkRevision++;
+    g.linkChangedCell = cellIndex(g, col, layer, row);
     for (int d = 0; d < 8; d++) {
         int ncol = col + kDirections[d].dx, nrow = row + kDirections[d].dy;
         if (!cellInGrid(g, ncol, layer, nrow)) continue;

@@ -135,6 +135,7 @@ struct MapGrid {
     std::vector<unsigned char> packedLinks;
     unsigned packedRevision;
     unsigned linkRevision;
+    int linkChangedCell; // the cell blockCell or unblockCell last changed around; -1 after wider changes
 
     char path[256]; // the file the grid was read from, for error messages
 };

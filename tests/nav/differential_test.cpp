@@ -2,6 +2,7 @@
 // waypoints, the same answers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "map/map_fixture.h"
@@ -69,16 +70,36 @@ static Outcome run(MapGrid& g, bool literal, int sx, int sy, int sz, int gx, int
     return o;
 }
 
-static void compareOn(std::mt19937& rng, int cols, int rows, int pairs, int trial, int* longOpenLists) {
-    TestMap map = loadPicture(randomMap(rng, cols, rows));
-    ASSERT_NE(map.grid, nullptr);
-    MapGrid& g = *map.grid;
-    int towers = int(rng() % (size_t(cols * rows) / 4 + 1));
-    for (int i = 0; i < towers; i++) {
+// Towers built and removed between two searches: none, one (the search takes in the costs around
+// it) or several.
+static void changeTowers(std::mt19937& rng, MapGrid& g, std::vector<std::array<int, 3>>& towers) {
+    int changes = int(rng() % 4);
+    for (int i = 0; i < changes; i++) {
+        if (!towers.empty() && rng() % 2) {
+            size_t k = rng() % towers.size();
+            unblockCell(&g, towers[k][0], towers[k][1], towers[k][2]);
+            towers.erase(towers.begin() + long(k));
+            continue;
+        }
+        int col = int(rng() % size_t(g.cols)), row = int(rng() % size_t(g.rows)), layer = int(rng() % 2);
+        if (g.kinds[size_t(cellIndex(g, col, layer, row))] == 1) continue;
+        blockCell(&g, col, layer, row);
+        towers.push_back({col, layer, row});
+    }
+}
+
+static void compareOn(std::mt19937& rng, MapGrid& g, int pairs, int trial, int* longOpenLists) {
+    const int cols = g.cols, rows = g.rows;
+    std::vector<std::array<int, 3>> towers;
+    int count = int(rng() % (size_t(cols * rows) / 4 + 1));
+    for (int i = 0; i < count; i++) {
         int col = int(rng() % size_t(cols)), row = int(rng() % size_t(rows)), layer = int(rng() % 2);
-        if (g.kinds[size_t(cellIndex(g, col, layer, row))] != 1) blockCell(&g, col, layer, row);
+        if (g.kinds[size_t(cellIndex(g, col, layer, row))] == 1) continue;
+        blockCell(&g, col, layer, row);
+        towers.push_back({col, layer, row});
     }
     for (int pair = 0; pair < pairs; pair++) {
+        if (pair > 0) changeTowers(rng, g, towers);
         // Positions anywhere in a cell, now and then just outside the grid.
         auto coordinate = [&](int cells) { return int(rng() % size_t(cells * 32 + 8)) - 4; };
         int sx = coordinate(cols), sy = coordinate(rows), sz = int(rng() % 2) * 32;
@@ -103,12 +124,18 @@ static void compareOn(std::mt19937& rng, int cols, int rows, int pairs, int tria
     }
 }
 
+static void compareOnRandomMap(std::mt19937& rng, int cols, int rows, int pairs, int trial, int* longOpenLists) {
+    TestMap map = loadPicture(randomMap(rng, cols, rows));
+    ASSERT_NE(map.grid, nullptr);
+    compareOn(rng, *map.grid, pairs, trial, longOpenLists);
+}
+
 TEST(SearchDifferential, FastAndReferenceSearchesAgreeOnSmallRandomMaps) {
     std::mt19937 rng(20240611);
     int longOpenLists = 0;
     for (int trial = 0; trial < 3000; trial++) {
         int cols = 1 + int(rng() % 12), rows = 1 + int(rng() % 12);
-        compareOn(rng, cols, rows, 4, trial, &longOpenLists);
+        compareOnRandomMap(rng, cols, rows, 4, trial, &longOpenLists);
         if (HasFatalFailure()) return;
     }
     // Towers make cells improve more than once: the open list outgrows the cell count.
@@ -119,7 +146,28 @@ TEST(SearchDifferential, FastAndReferenceSearchesAgreeOnLargerRandomMaps) {
     std::mt19937 rng(77);
     int longOpenLists = 0;
     for (int trial = 0; trial < 40; trial++) {
-        compareOn(rng, 20 + int(rng() % 20), 20 + int(rng() % 12), 3, trial, &longOpenLists);
+        compareOnRandomMap(rng, 20 + int(rng() % 20), 20 + int(rng() % 12), 3, trial, &longOpenLists);
         if (HasFatalFailure()) return;
     }
+}
+
+// A stage-sized map of open ground between wall ribs, where routes are long and many cells share a
+// distance, with towers coming and going between the searches.
+TEST(SearchDifferential, FastAndReferenceSearchesAgreeOnAStageSizedMap) {
+    std::mt19937 rng(9666);
+    const int cols = 96, rows = 66;
+    MapPicture p;
+    p.ground.assign(size_t(rows), std::string(size_t(cols), '.'));
+    p.upper.assign(size_t(rows), std::string(size_t(cols), '#'));
+    for (int row = 0; row < rows; row++)
+        for (int col = 0; col < cols; col++) {
+            char& c = p.ground[size_t(row)][size_t(col)];
+            if ((col % 8 == 4 && (row + col) % 21 > 3) || rng() % 100 < 5) c = '#';
+            if (row >= 20 && row < 46) p.upper[size_t(row)][size_t(col)] = rng() % 100 < 5 ? '#' : '.';
+        }
+    for (int i = 0; i < 10; i++) p.ground[size_t(21 + i * 2)][size_t(2 + i * 9)] = 'S';
+    TestMap map = loadPicture(p);
+    ASSERT_NE(map.grid, nullptr);
+    int longOpenLists = 0;
+    compareOn(rng, *map.grid, 12, 0, &longOpenLists);
 }
