@@ -6,7 +6,8 @@
 // picture; the pre-stretched pixels are the same nearest samples the stretched draw would take.
 //
 // The towers' lights are multiplied into the canvas here rather than by one kit draw each: the
-// canvas is walked once, row by row, and on each row the lights that cross it are multiplied in
+// canvas is walked once, row by row (bands of rows on the kit's drawing threads; a row depends on
+// nothing but itself and the lights), and on each row the lights that cross it are multiplied in
 // tower order with the kit's multiply (round(d * s / 255) per colour), 32 pixels at a time in
 // vectors. Grey lights on a grey row (the usual case) need one lane a pixel instead of four. Lights
 // only ever darken the canvas and the frame loses round(canvas * 30 / 255) per colour, so once every
