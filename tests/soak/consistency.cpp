@@ -3,6 +3,7 @@
 // a fault in blocking, unblocking or the rewind's bookkeeping shows as a difference.
 #include "soak/consistency.h"
 
+#include "nav/path_search.h"
 #include "stage/data_file.h"
 
 #include <cstdio>
@@ -201,10 +202,56 @@ std::vector<std::string> checkUnitRecords(const Game& game, const MapGrid& fresh
     return out;
 }
 
-std::string consistencyReport(const Game& game, const MapGrid& live, const MapGrid& fresh) {
+namespace {
+
+// Plans the same walk on both grids and names the first difference.
+void compareRoute(std::vector<std::string>& out, MapGrid& live, MapGrid& expected, const char* who, int index,
+                  double x, double z, double y, double gx, double gz, double gy) {
+    static PathPoint got[kPathCapacity], want[kPathCapacity];
+    int n = planRoute(live, x, z, y, gx, gz, gy, got, who, index);
+    int m = planRoute(expected, x, z, y, gx, gz, gy, want, who, index);
+    if (n != m) {
+        fault(out, "%s[%d] from (%.0f,%.0f,%.0f): %d waypoints, the map with the standing towers gives %d", who, index, x,
+              z, y, n, m);
+        return;
+    }
+    for (int k = 0; k < n; k++) {
+        if (got[k].x == want[k].x && got[k].y == want[k].y && got[k].z == want[k].z) continue;
+        fault(out, "%s[%d] from (%.0f,%.0f,%.0f): waypoint %d is (%d,%d,%d), the map with the standing towers gives (%d,%d,%d)",
+              who, index, x, z, y, k, got[k].x, got[k].z, got[k].y, want[k].x, want[k].z, want[k].y);
+        return;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> checkRoutes(const Game& game, MapGrid& live, const MapGrid& fresh, int maxWalkers) {
+    std::vector<std::string> out;
+    if (live.cellCount != fresh.cellCount) return out; // checkPathGraph names it
+    MapGrid expected = fresh;
+    for (const Tower& t : game.tower)
+        if (t.active == 1) blockCell(&expected, t.col, t.layer, t.row);
+    int walkers = 0;
+    for (int i = 0; i < kEnemies && walkers < maxWalkers; i++) {
+        const Enemy& e = game.enemy[i];
+        if (e.active != 1) continue;
+        walkers++;
+        if (e.headingToExit) compareRoute(out, live, expected, "enemy", i, e.x, e.z, e.y, e.exitX, e.exitZ, e.exitY);
+        else compareRoute(out, live, expected, "enemy", i, e.x, e.z, e.y, e.goalX, e.goalZ, e.goalY);
+    }
+    for (int k = 0; k < kSouls; k++) {
+        const Soul& s = game.soul[k];
+        if (s.state == SOUL_DROPPED) compareRoute(out, live, expected, "soul", k, s.x, s.z, s.y, s.homeCol * 32.0, s.homeLayer * 32.0,
+                                                     s.homeRow * 32.0);
+    }
+    return out;
+}
+
+std::string consistencyReport(const Game& game, MapGrid& live, const MapGrid& fresh, int maxWalkers) {
     std::vector<std::string> all = checkPathGraph(game, live, fresh);
     std::vector<std::string> units = checkUnitRecords(game, fresh);
     all.insert(all.end(), units.begin(), units.end());
+    if (all.empty()) all = checkRoutes(game, live, fresh, maxWalkers); // only a sound graph is worth searching
     std::string text;
     const size_t shown = 20;
     for (size_t i = 0; i < all.size() && i < shown; i++) text += all[i] + "\n";

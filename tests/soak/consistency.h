@@ -31,5 +31,12 @@ std::vector<std::string> checkPathGraph(const Game& game, const MapGrid& live, c
 // their counts. One line per fault, empty when consistent.
 std::vector<std::string> checkUnitRecords(const Game& game, const MapGrid& fresh);
 
-// Both checks, joined into one text for a test message ("" when consistent).
-std::string consistencyReport(const Game& game, const MapGrid& live, const MapGrid& fresh);
+// The routes the search finds on `live` for the walkers now on the map (at most `maxWalkers`
+// enemies, and every dropped soul) against those it finds on the fresh grid with the standing
+// towers blocked: a search that sees another graph than the cells hold (a stale cache, a buffer
+// left over from an earlier search) shows here. `live`'s search buffers are overwritten, which the
+// game allows between frames (walkers copy their route out at once).
+std::vector<std::string> checkRoutes(const Game& game, MapGrid& live, const MapGrid& fresh, int maxWalkers);
+
+// The three checks, joined into one text for a test message ("" when consistent).
+std::string consistencyReport(const Game& game, MapGrid& live, const MapGrid& fresh, int maxWalkers = 8);

@@ -106,4 +106,21 @@ TEST_F(ConsistencyTest, EachKindOfFaultIsReported) {
     }
 }
 
+// The route check plans every walker's way on the live grid and on the map with the towers blocked:
+// a live graph that differs in what the search sees (here one dear step on the straight way) shows.
+TEST_F(ConsistencyTest, RoutesDifferWhenTheSearchSeesAnotherGraph) {
+    stand(0, 3, 1);
+    placeEnemy(0, 16, 3 * 32 + 16); // at the west entrance, bound for the lamp's access cell
+    g_game.enemy[0].goalX = 6 * 32 + 16, g_game.enemy[0].goalY = 3 * 32 + 16;
+    g_game.aliveEnemies = 1;
+    MapGrid& g = *g_game.map;
+    EXPECT_TRUE(checkRoutes(g_game, g, *fresh, 8).empty());
+    blockCell(&g, 5, 0, 3); // the search's own records of the links are renewed; then by hand:
+    unblockCell(&g, 5, 0, 3);
+    g.cells[size_t(cellIndex(g, 4, 0, 3))].links[2].cost = 5000; // the straight way east made dear
+    std::vector<std::string> routes = checkRoutes(g_game, g, *fresh, 8);
+    ASSERT_FALSE(routes.empty());
+    EXPECT_NE(routes[0].find("enemy[0] from (16,0,112)"), std::string::npos) << routes[0];
+}
+
 } // namespace

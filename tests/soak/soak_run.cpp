@@ -120,11 +120,20 @@ struct Scrapper {
     }
 };
 
-// Backspace presses: one press, or a quick run of two or three one frame apart.
+// Backspace presses: one press, or a quick run of two or three one frame apart; some come while
+// the pause menu is open (Escape three frames before, the autoplayer kept off Escape until then).
 struct Presser {
-    std::vector<int> downFrames; // frames (of the run) on which Backspace is down
-    bool downAt(int frame) const {
-        return std::find(downFrames.begin(), downFrames.end(), frame) != downFrames.end();
+    std::vector<int> downFrames;   // frames (of the run) on which Backspace is down
+    std::vector<int> pausedFrames; // frames on which a paused press is due
+    static bool has(const std::vector<int>& frames, int frame) {
+        return std::find(frames.begin(), frames.end(), frame) != frames.end();
+    }
+    bool downAt(int frame) const { return has(downFrames, frame); }
+    // -1 leave Escape to the autoplayer, else Escape held (1) or up (0) this frame
+    int escapeAt(int frame) const {
+        for (int f : pausedFrames)
+            if (frame >= f - 3 && frame <= f) return frame == f - 3;
+        return -1;
     }
 };
 
@@ -171,7 +180,12 @@ SoakResult soakRunStage(const SoakPlan& plan) {
             bool rewind = scrapsLeft == 0 || (pressesLeft > 0 && int(rng() % unsigned(pressesLeft + scrapsLeft)) < pressesLeft);
             if (rewind) {
                 int run = 1 + (rng() % 3 == 0) + (rng() % 9 == 0);
-                for (int k = 0; k < run && pressesLeft > 0; k++, pressesLeft--) presser.downFrames.push_back(frame + 2 * k);
+                int first = frame;
+                if (rng() % 4 == 0 && g_game.cursorMode == 1) { // from the pause menu
+                    first = frame + 3;
+                    presser.pausedFrames.push_back(first);
+                }
+                for (int k = 0; k < run && pressesLeft > 0; k++, pressesLeft--) presser.downFrames.push_back(first + 2 * k);
             } else if (scrapper.start(rng)) {
                 scrapsLeft--;
             }
@@ -181,6 +195,9 @@ SoakResult soakRunStage(const SoakPlan& plan) {
         if (!scrapper.busy() || !scrapper.frame()) autoplayFrame();
         bool pressed = presser.downAt(frame);
         headlessSetKey(KEY_BACKSPACE, pressed ? 1 : 0);
+        int escape = presser.escapeAt(frame);
+        if (escape >= 0) headlessSetKey(KEY_ESCAPE, escape);
+        bool paused = inPlay() && g_game.cursorMode == 3;
         int towersBefore = inPlay() ? g_game.towerCount : 0;
         int heldBefore = g_rewindCount;
 
@@ -198,6 +215,7 @@ SoakResult soakRunStage(const SoakPlan& plan) {
                 result.rewinds++;
                 result.quickPresses += g_rewindCount < heldBefore;
                 result.rewindsWithTowers += towersBefore > 0;
+                result.pausedRewinds += paused;
             }
             check("after Backspace");
         } else if (plan.checkEvery > 0 && frame % plan.checkEvery == 0) {

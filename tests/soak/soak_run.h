@@ -33,6 +33,7 @@ struct SoakResult {
     int presses = 0;        // Backspace presses made
     int rewinds = 0;        // presses that turned the stage back
     int quickPresses = 0;   // rewinds that went one snapshot further back
+    int pausedRewinds = 0;  // rewinds pressed in the pause menu
     int scrapsDone = 0;
     int towersSeen = 0;     // most towers standing at any check
     int checks = 0;

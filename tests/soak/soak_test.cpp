@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 
 namespace {
 
@@ -34,10 +35,10 @@ protected:
     }
     static void print(const char* name, const SoakPlan& plan, const SoakResult& r) {
         std::printf("%s stage %d %s: %s after %d frames in %.1f s; %d checks, up to %d towers; %d presses, "
-                    "%d rewinds (%d quick, %d with towers standing), %d scraps\n",
+                    "%d rewinds (%d quick, %d with towers standing, %d paused), %d scraps\n",
                     name, plan.stage, plan.mode ? "hard" : "normal",
                     r.outcome > 0 ? "cleared" : r.outcome < 0 ? "lost" : "running", r.frames, r.wallSeconds, r.checks,
-                    r.towersSeen, r.presses, r.rewinds, r.quickPresses, r.rewindsWithTowers, r.scrapsDone);
+                    r.towersSeen, r.presses, r.rewinds, r.quickPresses, r.rewindsWithTowers, r.pausedRewinds, r.scrapsDone);
     }
     static bool s_data, s_open;
     static std::string s_why;
@@ -72,6 +73,7 @@ struct RewindRun {
     int stage, mode;
     uint32_t seed;
 };
+void PrintTo(const RewindRun& r, std::ostream* os) { *os << "stage " << r.stage << " mode " << r.mode << " seed " << r.seed; }
 
 class RewindSoak : public Soak, public ::testing::WithParamInterface<RewindRun> {};
 
@@ -89,15 +91,17 @@ TEST_P(RewindSoak, RandomRewindsAndScrapsKeepThePathGraphAndTheRecordsConsistent
     print("rewinds", plan, r);
     EXPECT_EQ(r.fault, "");
     EXPECT_NE(r.outcome, 0) << "still running after " << r.frames << " frames";
-    EXPECT_EQ(r.presses, plan.rewindPresses);
-    EXPECT_GE(r.rewinds, plan.rewindPresses / 2) << "most presses come while building is allowed";
+    // the run did what it is for (a stage that ends early cuts the presses short)
+    EXPECT_GE(r.presses, 10);
+    EXPECT_GE(r.rewinds, r.presses / 2) << "most presses come while building is allowed";
     EXPECT_GE(r.quickPresses, 1) << "a quick second press went further back";
     EXPECT_GE(r.rewindsWithTowers, 5) << "towers left and re-entered the graph";
+    EXPECT_GE(r.pausedRewinds, 1) << "a rewind from the pause menu";
     EXPECT_GE(r.scrapsDone, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Soak, RewindSoak,
-                         ::testing::Values(RewindRun{5, 0, 1}, RewindRun{11, 1, 2}, RewindRun{17, 0, 3}),
+                         ::testing::Values(RewindRun{5, 0, 1}, RewindRun{11, 1, 2}, RewindRun{17, 0, 3}, RewindRun{20, 1, 4}),
                          [](const ::testing::TestParamInfo<RewindRun>& info) {
                              return "stage" + std::to_string(info.param.stage) + (info.param.mode ? "hard" : "normal") +
                                     "seed" + std::to_string(info.param.seed);
