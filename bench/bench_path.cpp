@@ -82,8 +82,10 @@ BenchStage& stage() {
     return s;
 }
 
-// One whole route request across the map, from the west edge to the east edge.
+// One whole route request across the map, from the west edge to the east edge. The game's search
+// would recall a request it has just answered on unchanged links; it is made to search each time.
 void planAcross(MapGrid& g, bool literal) {
+    for (RouteMemo& memo : g.routeMemos) memo.used = 0;
     setRouteStart(g, 5, 33 * 32 + 20, 0);
     setRouteGoal(g, 95 * 32 + 16, 33 * 32 + 16, 0);
     int found = literal ? findRouteLiteral(g) : findRoute(g);

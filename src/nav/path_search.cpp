@@ -7,6 +7,7 @@
 // goal with the same parents, and the route is the same. It stops once the goal is closed, since
 // later steps never change a closed cell.
 #include "nav/path_search.h"
+#include "nav/route_memo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -309,6 +310,8 @@ int findRoute(MapGrid& grid) {
         grid.routeLength = 0; // an old route must not be copied out
         return -1;
     }
+    int recalled = 0;
+    if (recallRoute(grid, &recalled)) return collectRoute(grid, recalled);
     sizeSearchArrays(grid);
     packLinks(grid);
     const MapCell* cells = grid.cells.data();
@@ -388,6 +391,7 @@ int findRoute(MapGrid& grid) {
             grid.cells[size_t(c)].state = 2;
         }
     }
+    rememberRoute(grid, goalReached, parent, distance);
     for (int i = 0; i < reachedCount; i++) distance[reached[i]] = kUnreachedDistance;
     return collectRoute(grid, goalReached);
 }

@@ -87,6 +87,17 @@ struct SearchCell {
     int heapSlot;   // its place in the heap while open
 };
 
+// A search answer kept for reuse while the links stay as they were (nav/route_memo.cpp).
+struct RouteMemo {
+    int used = 0;
+    int startCell, goalCell;
+    unsigned revision; // linkRevision of the search
+    int found;
+    int openCount;
+    std::vector<int> chain; // cell, parent, distance for each cell from the goal back to the start
+};
+constexpr int kRouteMemos = 4;
+
 struct MapGrid {
     int layers;      // always 2
     int rows;
@@ -133,9 +144,11 @@ struct MapGrid {
     // moves. Every change to the links or costs of `cells` goes through loadMapText, buildLinks,
     // linkStair, blockCell or unblockCell, which bump linkRevision.
     std::vector<unsigned char> packedLinks;
-    unsigned packedRevision;
-    unsigned linkRevision;
-    int linkChangedCell; // the cell blockCell or unblockCell last changed around; -1 after wider changes
+    unsigned packedRevision = 0;
+    unsigned linkRevision = 0;
+    int linkChangedCell = -1; // the cell blockCell or unblockCell last changed around; -1 after wider changes
+    RouteMemo routeMemos[kRouteMemos]; // the last searches, taken in turn
+    int nextRouteMemo = 0;
 
     char path[256]; // the file the grid was read from, for error messages
 };

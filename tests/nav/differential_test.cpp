@@ -98,12 +98,21 @@ static void compareOn(std::mt19937& rng, MapGrid& g, int pairs, int trial, int* 
         blockCell(&g, col, layer, row);
         towers.push_back({col, layer, row});
     }
+    int sx = 0, sy = 0, sz = 0, gx = 0, gy = 0, gz = 0;
     for (int pair = 0; pair < pairs; pair++) {
-        if (pair > 0) changeTowers(rng, g, towers);
+        // Now and then the same two cells again, from other points in them (often with no tower
+        // change between, so the earlier answer holds).
+        bool again = pair > 0 && rng() % 3 == 0;
+        if (pair > 0 && !(again && rng() % 2)) changeTowers(rng, g, towers);
+        auto within = [&](int v) { return v < 0 ? v : v - v % 32 + int(rng() % 32); };
         // Positions anywhere in a cell, now and then just outside the grid.
         auto coordinate = [&](int cells) { return int(rng() % size_t(cells * 32 + 8)) - 4; };
-        int sx = coordinate(cols), sy = coordinate(rows), sz = int(rng() % 2) * 32;
-        int gx = coordinate(cols), gy = coordinate(rows), gz = int(rng() % 2) * 32;
+        if (again) {
+            sx = within(sx), sy = within(sy), gx = within(gx), gy = within(gy);
+        } else {
+            sx = coordinate(cols), sy = coordinate(rows), sz = int(rng() % 2) * 32;
+            gx = coordinate(cols), gy = coordinate(rows), gz = int(rng() % 2) * 32;
+        }
         bool literalFirst = rng() % 2;
         Outcome first = run(g, literalFirst, sx, sy, sz, gx, gy, gz);
         if (literalFirst && g.openCount > g.cellCount) ++*longOpenLists;
