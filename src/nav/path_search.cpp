@@ -134,8 +134,9 @@ static void packLinks(MapGrid& grid) {
 // Entries less than kRingSpan beyond the last closed distance sit in a ring of buckets, one
 // distance per bucket (every ordinary step costs less than the span); farther ones, steps into or
 // past towers, wait in a binary heap of keys distance * 2^32 + rank. The bucket of the smallest
-// distance is taken whole into a batch sorted by rank, which is then used up in order; steps
-// never cost nothing, so no entry joins a batch while it is used.
+// distance is taken whole into a batch sorted by rank, which is then used up in order, each
+// entry weighed against the top of the heap (an entry at the batch's own distance, which only a
+// step costing nothing could make, would wait there too). Costs are never negative.
 constexpr int kRingSpan = 256;
 constexpr int kRingMask = kRingSpan - 1;
 constexpr int kRingWords = kRingSpan / 64;
