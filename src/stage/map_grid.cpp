@@ -218,11 +218,8 @@ int loadMapText(MapGrid& grid, const char* text, size_t length, const char* path
     grid.scratchRoute.assign(cells, RouteNode{});
     grid.routeLength = grid.routeCopyLength = grid.waypointCount = grid.scratchLength = 0;
     grid.start = grid.goal = RouteNode{};
-    grid.search.assign(cells, SearchCell{});
     grid.routeStamp.assign(cells, 0);
     grid.currentStamp = 0;
-    grid.heap.clear();
-    grid.heap.reserve(cells);
     grid.linkRevision++;
     grid.linkChangedCell = -1;
     return 0;

@@ -71,22 +71,6 @@ struct GridDirection {
 constexpr GridDirection kDirections[9] = {{0, -1}, {1, -1}, {1, 0},  {1, 1}, {0, 1},
                                          {-1, 1}, {-1, 0}, {-1, -1}, {0, 0}};
 
-// An open cell of the search: key = distance * 2^32 + the cell's first open-list position.
-struct SearchEntry {
-    long long key;
-    int cell;
-};
-
-// The fast search's own record of a cell, valid only while `stamp` is the grid's current stamp.
-struct SearchCell {
-    unsigned stamp;
-    int distance;
-    int parent;
-    int firstEntry; // where the cell first entered this search's open list
-    int state;      // 1 open, 2 closed
-    int heapSlot;   // its place in the heap while open
-};
-
 // A search answer kept for reuse while the links stay as they were (nav/route_memo.cpp).
 struct RouteMemo {
     int used = 0;
@@ -125,11 +109,9 @@ struct MapGrid {
     RouteNode goal;
     GridDirection directions[9];
 
-    // Work arrays of the search (see nav/path_search.cpp); sized with the grid.
-    std::vector<SearchCell> search;   // compact per-cell search state
-    std::vector<unsigned> routeStamp; // marks the cells of the route being straightened
+    // Marks the cells of the route being straightened (nav/route_straighten.cpp); sized with the grid.
+    std::vector<unsigned> routeStamp;
     unsigned currentStamp;
-    std::vector<SearchEntry> heap;     // open cells keyed on (distance, first entry), one entry each
 
     // Compact work arrays of the search, sized by the search itself (nav/path_search.cpp).
     // searchDistance is 1,000,000,000 for every cell between searches.
