@@ -18,8 +18,11 @@
 #include <cmath>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 namespace kit {
+
+bool g_skipClearMargins = true;
 
 BlendCtx currentBlend(bool dstAlpha) {
     BlendCtx c;
@@ -228,6 +231,20 @@ const RunCache& runsOf(Image& img, SrcKind k, uint32_t key) {
         }
     }
     rc.rowStart[img.h] = uint32_t(rc.runs.size());
+    rc.boxX1 = img.w;
+    rc.boxX2 = 0;
+    rc.boxY1 = img.h;
+    rc.boxY2 = 0;
+    for (int y = 0; y < img.h; y++) {
+        if (rc.rowStart[y] == rc.rowStart[y + 1]) continue;
+        rc.boxY1 = std::min(rc.boxY1, y);
+        rc.boxY2 = y + 1;
+        const Run& first = rc.runs[rc.rowStart[y]];
+        const Run& last = rc.runs[rc.rowStart[y + 1] - 1];
+        rc.boxX1 = std::min<int>(rc.boxX1, first.x);
+        rc.boxX2 = std::max<int>(rc.boxX2, last.x + last.len);
+    }
+    if (rc.boxY2 == 0) rc.boxX1 = rc.boxX2 = rc.boxY1 = rc.boxY2 = 0;
     return rc;
 }
 
@@ -442,10 +459,23 @@ SpanFn pickSpan(int kind, bool bright) {
 
 using Vec = PointD;
 
+// Narrows [k0, k1) to the pixels k of a row whose picture position u + du k can lie in [lo, hi),
+// give or take two pixels; the bounds may be infinite.
+void narrowSpan(double u, double du, double lo, double hi, int& k0, int& k1) {
+    if (du == 0.0) {
+        if (!(lo <= u && u < hi)) k1 = k0;
+        return;
+    }
+    double t1 = (lo - u) / du, t2 = (hi - u) / du;
+    double first = std::floor(std::min(t1, t2)) - 2.0, last = std::ceil(std::max(t1, t2)) + 2.0;
+    if (first > double(k0)) k0 = first >= double(k1) ? k1 : int(first);
+    if (last < double(k1)) k1 = last <= double(k0) ? k0 : int(last);
+}
+
 // Fills the convex polygon pts[0..n) on the target; each covered pixel centre (X, Y) samples the
 // picture at u = m[0] X + m[1] Y + m[2], v = m[3] X + m[4] Y + m[5]. Spans are half-open in x and
 // edges half-open in y, so two polygons sharing an edge never draw a pixel twice.
-void execMapped(const DrawOp& op, const MappedShape& shape, int band1, int band2) {
+LW_CLONES void execMapped(const DrawOp& op, const MappedShape& shape, int band1, int band2) {
     const Dest& d = op.d;
     const Surface& t = d.t;
     const Vec* pts = shape.pts;
@@ -469,6 +499,19 @@ void execMapped(const DrawOp& op, const MappedShape& shape, int band1, int band2
     const SpanFn blendRow = t.alpha ? nullptr : pickSpan(c.kind, c.bright);
     uint32_t samples[kSampleRun];
     const int64_t fdu = toFixed(m[0]), fdv = toFixed(m[3]);  // the steps along a row
+    // Samples farther than a texel outside the box of the picture's runs are fully transparent (both
+    // filters read at most half a texel away, and clamping only repeats an edge the box touches), so
+    // each row draws only the pixels whose samples can reach the box.
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double boxU1 = -kInf, boxU2 = kInf, boxV1 = -kInf, boxV2 = kInf;
+    if (blendRow && op.runs && g_skipClearMargins) {
+        const RunCache& rc = *op.runs;
+        if (rc.boxX1 >= rc.boxX2) return;
+        if (rc.boxX1 > 0) boxU1 = rc.boxX1 - 1.0;
+        if (rc.boxX2 < s.w) boxU2 = rc.boxX2 + 1.0;
+        if (rc.boxY1 > 0) boxV1 = rc.boxY1 - 1.0;
+        if (rc.boxY2 < s.h) boxV2 = rc.boxY2 + 1.0;
+    }
     // The edges that are not level, each with its rows [lo, hi); a row centre crosses an edge when
     // it lies in them, at the same x as a + (yc - a.y) (b.x - a.x) / (b.y - a.y).
     struct Edge {
@@ -508,7 +551,22 @@ void execMapped(const DrawOp& op, const MappedShape& shape, int band1, int band2
                 fu = toFixed(u);
                 fv = toFixed(v);
             }
-            for (int x = xs; x < xe;) {
+            int k0 = 0, k1 = xe - xs;
+            narrowSpan(u, m[0], boxU1, boxU2, k0, k1);
+            narrowSpan(v, m[3], boxV1, boxV2, k0, k1);
+            if (k0 >= k1) continue;
+            // Positions step on from the row's first pixel exactly as if every pixel were sampled.
+            if (fixed) {
+                fu += fdu * k0;
+                fv += fdv * k0;
+            } else {
+                for (int k = 0; k < k0; k++) {
+                    u += m[0];
+                    v += m[3];
+                }
+            }
+            xe = xs + k1;
+            for (int x = xs + k0; x < xe;) {
                 int n = std::min(xe - x, kSampleRun);
                 if (fixed) nearestSamples(sm, fu, fv, fdu, fdv, samples, n);
                 else sampleRun(sm, u, v, m[0], m[3], samples, n);
@@ -752,6 +810,7 @@ void fillMapped(const Vec* pts, int n, const double m[6], Image& img, int transp
     if (minY > op.d.cy2 + 1.0 || maxY < op.d.cy1 - 1.0) return;
     op.src = surfaceOf(img);
     op.srcKind = srcKind(img, transparent);
+    if (op.srcKind != SRC_OPAQUE && !op.d.t.alpha) op.runs = &runsOf(img, SrcKind(op.srcKind), op.d.key);
     MappedShape shape;
     shape.n = n;
     std::copy(pts, pts + n, shape.pts);

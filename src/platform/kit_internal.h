@@ -30,6 +30,8 @@ struct RunCache {
     uint32_t key = 0;
     std::vector<uint32_t> rowStart;  // h + 1 entries into runs
     std::vector<Run> runs;
+    // The smallest rectangle [x1, x2) x [y1, y2) holding every run; empty (x1 == x2) when none.
+    int boxX1 = 0, boxY1 = 0, boxX2 = 0, boxY2 = 0;
 };
 
 struct Image;
@@ -84,6 +86,9 @@ struct Input {
 };
 
 extern DrawState g_draw;
+// Mapped draws pass over the pixels whose samples fall in a picture's clear margins; tests turn this
+// off to compare with every pixel sampled.
+extern bool g_skipClearMargins;
 extern Config g_config;
 extern Input g_in;
 extern bool g_running;  // between kitInit and kitEnd

@@ -37,6 +37,9 @@ constexpr uint32_t kNoEffect = 4;  // round(4 * 30 / 255) = 0
 struct MultiplyForm {
     std::vector<uint8_t> colour, grey; // grey is empty unless every pixel has equal colours
     std::vector<uint32_t> colourRow, greyRow; // byte offset of each row
+    // Per row, the pixels [first, last) that are not white; white multiplies nothing, so the rest of
+    // the row is passed over (first == last: the whole row is white).
+    std::vector<uint16_t> first, last;
 };
 
 struct ScaledLight {
@@ -88,6 +91,11 @@ MultiplyForm multiplyForm(int image, int size) {
             line[kGroup + x] = a == 0 ? 0xFFFFFFFFu : p;
             grey = grey && (a == 0 || (((p >> 16) & 0xFF) == (p & 0xFF) && ((p >> 8) & 0xFF) == (p & 0xFF)));
         }
+        int a = 0, b = size;
+        while (a < b && line[kGroup + a] == 0xFFFFFFFFu) a++;
+        while (b > a && line[kGroup + b - 1] == 0xFFFFFFFFu) b--;
+        f.first.push_back(uint16_t(a));
+        f.last.push_back(uint16_t(b));
         if (y > 0 && line == last) {
             f.colourRow.push_back(f.colourRow.back());
             continue;
@@ -162,10 +170,13 @@ inline __attribute__((always_inline)) Lanes multiply(Lanes d, Lanes s) {
 
 // Whether some lane of v that holds a colour is still above kNoEffect.
 inline __attribute__((always_inline)) bool stillLit(Lanes v, Lanes colourLanes) {
-    Lanes over = (Lanes)(v > kNoEffect) & colourLanes;
-    uint64_t q[8];
-    std::memcpy(q, &over, sizeof q);
-    return (q[0] | q[1] | q[2] | q[3] | q[4] | q[5] | q[6] | q[7]) != 0;
+    typedef uint64_t Quads __attribute__((vector_size(64)));
+    typedef uint64_t Quads4 __attribute__((vector_size(32)));
+    typedef uint64_t Quads2 __attribute__((vector_size(16)));
+    Quads q = (Quads)((Lanes)(v > kNoEffect) & colourLanes);
+    Quads4 h = __builtin_shufflevector(q, q, 0, 1, 2, 3) | __builtin_shufflevector(q, q, 4, 5, 6, 7);
+    Quads2 t = __builtin_shufflevector(h, h, 0, 1) | __builtin_shufflevector(h, h, 2, 3);
+    return (t[0] | t[1]) != 0;
 }
 
 struct LightPlace {
@@ -175,7 +186,8 @@ struct LightPlace {
 
 struct RowLight {
     const uint8_t* row; // the light's row; canvas x is at (x - x1 + kGroup) pixels
-    int x1, x2;
+    int x1;
+    int a, b;           // the canvas pixels [a, b) where the row is not white
 };
 
 constexpr Lanes kAllLanes = {
@@ -212,8 +224,8 @@ __attribute__((always_inline)) inline void multiplyRowLanes(Lanes* canvas, uint8
     }
     for (int i = 0; i < n && first <= last; i++) {
         const RowLight& l = lights[i];
-        int g1 = std::max(first, std::max(0, l.x1) / kGroup);
-        int g2 = std::min(last + 1, (std::min(w, l.x2) + kGroup - 1) / kGroup);
+        int g1 = std::max(first, std::max(0, l.a) / kGroup);
+        int g2 = std::min(last + 1, (std::min(w, l.b) + kGroup - 1) / kGroup);
         // Looking at every second light is enough: a group that went dark only takes one more light,
         // which leaves it dark.
         const bool look = i & 1;
@@ -261,8 +273,10 @@ void multiplyLights(uint32_t* canvas, int w, int y1, int y2, int pitch, const Li
             const LightPlace& l = lights[i];
             if (y < l.y1 || y >= l.y1 + l.size || l.x1 >= w || l.x1 + l.size <= 0) continue;
             const MultiplyForm& f = *l.form;
-            const uint8_t* r = grey ? f.grey.data() + f.greyRow[y - l.y1] : f.colour.data() + f.colourRow[y - l.y1];
-            row[n++] = RowLight{r, l.x1, l.x1 + l.size};
+            const int ly = y - l.y1;
+            if (f.first[ly] == f.last[ly]) continue;
+            const uint8_t* r = grey ? f.grey.data() + f.greyRow[ly] : f.colour.data() + f.colourRow[ly];
+            row[n++] = RowLight{r, l.x1, l.x1 + f.first[ly], l.x1 + f.last[ly]};
         }
         if (n == 0) continue;
         const int perPixel = grey ? 1 : 4;

@@ -1,0 +1,123 @@
+// The darkness overlay's own multiply (rows of lights, white passed over, dark groups left alone)
+// leaves exactly the frame of the plain draws: each light stretched once to its size, multiplied into
+// a white canvas one after another, and the canvas subtracted faintly from the frame.
+#include <cmath>
+#include <vector>
+
+#include "render_fixture.h"
+
+namespace {
+
+// A square light: white (or clear) outside radius `outer`, white inside radius `inner`, a dark ring
+// between them; `tint` gives the ring a colour so the rows are not grey.
+int lightPicture(int size, double inner, double outer, bool clearOutside, uint32_t tint) {
+    std::vector<uint32_t> px(size_t(size) * size);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            double d = std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0) / (size / 2.0);
+            uint32_t p = 0xFFFFFFFFu;
+            if (d >= outer) p = clearOutside ? 0x00000000u : 0xFFFFFFFFu;
+            else if (d > inner) {
+                int v = int(255 * std::fabs(d - (inner + outer) / 2) / ((outer - inner) / 2));
+                v = std::clamp(v, 0, 255);
+                p = 0xFF000000u | rgb(v, v, v);
+                if (tint) p = 0xFF000000u | rgb(v, std::min(255, v + int(tint & 0xFF)), v);
+            }
+            px[size_t(y) * size + x] = p;
+        }
+    return imageFrom(px, size, size, true);
+}
+
+void paintGround() {
+    setDrawTarget(-2);
+    setBlendMode(0, 0);
+    for (int y = 0; y < 600; y += 40) drawBox(0, y, 800, y + 40, makeColor(220, 170 - y / 5, 90 + y / 8), 1);
+}
+
+// The same overlay from plain kit draws: every light stretched once to its size, then blitted.
+std::vector<uint32_t> plainOverlay() {
+    const Game& g = g_game;
+    auto stretched = [&](int size) {
+        int image = makeScreen(size, size, 1);
+        setDrawTarget(image);
+        setBlendMode(0, 0);
+        drawImageStretched(0, 0, size, size, g.shadowLampImg, 1);
+        return image;
+    };
+    paintGround();
+    int canvas = makeScreen(800, 600, 0);
+    int lamp = stretched(400);
+    setDrawTarget(canvas);
+    setBlendMode(0, 0);
+    drawBox(0, 0, 800, 600, makeColor(255, 255, 255), 1);
+    for (int i = 0; i < kLamps; i++) {
+        if (g.lampMarks[i].present == 0) continue;
+        int x = g.lamps[i].col * 32 + g.scrollX, y = g.lamps[i].row * 32 + g.scrollY;
+        drawImage(x - 168, y - 209, lamp, 1);
+    }
+    for (int t = 0; t < kTowers; t++) {
+        const Tower& tw = g.tower[t];
+        if (!tw.active || tw.range <= 0) continue;
+        int r = tw.range, light = stretched(2 * r);
+        setDrawTarget(canvas);
+        setBlendMode(11, 255);
+        drawImage(int(tw.x) - r + g.scrollX, int(tw.y) - r + g.scrollY, light, 1);
+    }
+    setDrawTarget(-2);
+    setBlendMode(3, 30);
+    drawImage(0, 0, canvas, 0);
+    setBlendMode(0, 0);
+    return std::vector<uint32_t>(framePixelsOf(), framePixelsOf() + 800 * 600);
+}
+
+TEST_F(RenderTest, DarknessOverlayIsThePlainMultiplyOfThePreStretchedLights) {
+    const struct {
+        const char* name;
+        double inner, outer;
+        bool clearOutside;
+        uint32_t tint;
+        int towers;
+    } cases[] = {
+        {"grey ring, clear corners", 0.3, 0.9, true, 0, 40},
+        {"grey ring, white corners", 0.0, 1.0, false, 0, 25},
+        {"wide white centre", 0.7, 0.95, true, 0, 60},
+        {"coloured ring", 0.2, 0.8, true, 40, 30},
+        {"every tower slot", 0.1, 0.6, true, 0, kTowers},
+    };
+    for (const auto& c : cases) {
+        std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
+        makeMap(40, 30);
+        g_game.shadowLampImg = lightPicture(96, c.inner, c.outer, c.clearOutside, c.tint);
+        g_game.darknessCanvas = makeScreen(800, 600, 0);
+        g_game.darknessOn = 1;
+        g_game.scrollX = -24;
+        g_game.scrollY = -40;
+        g_game.lamps[0] = {1, 6, 0, 7, 0.0, 0};
+        g_game.lampMarks[0] = {1, 6, 0, 7};
+        g_game.lamps[1] = {1, 25, 0, 3, 0.0, 0};
+        g_game.lampMarks[1] = {1, 25, 0, 3};
+        const int ranges[6] = {96, 144, 336, 62, 256, 200};
+        for (int t = 0; t < c.towers; t++) {
+            Tower& tw = g_game.tower[t];
+            tw.active = 1;
+            tw.range = ranges[t % 6];
+            // spread over the frame and past its edges
+            tw.x = -60 + (t * 137) % 960 + 0.4;
+            tw.y = -50 + (t * 89) % 760 + 0.7;
+        }
+        paintGround();
+        drawDarknessOverlay();
+        std::vector<uint32_t> fast(framePixelsOf(), framePixelsOf() + 800 * 600);
+        std::vector<uint32_t> plain = plainOverlay();
+        int differing = 0;
+        for (size_t i = 0; i < fast.size(); i++) differing += fast[i] != plain[i];
+        EXPECT_EQ(differing, 0) << c.name;
+        // the overlay did something: lit and unlit ground differ from the painted ground
+        EXPECT_NE(std::count(fast.begin(), fast.end(), fast[0]), 800 * 600) << c.name;
+        if (g_game.map) destroyMapGrid(g_game.map);
+        g_game.map = nullptr;
+        freeAllImages(0);
+    }
+}
+
+}  // namespace
