@@ -69,13 +69,7 @@ void balanceClose() {
     kitEnd();
 }
 
-BalanceRun balanceRunStage(int stage, int mode, int plan, int frameCap) {
-    BalanceRun run{};
-    run.stage = stage;
-    run.mode = mode;
-    run.plan = plan;
-    auto start = std::chrono::steady_clock::now();
-
+SceneHooks balanceEnterStage(int stage, int mode, int plan) {
     seedRandom(20261215); // every run sees the same coin scatter, whatever ran before it
     g_selectedStage = stage;
     g_selectedMode = mode;
@@ -86,9 +80,30 @@ BalanceRun balanceRunStage(int stage, int mode, int plan, int frameCap) {
     g_input = Input{};
     g_fadeIn = Fade{};
     g_fadeOut = Fade{};
-    SceneHooks gameHooks = g_sceneHooks[SCENE_GAME];
-    g_watch = RunWatch{frameCap, 0, 0, &run};
     autoplayStart(plan);
+    return g_sceneHooks[SCENE_GAME];
+}
+
+void balanceLeaveStage(const SceneHooks& gameHooks) {
+    if (g_currentScene == SCENE_GAME && gameHooks.leave) gameHooks.leave();
+    g_currentScene = SCENE_NONE;
+    g_nextScene = SCENE_NONE;
+    g_sceneHooks[SCENE_GAME] = gameHooks;
+    autoplayStart(AUTOPLAY_OFF);
+    headlessSetButton(1, 0);
+    headlessSetButton(2, 0);
+    for (int key : {KEY_ESCAPE, KEY_BACKSPACE, KEY_S, KEY_F, KEY_END}) headlessSetKey(key, 0);
+}
+
+BalanceRun balanceRunStage(int stage, int mode, int plan, int frameCap) {
+    BalanceRun run{};
+    run.stage = stage;
+    run.mode = mode;
+    run.plan = plan;
+    auto start = std::chrono::steady_clock::now();
+
+    SceneHooks gameHooks = balanceEnterStage(stage, mode, plan);
+    g_watch = RunWatch{frameCap, 0, 0, &run};
 
     // Nothing is drawn: the frames are not looked at, and drawing would cost most of the time.
     for (int pass = 1; !watchPass(pass, 0) && !g_quitRequested; pass++) updateFrame();
@@ -105,15 +120,7 @@ BalanceRun balanceRunStage(int stage, int mode, int plan, int frameCap) {
     run.scrapped = tally.scrapped;
     run.spent = tally.spent;
 
-    // leave the stage as the loop would, releasing what its set-up made
-    if (g_currentScene == SCENE_GAME && gameHooks.leave) gameHooks.leave();
-    g_currentScene = SCENE_NONE;
-    g_nextScene = SCENE_NONE;
-    g_sceneHooks[SCENE_GAME] = gameHooks;
-    autoplayStart(AUTOPLAY_OFF);
-    headlessSetButton(1, 0);
-    headlessSetButton(2, 0);
-    for (int key : {KEY_ESCAPE, KEY_BACKSPACE, KEY_S, KEY_F, KEY_END}) headlessSetKey(key, 0);
+    balanceLeaveStage(gameHooks);
     run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return run;
 }

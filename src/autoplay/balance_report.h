@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "shell/shell.h"
+
 struct BalanceRun {
     int stage, mode, plan;
     int outcome;       // 1 cleared, -1 lost, 0 still running at the frame cap
@@ -21,6 +23,14 @@ int balanceOpen(const char* dataRoot);
 // One stage and mode from its set-up to the loss or the clear, without drawing.
 BalanceRun balanceRunStage(int stage, int mode, int plan, int frameCap = 400000);
 void balanceClose();
+
+// Points the shell at a stage and mode as the title does when one is chosen, with the same coin
+// scatter every time, and arms the autoplayer; the next updateFrame boots into the stage. Returns the
+// game scene's hooks, which balanceLeaveStage puts back.
+SceneHooks balanceEnterStage(int stage, int mode, int plan);
+// Leaves the stage as the main loop would, releasing what its set-up made, and lets go of every
+// button and key the autoplayer may hold.
+void balanceLeaveStage(const SceneHooks& gameHooks);
 
 // The whole report: a header and one row per stage, mode and plan. Returns 0, or 1 when the kit
 // does not start.

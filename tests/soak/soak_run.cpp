@@ -144,18 +144,7 @@ SoakResult soakRunStage(const SoakPlan& plan) {
     auto startTime = std::chrono::steady_clock::now();
     std::mt19937 rng(plan.seed);
 
-    seedRandom(20261215);
-    g_selectedStage = plan.stage;
-    g_selectedMode = plan.mode;
-    g_bootTarget = SCENE_GAME;
-    g_currentScene = SCENE_NONE;
-    g_nextScene = SCENE_BOOT;
-    g_quitRequested = 0;
-    g_input = Input{};
-    g_fadeIn = Fade{};
-    g_fadeOut = Fade{};
-    SceneHooks gameHooks = g_sceneHooks[SCENE_GAME];
-    autoplayStart(AUTOPLAY_DEFEND);
+    SceneHooks gameHooks = balanceEnterStage(plan.stage, plan.mode, AUTOPLAY_DEFEND);
 
     GridPtr fresh;
     Scrapper scrapper;
@@ -228,15 +217,7 @@ SoakResult soakRunStage(const SoakPlan& plan) {
     result.scrapsDone = scrapper.done;
     result.outcome = inPlay() ? (g_game.lost ? -1 : g_game.cleared ? 1 : 0) : 0;
 
-    // leave the stage as the loop would, releasing what its set-up made
-    if (g_currentScene == SCENE_GAME && gameHooks.leave) gameHooks.leave();
-    g_currentScene = SCENE_NONE;
-    g_nextScene = SCENE_NONE;
-    g_sceneHooks[SCENE_GAME] = gameHooks;
-    autoplayStart(AUTOPLAY_OFF);
-    headlessSetButton(1, 0);
-    headlessSetButton(2, 0);
-    for (int key : {KEY_ESCAPE, KEY_BACKSPACE, KEY_S, KEY_F, KEY_END}) headlessSetKey(key, 0);
+    balanceLeaveStage(gameHooks);
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count();
     return result;
 }
