@@ -285,6 +285,8 @@ TEST_F(TitleTest, FirstScreenAndPreselection) {
         EXPECT_EQ(g_title.stageCursor, c.stageCursor);
         EXPECT_EQ(g_title.modeCursor, c.modeCursor);
         EXPECT_EQ(g_fadeIn.length, 40);
-        if (c.screen == TITLE_STAGE_SELECT) EXPECT_EQ(g_title.stageItems[c.stageCursor].visible, 1);
+        if (c.screen == TITLE_STAGE_SELECT) {
+            EXPECT_EQ(g_title.stageItems[c.stageCursor].visible, 1);
+        }
     }
 }
