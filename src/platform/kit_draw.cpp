@@ -23,6 +23,7 @@
 namespace kit {
 
 bool g_skipClearMargins = true;
+bool g_stretchedCopies = true;
 
 BlendCtx currentBlend(bool dstAlpha) {
     BlendCtx c;
@@ -399,7 +400,7 @@ LW_INLINE uint32_t withAlpha(uint32_t s, uint32_t key) {
 }
 
 template <int SRC>
-void nearestRun(const Sampler& sm, int64_t& u, int64_t& v, int64_t du, int64_t dv, uint32_t* out, int n) {
+LW_INLINE void nearestRun(const Sampler& sm, int64_t& u, int64_t& v, int64_t du, int64_t dv, uint32_t* out, int n) {
     // Positions move in a straight line, so when both ends of the run lie inside the picture every
     // sample does and needs no clamping; a row of a stretched picture also stays on one picture row.
     const int64_t uLast = u + du * (n - 1), vLast = v + dv * (n - 1);
@@ -422,7 +423,7 @@ void nearestRun(const Sampler& sm, int64_t& u, int64_t& v, int64_t du, int64_t d
     }
 }
 
-void nearestSamples(const Sampler& sm, int64_t& u, int64_t& v, int64_t du, int64_t dv, uint32_t* out, int n) {
+LW_INLINE void nearestSamples(const Sampler& sm, int64_t& u, int64_t& v, int64_t du, int64_t dv, uint32_t* out, int n) {
     switch (sm.kind) {
         case SRC_OPAQUE: nearestRun<SRC_OPAQUE>(sm, u, v, du, dv, out, n); return;
         case SRC_ALPHA: nearestRun<SRC_ALPHA>(sm, u, v, du, dv, out, n); return;
@@ -430,7 +431,7 @@ void nearestSamples(const Sampler& sm, int64_t& u, int64_t& v, int64_t du, int64
     }
 }
 
-void sampleRun(const Sampler& sm, double& u, double& v, double du, double dv, uint32_t* out, int n) {
+LW_INLINE void sampleRun(const Sampler& sm, double& u, double& v, double du, double dv, uint32_t* out, int n) {
     for (int i = 0; i < n; i++, u += du, v += dv) {
         uint32_t a;
         uint32_t s = sm.sample(u, v, a);
@@ -461,7 +462,7 @@ using Vec = PointD;
 
 // Narrows [k0, k1) to the pixels k of a row whose picture position u + du k can lie in [lo, hi),
 // give or take two pixels; the bounds may be infinite.
-void narrowSpan(double u, double du, double lo, double hi, int& k0, int& k1) {
+LW_INLINE void narrowSpan(double u, double du, double lo, double hi, int& k0, int& k1) {
     if (du == 0.0) {
         if (!(lo <= u && u < hi)) k1 = k0;
         return;
@@ -554,6 +555,15 @@ LW_CLONES void execMapped(const DrawOp& op, const MappedShape& shape, int band1,
             int k0 = 0, k1 = xe - xs;
             narrowSpan(u, m[0], boxU1, boxU2, k0, k1);
             narrowSpan(v, m[3], boxV1, boxV2, k0, k1);
+            if (fixed && fdv == 0 && op.runs && g_skipClearMargins) {
+                // A row of a stretched picture samples one picture row: only its runs can show.
+                const RunCache& rc = *op.runs;
+                const int py = std::clamp(int(fv >> 32), 0, s.h - 1);
+                const uint32_t r1 = rc.rowStart[py], r2 = rc.rowStart[py + 1];
+                if (r1 == r2) continue;
+                const int a = rc.runs[r1].x, b = rc.runs[r2 - 1].x + rc.runs[r2 - 1].len;
+                narrowSpan(u, m[0], a > 0 ? a - 1.0 : -kInf, b < s.w ? b + 1.0 : kInf, k0, k1);
+            }
             if (k0 >= k1) continue;
             // Positions step on from the row's first pixel exactly as if every pixel were sampled.
             if (fixed) {
@@ -782,6 +792,66 @@ Image* doubledOf(Image& img) {
     return d.get();
 }
 
+constexpr int kStretchedPixels = 128 * 128;  // larger stretches are sampled each time
+constexpr size_t kStretchedSizes = 4;        // sizes kept per picture; others are sampled each time
+
+// Whether stretching n picture pixels over m target pixels never puts a target pixel's centre on the
+// border of two picture pixels: then the nearest sample of target pixel x1 + k is picture pixel
+// (2k + 1) n / 2m wherever x1 is, which is what a stretched copy blitted at x1 gives.
+bool centresOffBorders(int n, int m) {
+    for (int64_t k = 0; k < m; k++)
+        if ((2 * k + 1) * n % (2 * int64_t(m)) == 0) return false;
+    return true;
+}
+
+// The picture stretched to w x h, made on first use; null when the draw must be sampled (too large,
+// rounding could depend on the place, or the picture already keeps its share of sizes).
+Image* stretchedOf(Image& img, int w, int h) {
+    if (w <= 0 || h <= 0 || int64_t(w) * h > kStretchedPixels) return nullptr;
+    StretchedCopy* slot = nullptr;
+    for (StretchedCopy& c : img.stretched) {
+        if (c.w != w || c.h != h) continue;
+        if (c.version == img.pix->version) return c.image.get();
+        slot = &c;
+    }
+    if (!slot && (img.stretched.size() >= kStretchedSizes || !centresOffBorders(img.w, w) ||
+                  !centresOffBorders(img.h, h)))
+        return nullptr;
+    // The source must be final; a copy made again must not be read by a recorded draw any more.
+    if (slot || batchWrites(img.pix.get())) flushDrawBatch();
+    auto d = std::make_shared<Image>();
+    d->pix = std::make_shared<Pixels>();
+    d->pix->w = w;
+    d->pix->h = h;
+    d->pix->data.resize(size_t(w) * h);
+    d->w = w;
+    d->h = h;
+    d->alpha = img.alpha;
+    d->live = true;
+    Surface s = surfaceOf(img);
+    for (int y = 0; y < h; y++) {
+        const uint32_t* from = s.px + size_t((2 * int64_t(y) + 1) * img.h / (2 * int64_t(h))) * s.pitch;
+        uint32_t* to = d->pix->data.data() + size_t(y) * w;
+        for (int x = 0; x < w; x++) to[x] = from[(2 * int64_t(x) + 1) * img.w / (2 * int64_t(w))];
+    }
+    if (!slot) {
+        img.stretched.push_back(StretchedCopy{});
+        slot = &img.stretched.back();
+    }
+    slot->w = w;
+    slot->h = h;
+    slot->version = img.pix->version;
+    slot->image = d;
+    return d.get();
+}
+
+// Whether the current draw target keeps its own alpha (drawn through the per-pixel path).
+bool targetHasAlpha() {
+    if (g_draw.target == -2) return false;
+    const Image* t = imageFor(g_draw.target);
+    return t && t->alpha;
+}
+
 void blit(int x, int y, Image& img, int transparent) {
     DrawOp op;
     const Pixels* target;
@@ -910,6 +980,13 @@ void drawImageStretched(int x1, int y1, int x2, int y2, int image, int transpare
     // doubled once and blitted gives.
     if (x2 - x1 == 2 * img->w && y2 - y1 == 2 * img->h && g_draw.filter == 0) {
         if (Image* d = doubledOf(*img)) {
+            blit(x1, y1, *d, transparent);
+            return;
+        }
+    }
+    // Other sizes, placed on whole pixels: a stretched copy, when the samples cannot depend on the place.
+    if (x2 > x1 && y2 > y1 && g_draw.filter == 0 && g_stretchedCopies && !targetHasAlpha()) {
+        if (Image* d = stretchedOf(*img, x2 - x1, y2 - y1)) {
             blit(x1, y1, *d, transparent);
             return;
         }

@@ -342,6 +342,7 @@ int subImage(int x, int y, int w, int h, int image) {
     Image img = *parent;
     img.runs = RunCache{};
     img.doubled.reset();
+    img.stretched.clear();
     img.x += x;
     img.y += y;
     img.w = w;

@@ -36,6 +36,13 @@ struct RunCache {
 
 struct Image;
 
+// A picture stretched to w x h by nearest samples, and the buffer version it was made from.
+struct StretchedCopy {
+    int w = 0, h = 0;
+    uint32_t version = 0;
+    std::shared_ptr<Image> image;
+};
+
 // A picture is a rectangle of a pixel buffer; sub-pictures share the buffer.
 struct Image {
     std::shared_ptr<Pixels> pix;
@@ -47,6 +54,9 @@ struct Image {
     // exactly that size, and the buffer version it was made from; never copied to a sub-picture.
     std::shared_ptr<Image> doubled;
     uint32_t doubledVersion = 0;
+    // The rectangle stretched to other sizes it is often drawn at (a few at most); never copied to a
+    // sub-picture.
+    std::vector<StretchedCopy> stretched;
 };
 
 // A view of a drawable rectangle.
@@ -89,6 +99,9 @@ extern DrawState g_draw;
 // Mapped draws pass over the pixels whose samples fall in a picture's clear margins; tests turn this
 // off to compare with every pixel sampled.
 extern bool g_skipClearMargins;
+// Pictures stretched on whole pixels are blitted from stretched copies where that is exact; tests turn
+// this off to compare with the sampled draw.
+extern bool g_stretchedCopies;
 extern Config g_config;
 extern Input g_in;
 extern bool g_running;  // between kitInit and kitEnd

@@ -1,5 +1,6 @@
-// Turned, scaled and quad-mapped pictures pass over the pixels whose samples fall in the picture's
-// clear margins; the frame must be byte for byte the one drawn by sampling every pixel.
+// The quick ways of drawing scaled pictures leave byte for byte the frame of sampling every pixel:
+// turned, scaled and quad-mapped pictures pass over the pixels whose samples fall in the picture's
+// clear margins, and pictures stretched on whole pixels are blitted from stretched copies.
 #include <cmath>
 #include <random>
 #include <vector>
@@ -17,12 +18,24 @@ std::vector<uint32_t> frameBytes() {
     return out;
 }
 
+// The frame's pixels in [x1, x2) x [y1, y2), clipped to the frame.
+std::vector<uint32_t> regionBytes(int x1, int y1, int x2, int y2) {
+    const uint32_t* px = imagePixels(-2, nullptr, nullptr, nullptr);
+    std::vector<uint32_t> out;
+    for (int y = std::max(y1, 0); y < std::min(y2, 600); y++)
+        for (int x = std::max(x1, 0); x < std::min(x2, 800); x++) out.push_back(px[size_t(y) * 800 + x]);
+    return out;
+}
+
 // A w x h picture, clear except for the rectangle [x1, x2) x [y1, y2): a soft-rimmed blob of colour
-// (alpha pictures) or a block of colour in the transparent colour (keyed pictures).
-int marginPicture(int w, int h, int x1, int y1, int x2, int y2, bool alpha, int seed) {
+// (alpha pictures) or a block of colour in the transparent colour (keyed pictures); with `disc`,
+// only the ellipse inside that rectangle, so each row's drawn part differs.
+int marginPicture(int w, int h, int x1, int y1, int x2, int y2, bool alpha, int seed, bool disc = false) {
     std::vector<uint32_t> px(size_t(w) * h, alpha ? 0x00FF00FFu : 0xFF007575u);
     for (int y = y1; y < y2; y++)
         for (int x = x1; x < x2; x++) {
+            double dx = (x + 0.5 - (x1 + x2) / 2.0) / (x2 - x1), dy = (y + 0.5 - (y1 + y2) / 2.0) / (y2 - y1);
+            if (disc && dx * dx + dy * dy > 0.25) continue;
             uint32_t colour = uint32_t((x * 37 + seed) & 0xFF) << 16 | uint32_t((y * 23 + seed * 5) & 0xFF) << 8 |
                               uint32_t((x ^ y) * 11 & 0xFF);
             bool rim = x == x1 || y == y1 || x == x2 - 1 || y == y2 - 1;
@@ -37,6 +50,7 @@ class MappedMarginsTest : public KitTest {
 protected:
     void TearDown() override {
         kit::g_skipClearMargins = true;
+        kit::g_stretchedCopies = true;
         KitTest::TearDown();
     }
 };
@@ -51,14 +65,15 @@ TEST_F(MappedMarginsTest, SkippingClearMarginsLeavesTheBytesOfSamplingEveryPixel
     };
     std::vector<int> pictures;
     for (size_t i = 0; i < std::size(shapes); i++)
-        for (bool alpha : {true, false})
+        for (int look = 0; look < 4; look++)
             pictures.push_back(marginPicture(shapes[i].w, shapes[i].h, shapes[i].x1, shapes[i].y1, shapes[i].x2,
-                                             shapes[i].y2, alpha, int(i)));
+                                             shapes[i].y2, look & 1, int(i), look & 2));
     const int modes[6] = {0, 1, 2, 3, 4, 11};
     for (uint32_t seed = 1; seed <= 12; seed++) {
         std::vector<uint32_t> frames[2];
         for (int way = 0; way < 2; way++) {
             kit::g_skipClearMargins = way == 0;
+            kit::g_stretchedCopies = false;  // stretched draws are sampled too
             std::mt19937 rng(seed);
             auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
             auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
@@ -97,6 +112,63 @@ TEST_F(MappedMarginsTest, SkippingClearMarginsLeavesTheBytesOfSamplingEveryPixel
         for (size_t i = 0; i < frames[0].size(); i++) differing += frames[0][i] != frames[1][i];
         EXPECT_EQ(differing, 0) << "seed " << seed;
     }
+}
+
+TEST_F(MappedMarginsTest, StretchedCopiesLeaveTheBytesOfTheSampledStretch) {
+    std::vector<int> pictures = {
+        marginPicture(24, 24, 2, 3, 21, 22, true, 1), marginPicture(16, 8, 1, 0, 15, 8, false, 2),
+        marginPicture(32, 48, 0, 0, 32, 48, true, 3), marginPicture(5, 3, 1, 1, 4, 3, false, 4),
+        marginPicture(1, 1, 0, 0, 1, 1, true, 5),
+    };
+    // grown, shrunk, doubled, one axis only, and sizes whose pixel centres fall on picture borders
+    const struct {
+        int w, h;
+    } sizes[] = {{64, 64}, {40, 20}, {7, 9}, {3, 2}, {100, 30}, {48, 48}, {24, 24}, {36, 12}, {128, 128}, {129, 130}};
+    const struct {
+        int x, y;
+        bool clip;
+    } places[] = {{100, 80, false}, {-13, -7, false}, {790, 590, false}, {333, 21, true}};
+    const int modes[6] = {0, 1, 2, 3, 4, 11};
+    int drawn = 0;
+    for (int pic : pictures)
+        for (const auto& size : sizes)
+            for (const auto& at : places) {
+                std::vector<uint32_t> frames[2];
+                // every draw lands inside this window
+                const int wx1 = at.x - 2, wy1 = at.y - 2, wx2 = at.x + size.w + 20, wy2 = at.y + size.h + 14;
+                for (int way = 0; way < 2; way++) {
+                    kit::g_stretchedCopies = way == 0;
+                    setBlendMode(0, 0);
+                    drawBox(wx1, wy1, wx2, wy2, makeColor(90, 140, 200), 1);
+                    for (int i = 0; i < 6; i++) {
+                        setBlendMode(modes[i], 170 + i);
+                        setDrawBright(255, i == 2 ? 60 : 255, 200);
+                        if (at.clip) setDrawArea(at.x + 5, at.y + 3, at.x + size.w - 4, at.y + size.h - 1);
+                        int x = at.x + i * 3, y = at.y + i * 2;
+                        drawImageStretched(x, y, x + size.w, y + size.h, pic, i % 3 != 2);
+                        resetDrawArea();
+                    }
+                    setDrawBright(255, 255, 255);
+                    setBlendMode(0, 0);
+                    frames[way] = regionBytes(wx1, wy1, wx2, wy2);
+                }
+                drawn += std::count(frames[0].begin(), frames[0].end(), frames[0][0]) != long(frames[0].size());
+                EXPECT_TRUE(frames[0] == frames[1]) << "size " << size.w << "x" << size.h << " at " << at.x << "," << at.y;
+            }
+    EXPECT_GT(drawn, 100);
+    // the copy follows the picture when the picture is drawn into
+    int canvas = makeScreen(8, 8, 1);
+    setDrawTarget(canvas);
+    drawBox(0, 0, 8, 8, makeColor(255, 0, 0), 1);
+    setDrawTarget(-2);
+    drawImageStretched(0, 0, 24, 24, canvas, 1);
+    EXPECT_EQ(backPixel(23, 23) & 0xFFFFFFu, 0xFF0000u);
+    setDrawTarget(canvas);
+    drawBox(4, 4, 8, 8, makeColor(0, 0, 255), 1);
+    setDrawTarget(-2);
+    drawImageStretched(0, 0, 24, 24, canvas, 1);
+    EXPECT_EQ(backPixel(23, 23) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(backPixel(10, 10) & 0xFFFFFFu, 0xFF0000u);
 }
 
 // A picture with nothing but clear pixels draws nothing, whatever the mapping.
