@@ -299,15 +299,39 @@ void multiplyLights(uint32_t* canvas, int w, int y1, int y2, int pitch, const Li
 }
 
 
+// The frame loses the canvas faintly: what the kit's subtract of the canvas at blend parameter 30
+// gives, round(canvas * 30 / 255) per colour down to 0, the frame's alpha kept.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+void subtractCanvas(uint32_t* frame, int framePitch, const uint32_t* canvas, int canvasPitch, int w, int y1, int y2) {
+    for (int y = y1; y < y2; y++) {
+        uint32_t* f = frame + size_t(y) * framePitch;
+        const uint32_t* c = canvas + size_t(y) * canvasPitch;
+        for (int x = 0; x < w; x++) {
+            uint32_t out = f[x] & 0xFF000000u;
+            for (int k = 0; k < 24; k += 8) {
+                uint32_t t = ((c[x] >> k) & 0xFF) * 30 + 128;
+                t = (t + (t >> 8)) >> 8;
+                uint32_t d = (f[x] >> k) & 0xFF;
+                out |= (d >= t ? d - t : 0) << k;
+            }
+            f[x] = out;
+        }
+    }
+}
+
 struct LightRows {
     const LightPlace* lights;
     int count;
+    uint32_t* canvas; // the same size as the frame
+    int canvasPitch;
 };
 
-// One band of canvas rows on the kit's drawing threads.
-void multiplyBand(uint32_t* px, int pitch, int w, int y1, int y2, void* ctx) {
+// One band of rows on the kit's drawing threads: the lights multiplied into the canvas's rows, then
+// those rows taken from the frame's, while both are near at hand.
+void multiplyBand(uint32_t* frame, int pitch, int w, int y1, int y2, void* ctx) {
     const LightRows& l = *static_cast<const LightRows*>(ctx);
-    multiplyLights(px, w, y1, y2, pitch, l.lights, l.count);
+    multiplyLights(l.canvas, w, y1, y2, l.canvasPitch, l.lights, l.count);
+    subtractCanvas(frame, pitch, l.canvas, l.canvasPitch, w, y1, y2);
 }
 
 } // namespace
@@ -340,7 +364,10 @@ void drawDarknessOverlay() {
     }
     setDrawTarget(-2);
 
-    if (ownMultiply && imageSize(g.darknessCanvas, nullptr, nullptr) == 0) {
+    int canvasW = 0, canvasH = 0, frameW = 0, frameH = 0;
+    const bool sameSize = imageSize(g.darknessCanvas, &canvasW, &canvasH) == 0 &&
+                          imageSize(-2, &frameW, &frameH) == 0 && canvasW == frameW && canvasH == frameH;
+    if (ownMultiply && sameSize) {
         static LightPlace places[kTowers];
         int count = 0;
         for (int t = 0; t < kTowers; t++) {
@@ -350,8 +377,11 @@ void drawDarknessOverlay() {
             places[count++] = LightPlace{int(tw.x) - r + g.scrollX, int(tw.y) - r + g.scrollY, 2 * r,
                                          &towerLight[t]->multiply};
         }
-        LightRows rows{places, count};
-        drawRowBands(g.darknessCanvas, multiplyBand, &rows);
+        int pitch = 0;
+        uint32_t* canvas = imagePixelsForWriting(g.darknessCanvas, nullptr, nullptr, &pitch);
+        LightRows rows{places, count, canvas, pitch};
+        drawRowBands(-2, multiplyBand, &rows);
+        return;
     } else {
         setDrawTarget(g.darknessCanvas);
         setBlendMode(11, 255); // overlapping lights multiply
