@@ -461,13 +461,13 @@ SpanFn pickSpan(int kind, bool bright) {
 using Vec = PointD;
 
 // Narrows [k0, k1) to the pixels k of a row whose picture position u + du k can lie in [lo, hi),
-// give or take two pixels; the bounds may be infinite.
-LW_INLINE void narrowSpan(double u, double du, double lo, double hi, int& k0, int& k1) {
+// give or take two pixels; the bounds may be infinite. inv is 1 / du.
+LW_INLINE void narrowSpan(double u, double du, double inv, double lo, double hi, int& k0, int& k1) {
     if (du == 0.0) {
         if (!(lo <= u && u < hi)) k1 = k0;
         return;
     }
-    double t1 = (lo - u) / du, t2 = (hi - u) / du;
+    double t1 = (lo - u) * inv, t2 = (hi - u) * inv;
     double first = std::floor(std::min(t1, t2)) - 2.0, last = std::ceil(std::max(t1, t2)) + 2.0;
     if (first > double(k0)) k0 = first >= double(k1) ? k1 : int(first);
     if (last < double(k1)) k1 = last <= double(k0) ? k0 : int(last);
@@ -500,6 +500,7 @@ LW_CLONES void execMapped(const DrawOp& op, const MappedShape& shape, int band1,
     const SpanFn blendRow = t.alpha ? nullptr : pickSpan(c.kind, c.bright);
     uint32_t samples[kSampleRun];
     const int64_t fdu = toFixed(m[0]), fdv = toFixed(m[3]);  // the steps along a row
+    const double invDu = 1.0 / m[0], invDv = 1.0 / m[3];
     // Samples farther than a texel outside the box of the picture's runs are fully transparent (both
     // filters read at most half a texel away, and clamping only repeats an edge the box touches), so
     // each row draws only the pixels whose samples can reach the box.
@@ -553,8 +554,8 @@ LW_CLONES void execMapped(const DrawOp& op, const MappedShape& shape, int band1,
                 fv = toFixed(v);
             }
             int k0 = 0, k1 = xe - xs;
-            narrowSpan(u, m[0], boxU1, boxU2, k0, k1);
-            narrowSpan(v, m[3], boxV1, boxV2, k0, k1);
+            narrowSpan(u, m[0], invDu, boxU1, boxU2, k0, k1);
+            narrowSpan(v, m[3], invDv, boxV1, boxV2, k0, k1);
             if (fixed && fdv == 0 && op.runs && g_skipClearMargins) {
                 // A row of a stretched picture samples one picture row: only its runs can show.
                 const RunCache& rc = *op.runs;
@@ -562,7 +563,7 @@ LW_CLONES void execMapped(const DrawOp& op, const MappedShape& shape, int band1,
                 const uint32_t r1 = rc.rowStart[py], r2 = rc.rowStart[py + 1];
                 if (r1 == r2) continue;
                 const int a = rc.runs[r1].x, b = rc.runs[r2 - 1].x + rc.runs[r2 - 1].len;
-                narrowSpan(u, m[0], a > 0 ? a - 1.0 : -kInf, b < s.w ? b + 1.0 : kInf, k0, k1);
+                narrowSpan(u, m[0], invDu, a > 0 ? a - 1.0 : -kInf, b < s.w ? b + 1.0 : kInf, k0, k1);
             }
             if (k0 >= k1) continue;
             // Positions step on from the row's first pixel exactly as if every pixel were sampled.
