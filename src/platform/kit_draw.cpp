@@ -120,6 +120,14 @@ LW_INLINE U16x16 blendV(U16x16 d, U16x16 s, U16x16 a) {
     return (r & kColourLanes) | (d & ~kColourLanes);
 }
 
+// The add at full alpha: d + s up to 255 on the colour lanes, the target's alpha kept.
+LW_INLINE U16x16 addFull(U16x16 d, U16x16 s) {
+    U16x16 t = d + s;
+    U16x16 over = (U16x16)(t > 255);
+    t = (t & ~over) | (over & 255);
+    return (t & kColourLanes) | (d & ~kColourLanes);
+}
+
 LW_INLINE U16x16 brightLanes(const BlendCtx& c) {
     const uint16_t b = uint16_t(c.bb), g = uint16_t(c.bg), r = uint16_t(c.br);
     return U16x16{b, g, r, 255, b, g, r, 255, b, g, r, 255, b, g, r, 255};
@@ -148,6 +156,16 @@ LW_INLINE void spanPartial(uint32_t* d, const uint32_t* s, int n, const BlendCtx
             if ((full[0] & full[1] & full[2] & full[3]) != 0) {
                 sp |= 0xFF000000u;
                 std::memcpy(d + x, &sp, 16);
+                continue;
+            }
+        }
+        if constexpr (KIND == BLEND_ADD) {
+            // at full alpha s * 255 / 255 is s itself
+            U32x4 full = (U32x4)(a == 255);
+            if ((full[0] & full[1] & full[2] & full[3]) != 0) {
+                U16x16 sv = load4(s + x);
+                if constexpr (BRIGHT) sv = div255v(sv * bv);
+                store4(d + x, addFull(load4(d + x), sv));
                 continue;
             }
         }

@@ -82,7 +82,7 @@ TEST_F(MappedMarginsTest, SkippingClearMarginsLeavesTheBytesOfSamplingEveryPixel
             resetDrawArea();
             drawBox(0, 0, 800, 600, makeColor(70, 130, 190), 1);
             for (int i = 0; i < 300; i++) {
-                setBlendMode(modes[pick(0, 5)], pick(1, 255));
+                setBlendMode(modes[pick(0, 5)], pick(0, 1) ? 255 : pick(1, 255));
                 setDrawFilter(pick(0, 2) == 0);
                 if (pick(0, 3) == 0) setDrawBright(pick(0, 255), pick(0, 255), pick(0, 255));
                 // clipped edges: a clip area cutting through the picture, or the frame's own edge
