@@ -535,7 +535,7 @@ LW_CLONES void execMapped(const DrawOp& op, const MappedShape& shape, int band1,
     // The edges that are not level, each with its rows [lo, hi); a row centre crosses an edge when
     // it lies in them, at the same x as a + (yc - a.y) (b.x - a.x) / (b.y - a.y).
     struct Edge {
-        double lo, hi, ax, ay, dx, dy;
+        double lo, hi, ax, ay, dx, dy, slope;
     };
     Edge edges[4];
     int edgeCount = 0;
@@ -543,7 +543,8 @@ LW_CLONES void execMapped(const DrawOp& op, const MappedShape& shape, int band1,
         const Vec& a = pts[i];
         const Vec& b = pts[i + 1 == n ? 0 : i + 1];
         if (!(a.y < b.y || b.y < a.y)) continue;
-        edges[edgeCount++] = Edge{std::min(a.y, b.y), std::max(a.y, b.y), a.x, a.y, b.x - a.x, b.y - a.y};
+        edges[edgeCount++] =
+            Edge{std::min(a.y, b.y), std::max(a.y, b.y), a.x, a.y, b.x - a.x, b.y - a.y, (b.x - a.x) / (b.y - a.y)};
     }
     for (int y = yStart; y < yEnd; y++) {
         double yc = y + 0.5;
@@ -551,7 +552,12 @@ LW_CLONES void execMapped(const DrawOp& op, const MappedShape& shape, int band1,
         for (int i = 0; i < edgeCount; i++) {
             const Edge& e = edges[i];
             if (!(e.lo <= yc && yc < e.hi)) continue;
-            double x = e.ax + (yc - e.ay) * e.dx / e.dy;
+            // Only the pixel the crossing rounds to matters: the slope's product is within a hair of
+            // the exact quotient, so it decides unless the crossing lies next to a rounding edge.
+            double x = e.ax + (yc - e.ay) * e.slope;
+            double f = x - 0.5 - std::floor(x - 0.5);
+            if (!(std::fabs(x) < 1e6 && std::fabs(e.ax) < 1e6) || f < 1e-6 || f > 1.0 - 1e-6)
+                x = e.ax + (yc - e.ay) * e.dx / e.dy;
             xl = std::min(xl, x);
             xr = std::max(xr, x);
         }

@@ -1,6 +1,7 @@
 // The quick ways of drawing scaled pictures leave byte for byte the frame of sampling every pixel:
 // turned, scaled and quad-mapped pictures pass over the pixels whose samples fall in the picture's
 // clear margins, and pictures stretched on whole pixels are blitted from stretched copies.
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -169,6 +170,65 @@ TEST_F(MappedMarginsTest, StretchedCopiesLeaveTheBytesOfTheSampledStretch) {
     drawImageStretched(0, 0, 24, 24, canvas, 1);
     EXPECT_EQ(backPixel(23, 23) & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(backPixel(10, 10) & 0xFFFFFFu, 0xFF0000u);
+}
+
+// The pixels a triangle covers, by the rule the kit keeps: a row's centre crosses each edge that is
+// not level at a + (yc - a.y) (b.x - a.x) / (b.y - a.y), and the span runs from the left crossing
+// to the right one, pixel centres rounded half-open.
+void markTriangle(const double (*p)[2], std::vector<uint8_t>& mask) {
+    double minY = std::min({p[0][1], p[1][1], p[2][1]}), maxY = std::max({p[0][1], p[1][1], p[2][1]});
+    for (int y = std::max(0, int(std::ceil(minY - 0.5))); y < std::min(600, int(std::ceil(maxY - 0.5))); y++) {
+        double yc = y + 0.5, xl = 1e300, xr = -1e300;
+        for (int i = 0; i < 3; i++) {
+            const double* a = p[i];
+            const double* b = p[(i + 1) % 3];
+            if (!(a[1] < b[1] || b[1] < a[1])) continue;
+            if (!(std::min(a[1], b[1]) <= yc && yc < std::max(a[1], b[1]))) continue;
+            double x = a[0] + (yc - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+            xl = std::min(xl, x);
+            xr = std::max(xr, x);
+        }
+        if (xl > xr) continue;
+        for (int x = std::max(0, int(std::ceil(xl - 0.5))); x < std::min(800, int(std::ceil(xr - 0.5))); x++)
+            mask[size_t(y) * 800 + x] = 1;
+    }
+}
+
+TEST_F(MappedMarginsTest, QuadsCoverThePixelsOfTheirEdges) {
+    int white = imageFrom(std::vector<uint32_t>(16 * 16, 0xFFFFFFFFu), 16, 16, true);
+    std::mt19937 rng(7);
+    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    // corners on pixel centres and a hair either side of them, where rounding decides, and anywhere
+    auto corner = [&](double lo, double hi) {
+        double c = std::floor(real(lo, hi)) + 0.5;
+        switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+            case 0: return c;
+            case 1: return c + 1e-9;
+            case 2: return c - 1e-12;
+            default: return real(lo, hi);
+        }
+    };
+    for (int i = 0; i < 100; i++) {
+        double cx = real(-50, 850), cy = real(-50, 650), r = real(3, 120);
+        double q[4][2];
+        for (int k = 0; k < 4; k++) {
+            double angle = (k + real(-0.3, 0.3)) * 3.14159265358979 / 2 + i;
+            q[k][0] = corner(cx + r * std::cos(angle), cx + r * std::cos(angle) + 1);
+            q[k][1] = corner(cy + r * std::sin(angle), cy + r * std::sin(angle) + 1);
+        }
+        setBlendMode(0, 0);
+        drawBox(0, 0, 800, 600, makeColor(0, 0, 0), 1);
+        drawImageQuad(q[0][0], q[0][1], q[1][0], q[1][1], q[2][0], q[2][1], q[3][0], q[3][1], white, 1);
+        std::vector<uint8_t> mask(800 * 600, 0);
+        const double t1[3][2] = {{q[0][0], q[0][1]}, {q[1][0], q[1][1]}, {q[2][0], q[2][1]}};
+        const double t2[3][2] = {{q[0][0], q[0][1]}, {q[2][0], q[2][1]}, {q[3][0], q[3][1]}};
+        markTriangle(t1, mask);
+        markTriangle(t2, mask);
+        std::vector<uint32_t> frame = frameBytes();
+        int differing = 0;
+        for (size_t k = 0; k < frame.size(); k++) differing += ((frame[k] & 0xFFFFFFu) != 0) != (mask[k] != 0);
+        EXPECT_EQ(differing, 0) << "quad " << i;
+    }
 }
 
 // A picture with nothing but clear pixels draws nothing, whatever the mapping.
