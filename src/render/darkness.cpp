@@ -226,9 +226,9 @@ __attribute__((always_inline)) inline void multiplyRowLanes(Lanes* canvas, uint8
         const RowLight& l = lights[i];
         int g1 = std::max(first, std::max(0, l.a) / kGroup);
         int g2 = std::min(last + 1, (std::min(w, l.b) + kGroup - 1) / kGroup);
-        // Looking at every second light is enough: a group that went dark only takes one more light,
-        // which leaves it dark.
-        const bool look = i & 1;
+        // Looking at every fourth light is enough: a light never brightens the canvas, so a group that
+        // went dark takes at most three more lights and stays dark.
+        const bool look = (i & 3) == 3;
         for (int g = g1; g < g2; g++) {
             if (!lit[g]) continue;
             const uint8_t* s = l.row + size_t(g * kGroup - l.x1 + kGroup) * kBytes;
