@@ -249,10 +249,27 @@ void multiplyRow(Lanes* canvas, uint8_t* lit, int groups, int w, const RowLight*
     else multiplyRowLanes<false>(canvas, lit, groups, w, lights, n);
 }
 
-// Multiplies the lights, in order, into canvas rows [y1, y2); touches no other row. Built for wide
-// vectors too, for the loops that spread the canvas rows into lanes and gather them back.
+// The frame's row loses the canvas's row faintly: what the kit's subtract of the canvas at blend
+// parameter 30 gives, round(canvas * 30 / 255) per colour down to 0, the frame's alpha kept.
+inline __attribute__((always_inline)) void subtractRow(uint32_t* f, const uint32_t* c, int w) {
+    for (int x = 0; x < w; x++) {
+        uint32_t out = f[x] & 0xFF000000u;
+        for (int k = 0; k < 24; k += 8) {
+            uint32_t t = ((c[x] >> k) & 0xFF) * 30 + 128;
+            t = (t + (t >> 8)) >> 8;
+            uint32_t d = (f[x] >> k) & 0xFF;
+            out |= (d >= t ? d - t : 0) << k;
+        }
+        f[x] = out;
+    }
+}
+
+// Multiplies the lights, in order, into canvas rows [y1, y2) and takes each finished row from the
+// frame's row; touches no other row. Built for wide vectors too, for the loops that spread the canvas
+// rows into lanes and gather them back.
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-void multiplyLights(uint32_t* canvas, int w, int y1, int y2, int pitch, const LightPlace* lights, int count) {
+void multiplyLights(uint32_t* canvas, int w, int y1, int y2, int pitch, const LightPlace* lights, int count,
+                    uint32_t* frame, int framePitch) {
     const int groups = (w + kGroup - 1) / kGroup;
     bool greyLights = true;
     for (int i = 0; i < count; i++) greyLights = greyLights && !lights[i].form->grey.empty();
@@ -278,7 +295,10 @@ void multiplyLights(uint32_t* canvas, int w, int y1, int y2, int pitch, const Li
             const uint8_t* r = grey ? f.grey.data() + f.greyRow[ly] : f.colour.data() + f.colourRow[ly];
             row[n++] = RowLight{r, l.x1, l.x1 + f.first[ly], l.x1 + f.last[ly]};
         }
-        if (n == 0) continue;
+        if (n == 0) {
+            subtractRow(frame + size_t(y) * framePitch, c, w);
+            continue;
+        }
         const int perPixel = grey ? 1 : 4;
         std::fill(u, u + size_t(groups) * kGroup * perPixel, uint16_t(0)); // lanes past the edge stay dark
         if (grey) {
@@ -295,29 +315,10 @@ void multiplyLights(uint32_t* canvas, int w, int y1, int y2, int pitch, const Li
                 c[x] = uint32_t(u[4 * x]) | uint32_t(u[4 * x + 1]) << 8 | uint32_t(u[4 * x + 2]) << 16 |
                        uint32_t(u[4 * x + 3]) << 24;
         }
+        subtractRow(frame + size_t(y) * framePitch, c, w);
     }
 }
 
-
-// The frame loses the canvas faintly: what the kit's subtract of the canvas at blend parameter 30
-// gives, round(canvas * 30 / 255) per colour down to 0, the frame's alpha kept.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-void subtractCanvas(uint32_t* frame, int framePitch, const uint32_t* canvas, int canvasPitch, int w, int y1, int y2) {
-    for (int y = y1; y < y2; y++) {
-        uint32_t* f = frame + size_t(y) * framePitch;
-        const uint32_t* c = canvas + size_t(y) * canvasPitch;
-        for (int x = 0; x < w; x++) {
-            uint32_t out = f[x] & 0xFF000000u;
-            for (int k = 0; k < 24; k += 8) {
-                uint32_t t = ((c[x] >> k) & 0xFF) * 30 + 128;
-                t = (t + (t >> 8)) >> 8;
-                uint32_t d = (f[x] >> k) & 0xFF;
-                out |= (d >= t ? d - t : 0) << k;
-            }
-            f[x] = out;
-        }
-    }
-}
 
 struct LightRows {
     const LightPlace* lights;
@@ -326,12 +327,11 @@ struct LightRows {
     int canvasPitch;
 };
 
-// One band of rows on the kit's drawing threads: the lights multiplied into the canvas's rows, then
-// those rows taken from the frame's, while both are near at hand.
+// One band of rows on the kit's drawing threads: the lights multiplied into the canvas's rows, each
+// row taken from the frame's while it is near at hand.
 void multiplyBand(uint32_t* frame, int pitch, int w, int y1, int y2, void* ctx) {
     const LightRows& l = *static_cast<const LightRows*>(ctx);
-    multiplyLights(l.canvas, w, y1, y2, l.canvasPitch, l.lights, l.count);
-    subtractCanvas(frame, pitch, l.canvas, l.canvasPitch, w, y1, y2);
+    multiplyLights(l.canvas, w, y1, y2, l.canvasPitch, l.lights, l.count, frame, pitch);
 }
 
 } // namespace
