@@ -83,7 +83,11 @@ void BM_TitleTour(benchmark::State& state) {
     setUserDir(user);
     g_saveData = SaveData{};
     g_saveData.unlockedStages = 22;
-    writeSaveFile();
+    if (writeSaveFile() != 0) {
+        state.SkipWithError("the save opening every stage was not written");
+        kitEnd();
+        return;
+    }
 
     double bestMean = 1e9, bestBusiest = 0;
     for (auto _ : state) {
