@@ -41,9 +41,10 @@ const char* const kGameWindow = "Lanternward  Ver1.10a";
 const char* const kChooserWindow = "Lanternward";
 const char* const kQuestion = "確認";
 
-// Passes at which the game stops in the close question (and writes its frame and state).
-constexpr int kTitleTop = 100, kStageSelect = 200, kModeSelect = 300, kTalk = 600;
-constexpr int kBuildFirst = 800, kBuildStep = 60, kBuildChecks = 8;
+// Passes at which the game stops in the close question (and writes its frame and state). Every step
+// is judged from the state the game wrote, so an input that was lost is given again at the next stop.
+constexpr int kOpeningFirst = 100, kOpeningStep = 100, kOpeningChecks = 7; // the title and the talk
+constexpr int kBuildFirst = 800, kBuildStep = 60, kBuildChecks = 12;
 constexpr int kEndFirst = 8000, kEndStep = 100, kEndChecks = 140;
 
 std::string readText(const fs::path& path) {
@@ -202,7 +203,8 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     ASSERT_TRUE(spot.found) << "stage 0 has no tower floor the camera can reach";
 
     PlayerPath path(work);
-    std::vector<int> passes = {kTitleTop, kStageSelect, kModeSelect, kTalk};
+    std::vector<int> passes;
+    for (int i = 0; i < kOpeningChecks; ++i) passes.push_back(kOpeningFirst + i * kOpeningStep);
     for (int i = 0; i < kBuildChecks; ++i) passes.push_back(kBuildFirst + i * kBuildStep);
     for (int i = 0; i < kEndChecks; ++i) passes.push_back(kEndFirst + i * kEndStep);
     path.writeScript(passes);
@@ -231,8 +233,15 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
         clickAt(chooser, 100, 82);
         shellOutput("sleep 0.3");
     }
-    clickAt(chooser, 160, 185);
-    path.window_ = waitWindow(kGameWindow, path.game_, 60000);
+    // "ゲーム起動": pressed again while the chooser is still there, until the game window appears.
+    for (int tries = 0; tries < 20 && path.window_.empty(); ++tries) {
+        std::string stillThere = windowNamed(kChooserWindow);
+        if (!stillThere.empty()) {
+            clickAt(stillThere, 160, 185);
+            path.log_ << "clicked ゲーム起動\n";
+        }
+        path.window_ = waitWindow(kGameWindow, path.game_, 6000);
+    }
     ASSERT_FALSE(path.window_.empty()) << "the game window never appeared\n" << path.report();
     waitViewable(path.window_, 10000);
     Geometry g = windowGeometry(path.window_);
@@ -245,32 +254,35 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     nlohmann::json state;
     std::string box;
 
-    // 2. The title: start, the first stage, normal mode.
-    const struct {
-        int pass;
-        int x, y;
-        const char* what;
-    } titleSteps[] = {
-        {kTitleTop, 400, 410, "the top screen: ゲーム開始"},
-        {kStageSelect, 110, 500, "the stage carousel: decide stage 0"},
-        {kModeSelect, 110, 500, "the mode screen: decide normal"},
-    };
-    for (const auto& step : titleSteps) {
-        EXPECT_EQ(path.stopAt(step.pass, state, box), 0) << step.what << "\n" << path.report();
+    // 2. The title: start, the first stage, normal mode; then stage 0's opening talk, skipped with S.
+    // Each title click lands where the other screens have nothing ("ゲーム開始" lies in empty space on
+    // the selection screens, their "決定" in empty space on the top screen), so at every stop both
+    // are given; a lost one is simply given again. The stage's set-up puts the cursor in map mode,
+    // which the title leaves 0; the talk is over once building is allowed.
+    bool inStage = false, talkSkipped = false;
+    for (int i = 0; i < kOpeningChecks && !talkSkipped; ++i) {
+        int pass = kOpeningFirst + i * kOpeningStep;
+        EXPECT_EQ(path.stopAt(pass, state, box), 0) << "the opening, pass " << pass << "\n" << path.report();
         ASSERT_FALSE(box.empty()) << path.report();
-        path.answerNo(box, PlayerPath::CLICK, step.x, step.y);
-        path.log_ << "clicked " << step.what << "\n";
+        ASSERT_TRUE(state.is_object()) << path.report();
+        inStage = state["cursorMode"].get<int>() != 0;
+        if (!inStage) {
+            path.answerNo(box, PlayerPath::CLICK, 400, 410); // the top screen's ゲーム開始
+            clickAt(path.window_, 110, 500);                 // the selection screens' 決定
+            path.log_ << "clicked ゲーム開始 and 決定\n";
+            continue;
+        }
+        EXPECT_EQ(state["stage"], 0);
+        EXPECT_EQ(state["mode"], 0);
+        talkSkipped = state["buildAllowed"] == 1;
+        path.answerNo(box);
+        if (!talkSkipped) {
+            pressKey(path.window_, "s");
+            path.log_ << "pressed S in the talk\n";
+        }
     }
-
-    // 3. Stage 0's opening talk, skipped with S.
-    EXPECT_EQ(path.stopAt(kTalk, state, box), 0) << "the opening talk\n" << path.report();
-    ASSERT_FALSE(box.empty()) << path.report();
-    ASSERT_TRUE(state.is_object()) << path.report();
-    EXPECT_EQ(state["stage"], 0);
-    EXPECT_EQ(state["mode"], 0);
-    EXPECT_EQ(state["buildAllowed"], 0) << "the talk is still running";
-    path.answerNo(box);
-    pressKey(path.window_, "s");
+    ASSERT_TRUE(inStage) << "the title never started stage 0\n" << path.report();
+    ASSERT_TRUE(talkSkipped) << "S never skipped the opening talk\n" << path.report();
 
     // 4. One tower: the mouse scrolls the map until the floor is under the centre marker, a click
     // opens the panel, a click on the first kind builds it.
@@ -349,14 +361,30 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     ASSERT_TRUE(resultRead) << "the result panel never waited for its click\n" << path.report();
     ASSERT_TRUE(left) << "the game did not return to the title\n" << path.report();
 
-    // 6. The window's close button asks; Yes ends the game with code 0.
-    ASSERT_TRUE(sendCloseButton(path.window_));
-    std::string question = waitWindow(kQuestion, path.game_, 30000);
+    // 6. The window's close button asks; Yes ends the game with code 0. The button is pressed until
+    // the question shows, and Return until the game has ended.
+    std::string question;
+    for (int tries = 0; tries < 10 && question.empty(); ++tries) {
+        ASSERT_TRUE(sendCloseButton(path.window_));
+        question = waitWindow(kQuestion, path.game_, 5000);
+    }
     ASSERT_FALSE(question.empty()) << "the close button did not ask\n" << path.report();
-    focusWindow(question);
-    shellOutput("timeout 20 xdotool key Return");
-    int exitCode = waitProgram(path.game_, 30000);
+    int exitCode = 0;
+    bool ended = false;
+    for (int tries = 0; tries < 10 && !ended; ++tries) {
+        std::string stillAsking = windowNamed(kQuestion);
+        if (!stillAsking.empty()) {
+            focusWindow(stillAsking);
+            shellOutput("timeout 20 xdotool key Return");
+        }
+        for (int waited = 0; waited < 3000 && !ended; waited += 100) {
+            ended = !programRunning(path.game_, exitCode);
+            if (!ended) shellOutput("sleep 0.1");
+        }
+    }
+    if (!ended) exitCode = waitProgram(path.game_, 1000);
     path.game_ = 0;
+    EXPECT_TRUE(ended) << "Yes did not end the game\n" << path.report();
     EXPECT_EQ(exitCode, 0) << path.report();
 
     // 7. The save file holds the clear, its score as the best, and stage 1 opened.

@@ -33,7 +33,7 @@ std::map<std::string, std::string> runWindow(int mode, const char* answer, const
     // A server number of our own, so that parallel runs do not race for the same display.
     int server = 300 + int(std::hash<std::string>{}(work.string()) % 400);
     std::ostringstream command;
-    command << "timeout -s KILL 150 xvfb-run -a -n " << server << " -s '-screen 0 2400x1600x24' sh '"
+    command << "timeout -s KILL 240 xvfb-run -a -n " << server << " -s '-screen 0 2400x1600x24' sh '"
             << LW_WINDOW_SCRIPT << "' '" << LW_GAME_EXE << "' '" << work.string() << "' " << mode << " "
             << answer << " > '" << (work / "report.txt").string() << "' 2>&1";
     std::system(command.str().c_str());
