@@ -136,8 +136,8 @@ TEST_F(StageEndTest, ACommandLineStageKeepsThePlayersSave) {
 
     playUntilOver(20000);
     ASSERT_EQ(g_game.cleared, 1);
-    int total = g_game.scoreTotal;
     holdUntilTitle(5000);
+    int total = g_game.scoreTotal; // counted on the result panel
     ASSERT_GT(total, 15000);
     ASSERT_LT(total, 90000);
     expectSaved(10, {90000, total, 15000});

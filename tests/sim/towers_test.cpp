@@ -86,7 +86,10 @@ TEST_F(TowersTest, PanelHoverSoundsOnlyForItsLiveButtons) {
     };
     for (const Case& c : cases) {
         g_game.cursorMode = 1;
-        if (c.towerPanel && !g_game.tower[0].active) build(0, 2, 1);
+        if (c.towerPanel && !g_game.tower[0].active) {
+            build(0, 2, 1);
+            for (int t = 0; t < kBuildFrames; ++t) updateTowers(); // a tower's panel opens once it stands
+        }
         openPanelAt(c.towerPanel ? 2 : 3, 0, 1);
         ASSERT_EQ(g_game.cursorMode, 2);
         ASSERT_EQ(g_game.selOccupied, c.towerPanel ? 1 : 0);
