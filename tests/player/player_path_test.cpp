@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -194,7 +196,8 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     const std::string dataRoot = LW_GAME_DIR;
     if (!fs::exists(dataRoot + "/data/stage/map_00_00.csv")) GTEST_SKIP() << "the game's content is not built";
 
-    fs::path work = fs::path(::testing::TempDir()) / "lw_player_path";
+    // a folder of this run's own: two checkouts may run the test at once
+    fs::path work = fs::path(::testing::TempDir()) / ("lw_player_path_" + std::to_string(::getpid()));
     fs::remove_all(work);
     fs::create_directories(work);
     const fs::path home = work / "home"; // a fresh user folder, not made yet

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -62,7 +64,8 @@ class RealWindow : public ::testing::TestWithParam<WindowCase> {};
 TEST_P(RealWindow, ShowsTheGameFrameAtTheChosenSize) {
     if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     const WindowCase& c = GetParam();
-    fs::path work = fs::path(::testing::TempDir()) / ("lw_window_" + std::to_string(c.mode) + c.answer);
+    fs::path work = fs::path(::testing::TempDir()) /
+                    ("lw_window_" + std::to_string(c.mode) + c.answer + "_" + std::to_string(::getpid()));
     std::map<std::string, std::string> r = runWindow(c.mode, c.answer, work);
     std::string log = "report:\n" + readText(work / "report.txt") + "\ngame:\n" + readText(work / "game.log");
 
