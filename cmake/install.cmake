@@ -78,11 +78,12 @@ set(CPACK_PACKAGE_VERSION ${LW_VERSION})
 set(CPACK_PACKAGE_CONTACT "${LW_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tower-defence game: guard the soul lamp with golem towers")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Twenty souls float above a soul lamp, waiting for the crossing night. Shades rise\n"
-    "out of the dark, walk the map to the lamp and try to carry the souls away. Tovra,\n"
-    "the lamp's new warden, raises golem towers of eight kinds on the old tower floors\n"
-    "to stop them. Twenty-two stages in five areas, each in a normal mode with the\n"
-    "story told around the battle and a hard mode.")
+    "Twenty souls float above a soul lamp, waiting for the crossing night.\n"
+    "Shades rise out of the dark, walk the map to the lamp and try to carry\n"
+    "the souls away. Tovra, the lamp's new warden, raises golem towers of\n"
+    "eight kinds on the old tower floors to stop them. Twenty-two stages in\n"
+    "five areas, each in a normal mode with the story told around the battle\n"
+    "and a hard mode.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -94,7 +95,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${lw_desktop_src}/postinst ${lw_desktop_src}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
+# Debian keeps the programs of its games section in /usr/games, which is on every user's PATH;
+# from there ../share/lanternward is still /usr/share/lanternward.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/deb_games_dir.cmake)
 include(CPack)
 
 # ---- make uninstall: every file an install to that prefix would write -------------------------

@@ -69,10 +69,11 @@ stage)
 run)
     rm -rf "$work/run" && mkdir -p "$work/run/elsewhere" "$work/run/home"
     script=$work/run/play.txt
+    # title.png shows where the run stood when it came back; a look at it helps when this fails.
     first=$work/run/first.json second=$work/run/second.json title=$work/run/title.png
     # Title -> stage carousel -> stage 0 -> normal mode; S skips the talk; a tower is built under
-    # the centre marker. Escape, "タイトル画面へ戻りますか？" answered yes, back on the title the same
-    # way into stage 0 again, where no tower stands any more.
+    # the centre marker. Escape, "タイトル画面へ戻りますか？" answered yes: the title opens on its stage
+    # carousel, and "決定" and the normal mode lead into stage 0 afresh, where no tower stands.
     cat > "$script" <<SCRIPT
 120 mouse 400 410
 121 down left
@@ -101,9 +102,6 @@ run)
 902 down left
 904 up left
 1100 screenshot $title
-1120 mouse 400 410
-1121 down left
-1123 up left
 1220 mouse 110 500
 1221 down left
 1223 up left
@@ -121,6 +119,8 @@ SCRIPT
     towers() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["towerCount"])' "$1"; }
     [ "$(towers "$first")" = 1 ] || fail "stage 0 did not get its tower: $(towers "$first") towers in $first"
     [ "$(towers "$second")" = 0 ] || fail "stage 0 was not entered afresh from the title: $(towers "$second") towers"
+    [ "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["frameCount"] < 600)' "$second")" = True ] ||
+        fail "the second dump is not of a stage entered after frame 1100"
     [ -z "$(ls -A "$work/run/elsewhere")" ] || fail "the game wrote into its working folder: $(ls -A "$work/run/elsewhere")"
     [ -z "$(ls -A "$work/run/home")" ] || fail "the game wrote into HOME: $(ls -A "$work/run/home")"
     echo "the staged game played stage 0, went back to the title and into stage 0 again"
@@ -190,9 +190,12 @@ package)
     (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
     deb=$(ls "$out"/*.deb)
     listing=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||')
+    # Debian keeps a game's program in /usr/games.
     while read -r f; do
+        f=${f/#bin\//games/}
         printf '%s\n' "$listing" | grep -q "^usr/$f" || fail "the package lacks usr/$f"
     done < <(expected_files)
+    printf '%s\n' "$listing" | grep -q "^usr/bin/" && fail "the package still has usr/bin"
     depends=$(dpkg-deb -f "$deb" Depends)
     for lib in libsdl2 libpng libvorbisfile libmpg123 libfreetype libfontconfig fonts-ipafont-gothic; do
         [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
