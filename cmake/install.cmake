@@ -13,7 +13,7 @@ if(NOT LW_VERSION MATCHES "^[0-9][0-9A-Za-z.+~]*$")
   message(FATAL_ERROR "src/shell/shell.cpp: g_versionText must read \"Ver<version>\", found '${lw_version_line}'")
 endif()
 set(LW_RELEASE_DATE 2026-12-15)   # the day of that version: metadata, manual page and changelog
-set(LW_APP_ID org.lanternward.Lanternward)
+set(LW_APP_ID org.lanternward.lanternward)
 set(LW_METADATA_LICENSE FSFAP)
 set(LW_PROJECT_LICENSE LicenseRef-proprietary)
 set(LW_SCREENSHOT_URL "https://lanternward.invalid/screenshots" CACHE STRING
