@@ -58,9 +58,11 @@ stage)
     while read -r f; do
         [ -e "$root/usr/$f" ] || fail "the install lacks $f"
     done < <(expected_files)
+    # Each PNG's header: width and height (big-endian at 16 and 20), 8 bits, colour type 6 (RGBA).
     for size in 16 32 48 64 128 256; do
-        got=$(file -b "$root/usr/share/icons/hicolor/${size}x${size}/apps/lanternward.png")
-        [[ $got == "PNG image data, $size x $size, 8-bit/color RGBA"* ]] || fail "icon $size: $got"
+        got=$(od -An -tu1 -j16 -N10 "$root/usr/share/icons/hicolor/${size}x${size}/apps/lanternward.png" | xargs)
+        be="0 0 $((size >> 8)) $((size & 255))"
+        [ "$got" = "$be $be 8 6" ] || fail "icon $size is not a ${size}x$size RGBA PNG: $got"
     done
     grep -q "<svg" "$root/usr/share/icons/hicolor/scalable/apps/lanternward.svg" || fail "the scalable icon is no SVG"
     echo "staged $(find "$root" -type f | wc -l) files under $root/usr"
@@ -116,11 +118,12 @@ SCRIPT
     cd "$work/run/elsewhere"
     env -u LANTERNWARD_DATA -u LANTERNWARD_HOME HOME="$work/run/home" XDG_DATA_HOME="$work/run/xdg" \
         "$game" --headless --display-mode 1 --seed 1 --script "$script" || fail "the installed game ended with $?"
-    towers() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["towerCount"])' "$1"; }
-    [ "$(towers "$first")" = 1 ] || fail "stage 0 did not get its tower: $(towers "$first") towers in $first"
-    [ "$(towers "$second")" = 0 ] || fail "stage 0 was not entered afresh from the title: $(towers "$second") towers"
-    [ "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["frameCount"] < 600)' "$second")" = True ] ||
-        fail "the second dump is not of a stage entered after frame 1100"
+    # A top-level number of a dump (the dump puts those at an indent of one blank).
+    field() { sed -n "s/^ \"$2\": \([0-9-]*\),\?$/\1/p" "$1"; }
+    [ "$(field "$first" towerCount)" = 1 ] || fail "stage 0 did not get its tower: '$(field "$first" towerCount)' towers in $first"
+    [ "$(field "$second" towerCount)" = 0 ] || fail "stage 0 was not entered afresh from the title: '$(field "$second" towerCount)' towers"
+    frames=$(field "$second" frameCount)
+    [ -n "$frames" ] && [ "$frames" -lt 600 ] || fail "the second dump ($frames frames into the stage) is not of a stage entered after frame 1100"
     [ -z "$(ls -A "$work/run/elsewhere")" ] || fail "the game wrote into its working folder: $(ls -A "$work/run/elsewhere")"
     [ -z "$(ls -A "$work/run/home")" ] || fail "the game wrote into HOME: $(ls -A "$work/run/home")"
     echo "the staged game played stage 0, went back to the title and into stage 0 again"
