@@ -196,9 +196,9 @@ package)
     # Debian keeps a game's program in /usr/games.
     while read -r f; do
         f=${f/#bin\//games/}
-        printf '%s\n' "$listing" | grep -q "^usr/$f" || fail "the package lacks usr/$f"
+        grep -q "^usr/$f" <<< "$listing" || fail "the package lacks usr/$f"
     done < <(expected_files)
-    printf '%s\n' "$listing" | grep -q "^usr/bin/" && fail "the package still has usr/bin"
+    if grep -q "^usr/bin/" <<< "$listing"; then fail "the package still has usr/bin"; fi
     depends=$(dpkg-deb -f "$deb" Depends)
     for lib in libsdl2 libpng libvorbisfile libmpg123 libfreetype libfontconfig fonts-ipafont-gothic; do
         [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"

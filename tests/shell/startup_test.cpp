@@ -350,3 +350,18 @@ TEST_F(StartupTest, MissingDataEndsWithCodeOneBeforeAnythingOpens) {
     EXPECT_EQ(g_titleEnters, 0);
     EXPECT_FALSE(fs::exists(user()));
 }
+
+TEST_F(StartupTest, EveryOptionOfTheHelpTableIsOneTheParserKnows) {
+    // The manual page is made from the same table, so neither can list an option that does not exist.
+    int seen = 0;
+    for (int i = 0; i < kOptionHelpCount; ++i) {
+        std::istringstream words(kOptionHelp[i].usage);
+        for (std::string word; words >> word;) {
+            if (word.rfind("--", 0) != 0) continue;
+            ++seen;
+            CommandLineParse p = parseCommandLine({word});
+            EXPECT_EQ(p.error.find("unknown option"), std::string::npos) << word << ": " << p.error;
+        }
+    }
+    EXPECT_GE(seen, kOptionHelpCount); // each row names at least one option
+}
