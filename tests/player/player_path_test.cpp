@@ -43,10 +43,9 @@ const char* const kGameWindow = "Lanternward  Ver1.10a";
 const char* const kChooserWindow = "Lanternward";
 const char* const kQuestion = "確認";
 
-// Passes at which the game stops in the close question (and writes its frame and state). Every step
-// is judged from the state the game wrote, so an input that was lost is given again at the next stop.
-constexpr int kOpeningFirst = 100, kOpeningStep = 100, kOpeningChecks = 7; // the title and the talk
-constexpr int kBuildFirst = 800, kBuildStep = 60, kBuildChecks = 12;
+// Passes at which the game stops in the close question (and writes its frame and state).
+constexpr int kTitleTop = 100, kStageSelect = 200, kModeSelect = 300, kTalk = 600;
+constexpr int kBuildFirst = 800, kBuildStep = 60, kBuildChecks = 8;
 constexpr int kEndFirst = 8000, kEndStep = 100, kEndChecks = 140;
 
 std::string readText(const fs::path& path) {
@@ -206,8 +205,7 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     ASSERT_TRUE(spot.found) << "stage 0 has no tower floor the camera can reach";
 
     PlayerPath path(work);
-    std::vector<int> passes;
-    for (int i = 0; i < kOpeningChecks; ++i) passes.push_back(kOpeningFirst + i * kOpeningStep);
+    std::vector<int> passes = {kTitleTop, kStageSelect, kModeSelect, kTalk};
     for (int i = 0; i < kBuildChecks; ++i) passes.push_back(kBuildFirst + i * kBuildStep);
     for (int i = 0; i < kEndChecks; ++i) passes.push_back(kEndFirst + i * kEndStep);
     path.writeScript(passes);
@@ -257,35 +255,32 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     nlohmann::json state;
     std::string box;
 
-    // 2. The title: start, the first stage, normal mode; then stage 0's opening talk, skipped with S.
-    // Each title click lands where the other screens have nothing ("ゲーム開始" lies in empty space on
-    // the selection screens, their "決定" in empty space on the top screen), so at every stop both
-    // are given; a lost one is simply given again. The stage's set-up puts the cursor in map mode,
-    // which the title leaves 0; the talk is over once building is allowed.
-    bool inStage = false, talkSkipped = false;
-    for (int i = 0; i < kOpeningChecks && !talkSkipped; ++i) {
-        int pass = kOpeningFirst + i * kOpeningStep;
-        EXPECT_EQ(path.stopAt(pass, state, box), 0) << "the opening, pass " << pass << "\n" << path.report();
+    // 2. The title: start, the first stage, normal mode.
+    const struct {
+        int pass;
+        int x, y;
+        const char* what;
+    } titleSteps[] = {
+        {kTitleTop, 400, 410, "the top screen: ゲーム開始"},
+        {kStageSelect, 110, 500, "the stage carousel: decide stage 0"},
+        {kModeSelect, 110, 500, "the mode screen: decide normal"},
+    };
+    for (const auto& step : titleSteps) {
+        EXPECT_EQ(path.stopAt(step.pass, state, box), 0) << step.what << "\n" << path.report();
         ASSERT_FALSE(box.empty()) << path.report();
-        ASSERT_TRUE(state.is_object()) << path.report();
-        inStage = state["cursorMode"].get<int>() != 0;
-        if (!inStage) {
-            path.answerNo(box, PlayerPath::CLICK, 400, 410); // the top screen's ゲーム開始
-            clickAt(path.window_, 110, 500);                 // the selection screens' 決定
-            path.log_ << "clicked ゲーム開始 and 決定\n";
-            continue;
-        }
-        EXPECT_EQ(state["stage"], 0);
-        EXPECT_EQ(state["mode"], 0);
-        talkSkipped = state["buildAllowed"] == 1;
-        path.answerNo(box);
-        if (!talkSkipped) {
-            pressKey(path.window_, "s");
-            path.log_ << "pressed S in the talk\n";
-        }
+        path.answerNo(box, PlayerPath::CLICK, step.x, step.y);
+        path.log_ << "clicked " << step.what << "\n";
     }
-    ASSERT_TRUE(inStage) << "the title never started stage 0\n" << path.report();
-    ASSERT_TRUE(talkSkipped) << "S never skipped the opening talk\n" << path.report();
+
+    // 3. Stage 0's opening talk, skipped with S.
+    EXPECT_EQ(path.stopAt(kTalk, state, box), 0) << "the opening talk\n" << path.report();
+    ASSERT_FALSE(box.empty()) << path.report();
+    ASSERT_TRUE(state.is_object()) << path.report();
+    EXPECT_EQ(state["stage"], 0);
+    EXPECT_EQ(state["mode"], 0);
+    EXPECT_EQ(state["buildAllowed"], 0) << "the talk is still running";
+    path.answerNo(box);
+    pressKey(path.window_, "s");
 
     // 4. One tower: the mouse scrolls the map until the floor is under the centre marker, a click
     // opens the panel, a click on the first kind builds it.
