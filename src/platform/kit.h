@@ -14,6 +14,10 @@
 void setGraphMode(int width, int height, int colourBits, int refreshRate); // frame size of the back buffer
 void setWindowed(int flag);                         // 1 windowed, 0 full screen (letterboxed)
 void setWindowScale(double scaleX, double scaleY);  // window size factor; scaleY -1 = same as scaleX
+void setWindowSize(int width, int height);          // starting window size in screen points; 0, 0 = frame x scale
+void setWindowPlace(int x, int y);                  // starting top-left; used only where it lies on a screen
+void clearWindowPlace();                            // the window starts centred (the default)
+void setFrameScaling(int mode);                     // how the frame fills the window: KitScaling
 void setWindowTitle(const char* caption);           // window caption
 void setWindowIcon(int resourceNumber);             // the game's icon (only 102 exists)
 void setUserCloseEnabled(int flag);                 // 0: the close button only raises closeRequested
@@ -29,6 +33,14 @@ int processMessages();                              // pumps window events; non-
 int closeRequested(int reset);                      // 1 once after the close button / Alt+F4; reset 1 clears it
 int windowActive();                                 // 1 while the window has focus (headless: as set)
 void* windowHandle();                               // native window owning the message boxes (may be null)
+
+// The window can take any size; the frame keeps its shape, centred between black bars. Smooth fills
+// as much as fits, filtered; sharp shows the largest whole multiple that fits with nearest samples
+// (and as much as fits, still nearest, when the window is smaller than the frame). Full screen is
+// the desktop's own, never a display-mode change. HiDPI screens get their full pixel count.
+enum KitScaling { SCALING_SMOOTH = 0, SCALING_SHARP = 1 };
+constexpr int kMinWindowWidth = 320, kMinWindowHeight = 240; // no window gets smaller
+int windowPlacement(int* x, int* y, int* w, int* h); // a window's place and size now; -1 full screen, headless or none
 
 // ---- Input ----------------------------------------------------------------------------------
 
@@ -131,6 +143,8 @@ int messageBoxYesNo(const char* text, const char* caption); // question icon; 1 
 void messageBoxOk(const char* text, const char* caption);   // blocks until OK
 int iniReadInt(const char* path, const char* section, const char* key, int fallback); // fallback when absent
 int iniWriteString(const char* path, const char* section, const char* key, const char* value); // 0 ok, -1 failed
+// The value as written (quotes removed, cut to size-1 bytes); returns its line number from 1, 0 when absent.
+int iniReadString(const char* path, const char* section, const char* key, char* out, int size);
 // Modal display-mode chooser with the four choices; onChoose(mode) runs on every click of a choice.
 // Returns 1 when started, 0 when closed, -1 when no window can be shown.
 int chooseDisplayMode(int initialMode, void (*onChoose)(int mode));

@@ -80,6 +80,10 @@ struct Config {
     int width = 800, height = 600;
     int windowed = 0;
     double scale = 1.0;
+    int windowW = 0, windowH = 0;  // 0: width x scale
+    int placeX = 0, placeY = 0;
+    int placed = 0;                // placeX, placeY were given
+    int scaling = 0;               // KitScaling
     std::string caption = "Lanternward";
     int userCloseEnabled = 1;
     int headless = 0;
@@ -132,6 +136,7 @@ void windowShowMouse(int flag);
 void windowSetTitle(const char* caption);
 void windowWarpMouse(int x, int y);
 void* windowNative();
+int windowGetPlacement(int* x, int* y, int* w, int* h);
 int windowMessageBox(const char* text, const char* caption, int yesNo);
 int windowChooser(int initialMode, void (*onChoose)(int));
 

@@ -48,6 +48,22 @@ void setWindowScale(double scaleX, double scaleY) {
     if (scaleX > 0.1 && scaleX <= 8.0) g_config.scale = scaleX;
 }
 
+void setWindowSize(int width, int height) {
+    bool given = width > 0 && height > 0 && width <= 16384 && height <= 16384;
+    g_config.windowW = given ? width : 0;
+    g_config.windowH = given ? height : 0;
+}
+
+void setWindowPlace(int x, int y) {
+    g_config.placeX = x;
+    g_config.placeY = y;
+    g_config.placed = 1;
+}
+
+void clearWindowPlace() { g_config.placed = 0; }
+
+void setFrameScaling(int mode) { g_config.scaling = mode == SCALING_SHARP ? SCALING_SHARP : SCALING_SMOOTH; }
+
 void setWindowTitle(const char* caption) {
     g_config.caption = caption ? caption : "";
     if (g_running && !g_config.headless) windowSetTitle(g_config.caption.c_str());
@@ -103,6 +119,11 @@ int closeRequested(int reset) {
 int windowActive() { return g_in.active; }
 
 void* windowHandle() { return g_config.headless || !g_running ? nullptr : windowNative(); }
+
+int windowPlacement(int* x, int* y, int* w, int* h) {
+    if (g_config.headless || !g_running) return -1;
+    return windowGetPlacement(x, y, w, h);
+}
 
 void presentFrame() {
     Pixels& back = backBuffer();
