@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,7 +54,9 @@ class ResizedWindow : public ::testing::TestWithParam<ResizeCase> {};
 TEST_P(ResizedWindow, ShowsTheFrameCentredAndTakesClicksWhereItIsDrawn) {
     if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     const ResizeCase& c = GetParam();
-    fs::path work = fs::path(::testing::TempDir()) / (std::string("lw_resize_") + c.name);
+    // A folder of this run's own, so that two checkouts testing at once never share one.
+    fs::path work = fs::path(::testing::TempDir()) /
+                    (std::string("lw_resize_") + c.name + "_" + std::to_string(::getpid()));
     fs::remove_all(work);
     fs::create_directories(work);
     int server = 300 + int(std::hash<std::string>{}(work.string()) % 400);
