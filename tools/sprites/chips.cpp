@@ -15,7 +15,7 @@ constexpr int T = 32;
 
 struct Area {
   std::string name;
-  std::vector<Rgba> ground, path, water, wall, upper, cliff, stone, deco, lamp;
+  std::vector<Rgba> ground, path, water, wall, upper, cliff, stone, deco, lamp, floor;
   Rgba mist;
   std::string style, pathStyle, upperStyle, wallStyle, waterKind;
   int seed = 0;
@@ -27,6 +27,7 @@ Area readArea(const Record& r, int seed) {
   a.ground = r.colors("ground", 4), a.path = r.colors("path", 4), a.water = r.colors("water", 4);
   a.wall = r.colors("wall", 4), a.upper = r.colors("upper", 4), a.cliff = r.colors("cliff", 4);
   a.stone = r.colors("stone", 4), a.deco = r.colors("deco", 4), a.lamp = r.colors("lamp", 4);
+  a.floor = r.colors("floor", 4);
   a.mist = r.color("mist");
   a.style = r.need("style"), a.pathStyle = r.need("pathstyle"), a.upperStyle = r.need("upperstyle");
   a.wallStyle = r.need("wallstyle"), a.waterKind = r.need("waterkind");
@@ -434,7 +435,7 @@ Canvas lampBase(const Area& a, bool street) {
 // Tower floors: rune slabs whose four 16 x 16 quarters each carry a bevel and a quarter of the ring.
 Canvas towerFloor(const Area& a, int variant) {
   Canvas t(T, T);
-  const auto& s = a.stone;
+  const auto& s = a.floor;
   Rgba rune = a.lamp[2];
   for (int y = 0; y < T; ++y)
     for (int x = 0; x < T; ++x) {
@@ -709,8 +710,11 @@ Canvas blobTile(const Area& a, const std::string& family, int index, int variant
     for (int y = 0; y < T; ++y)
       for (int x = 0; x < T; ++x) {
         double d = blobDepth(x, y, m, 8, canal ? 0 : 3, a.seed * 13) - 3;
-        if (canal) {
-          if (d >= -3 && d < 0) t.set(x, y, d < -2 ? a.stone[0] : d < -1 ? a.stone[2] : a.stone[1]);
+        if (canal || cloud) {
+          // a canal's kerb; the ramparts' parapet above the cloud sea, with merlons
+          double lip = cloud ? -4 : -3;
+          bool merlon = cloud && ((x / 4) % 2 == 0 || (y / 4) % 2 == 0) && d < -2.5;
+          if (d >= lip && d < 0 && !(cloud && merlon && d < -3)) t.set(x, y, d < lip + 1 ? a.stone[0] : d < -1 ? a.stone[2] : a.stone[1]);
           if (d < 0) continue;
         }
         if (d < 0) continue;
@@ -754,14 +758,21 @@ Canvas blobTile(const Area& a, const std::string& family, int index, int variant
   } else {  // wall
     const auto& w = a.wall;
     int s = a.seed * 1100 + index;
-    bool hedge = a.wallStyle == "hedge";
+    bool hedge = a.wallStyle == "hedge", roofs = a.wallStyle == "brick";
     for (int y = 0; y < T; ++y)
       for (int x = 0; x < T; ++x) {
         bool faceRow = !(m & blob::S) && y >= 20;
         double d = blobDepth(x, y, m | blob::S, 4, hedge ? 2 : 0, a.seed * 17) - 1;
         if (d < 0) continue;
         Rgba c;
-        if (!faceRow) {
+        if (!faceRow && roofs) {
+          // shingles in overlapping rows, a light ridge cap along the top of the roof
+          int row = y % 5, off = (y / 5) % 2 * 3;
+          c = row == 4 ? w[0] : (x + off) % 6 == 0 ? w[1] : row == 0 ? w[3] : w[2];
+          if (noise01(x / 6, y / 5, s % 7) > 0.8 && row != 4) c = shade(c, 0.88);
+          if (!(m & blob::N) && y < 3) c = y == 2 ? w[0] : a.stone[2];
+          if (d < 1) c = w[0];
+        } else if (!faceRow) {
           c = hedge ? (smoothNoise(x, y, 4, a.seed) > 0.55 ? w[2] : w[1])
                     : (y % 8 == 0 || (x + (y / 8) * 4) % 8 == 0) ? w[1] : w[2];
           if (noise01(x, y, s) > 0.95) c = w[3];
@@ -775,6 +786,23 @@ Canvas blobTile(const Area& a, const std::string& family, int index, int variant
       }
     if (a.wallStyle == "rampart" && !(m & blob::N))  // merlons on the north rim
       for (int x = 2; x < T; x += 8) fillRect(t, x, 0, 4, 3, w[3]);
+    if (roofs && index == 46 && (variant == 1 || variant == 3)) {  // a brick chimney, lit from the west
+      int x0 = variant == 1 ? 8 : 19;
+      fillRect(t, x0, 6, 7, 12, a.upper[1]);
+      fillRect(t, x0, 6, 2, 12, a.upper[2]);
+      fillRect(t, x0 - 1, 5, 9, 3, a.upper[0]);
+      fillRect(t, x0 + 1, 6, 5, 1, shade(a.ground[0], 0.4));
+      fillRect(t, x0, 18, 7, 2, shade(w[0], 0.7));  // its shadow on the shingles
+    }
+    if (roofs && index == 46 && variant == 2) {  // a dormer with a lit window
+      fillRect(t, 11, 10, 10, 10, w[1]);
+      fillPolygon(t, {9, 11, 23, 11, 16, 5}, w[3]);
+      fillRect(t, 13, 12, 6, 6, a.lamp[2]);
+      fillRect(t, 13, 12, 6, 2, a.lamp[3]);
+      fillRect(t, 15, 12, 1, 6, w[0]);
+    }
+    if (roofs && index == 46 && variant == 4)  // a ridge across the roof
+      for (int x = 0; x < T; ++x) t.set(x, 14, a.stone[2]), t.set(x, 15, w[0]);
   }
   return t;
 }
@@ -845,6 +873,81 @@ Canvas rockPile(const Area& a, int m, bool crates) {
   return t;
 }
 
+
+// The area's own prop grown into fields and beds (blob47): wheat behind hedgerows in velden, reed beds
+// by the water in ostmere and delmoor, barrel yards in harrowby, rubble heaps in crestfall.
+Canvas propTexture(const Area& a, int variant) {
+  const auto& d = a.deco;
+  Canvas t(T, T);
+  if (a.name == "velden") {
+    for (int y = 0; y < T; ++y)
+      for (int x = 0; x < T; ++x) {
+        int row = (y + (variant % 2) * 2) % 6;
+        Rgba c = row == 5 ? shade(d[0], 0.62) : row == 0 ? shade(d[0], 1.18) : (x % 2 ? d[0] : shade(d[0], 0.9));
+        if (noise01(x, y, 70 + variant) > 0.94) c = shade(d[0], 1.3);
+        t.set(x, y, c);
+      }
+    if (variant == 3) fillEllipse(t, 16, 16, 3, 2, d[1]);  // a poppy
+  } else if (a.name == "ostmere" || a.name == "delmoor") {
+    for (Rgba& p : t.px) p = shade(a.ground[0], 0.85);
+    for (int k = 0; k < 22; ++k) {
+      int x = hash3(k, variant, 71) % 32, y = hash3(k, variant + 7, 71) % 32, h = 6 + hash3(k, 3, 71) % 6;
+      for (int j = 0; j < h; ++j) t.set(((x + (j > h / 2 ? 1 : 0)) % T), ((y - j) % T + T) % T, j == 0 ? shade(d[2], 0.6) : d[2]);
+      t.set((x + 1) % T, ((y - h) % T + T) % T, d[3]), t.set((x + 1) % T, ((y - h + 1) % T + T) % T, d[3]);
+    }
+  } else if (a.name == "harrowby") {
+    for (Rgba& p : t.px) p = a.stone[0];
+    for (int k = 0; k < 4; ++k) {
+      int x0 = (k % 2) * 16 + 2 + (variant % 2) * (k / 2), y0 = (k / 2) * 16 + 1;
+      fillRect(t, x0, y0 + 2, 12, 12, shade(d[3], 0.7));
+      fillEllipse(t, x0 + 6, y0 + 6, 6, 5, d[3]);
+      ellipseRing(t, x0 + 6, y0 + 6, 6, 5, 1, a.stone[0]);
+      ellipseRing(t, x0 + 6, y0 + 6, 3.5, 3, 1, shade(d[3], 0.75));
+      t.set(x0 + 4, y0 + 3, shade(d[3], 1.4));
+    }
+  } else {  // rubble
+    for (Rgba& p : t.px) p = shade(a.ground[0], 0.9);
+    for (int k = 0; k < 16; ++k) {
+      double x = hash3(k, variant, 72) % 32, y = hash3(k, variant + 5, 72) % 32, r = 2 + hash3(k, 9, 72) % 4;
+      wrapEllipse(t, x + 1, y + 1, r, r * 0.8, a.stone[0]);
+      wrapEllipse(t, x, y, r, r * 0.8, a.stone[1 + k % 2]);
+      t.set(int(x) - 1, int(y) - 1, a.stone[3]);
+    }
+  }
+  return t;
+}
+
+Canvas propTile(const Area& a, int index, int variant) {
+  int m = blob::maskOf(index);
+  Canvas tex = propTexture(a, variant), t(T, T);
+  bool hedge = a.name == "velden", reeds = a.name == "ostmere" || a.name == "delmoor";
+  for (int y = 0; y < T; ++y)
+    for (int x = 0; x < T; ++x) {
+      double d = blobDepth(x, y, m, 6, 2, a.seed * 37) - (hedge ? 0 : 2);
+      if (d < 0) continue;
+      if (reeds && d < 3 && bayer(x, y) > d / 3) continue;
+      Rgba c = tex.get(x, y);
+      if (hedge && d < 4.5) c = smoothNoise(x, y, 4, a.seed * 3) > 0.5 ? a.wall[2] : d < 1 ? a.wall[0] : a.wall[1];
+      else if (!hedge && !reeds && d < 1.2) c = shade(a.ground[0], 0.5);
+      t.set(x, y, c);
+    }
+  return t;
+}
+
+// The inside of a large pile: stones of several sizes scattered over the cell, four ways.
+Canvas rockField(const Area& a, int v) {
+  Canvas t(T, T);
+  const auto& s = a.stone;
+  for (int k = 0; k < 4 + v % 2; ++k) {
+    double x = 5 + hash3(v, k, 688) % 22, y = 6 + hash3(v, k + 5, 688) % 20, r = 3 + hash3(v, k + 9, 688) % 5;
+    fillEllipse(t, x + 1, y + 2, r, r * 0.7, shade(a.ground[0], 0.6));
+    fillEllipse(t, x, y, r, r * 0.75, s[1 + (k % 2)]);
+    fillEllipse(t, x - r * 0.3, y - r * 0.3, r * 0.4, r * 0.3, s[3]);
+  }
+  outline(t, shade(a.ground[0], 0.5));
+  return t;
+}
+
 void surfaceFor(Canvas& t, const Area& a, const std::string& family, int variant) {
   if (family == "path") {
     pathSurface(t, a, 0);
@@ -905,6 +1008,8 @@ static Canvas chipSheet(const Area& a) {
   for (int i = 0; i < 46; ++i) put(576 + i, fogEdge(a, i));
   for (int k = 0; k < 4; ++k) put(640 + k, forestEave(a, k)), put(644 + k, roofEave(a, k));
   for (int m = 0; m < 16; ++m) put(656 + m, rockPile(a, m, false)), put(672 + m, rockPile(a, m, true));
+  for (int v = 0; v < 4; ++v) put(688 + v, rockField(a, v));
+  for (int i = 0; i < 52; ++i) put(704 + i, propTile(a, std::min(i, 46), std::max(0, i - 46)));
   for (int k = 0; k < 5; ++k) put(87 + k, cliffFace(a, k));
   put(86, stairTile(a, true));
   put(118, stairTile(a, false));

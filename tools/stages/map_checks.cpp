@@ -165,8 +165,8 @@ void checkChipRoles(const StageSource& src, const Grid& g, const std::vector<Leg
                 if (e->rule == "mask4") {
                     auto same = [&](int cc, int rr) {
                         if (cc < 0 || rr < 0 || cc >= g.cols || rr >= g.rows) return false;
-                        int other = g.plane[plane][rr * g.cols + cc];
-                        return other >= e->first && other < e->first + e->count;
+                        const LegendEntry* o = entryOf(g.plane[plane][rr * g.cols + cc]);
+                        return o && (o == e || o->name == e->name + "_fill");
                     };
                     int has = (same(c, r - 1) ? 1 : 0) + (same(c + 1, r) ? 2 : 0) + (same(c, r + 1) ? 4 : 0) + (same(c - 1, r) ? 8 : 0);
                     if (has != chip - e->first)

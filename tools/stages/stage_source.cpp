@@ -230,7 +230,7 @@ int blobChip(const BlobFamily& f, int stage, int c, int r, int neighbours) {
 } // namespace
 
 const BlobFamily kPathBlob{"path", 256, 5}, kWaterBlob{"water", 320, 5}, kUpperBlob{"upper", 384, 5},
-    kWallBlob{"wall", 448, 5}, kForestBlob{"forest", 512, 5}, kFogHalo{"fog_edge", 576, 0};
+    kWallBlob{"wall", 448, 5}, kForestBlob{"forest", 512, 5}, kFogHalo{"fog_edge", 576, 0}, kPropBlob{"props", 704, 5};
 
 Grid gridOf(const StageSource& s) {
     Grid g;
@@ -268,8 +268,9 @@ Grid gridOf(const StageSource& s) {
                 auto same = [&](int cc, int rr) { return ground(cc, rr) == ch; };
                 int m = (same(c, r - 1) ? 1 : 0) + (same(c + 1, r) ? 2 : 0) + (same(c, r + 1) ? 4 : 0) + (same(c - 1, r) ? 8 : 0);
                 p1 = (ch == 'o' ? kRockFirst : kCrateFirst) + m;
+                if (ch == 'o' && m == 15) p1 = kRockFill + (int)(cellHash(s.stage, c, r, 6) % 4);
             }
-            else if (ch == 'p') p1 = 24;
+            else if (ch == 'p') p1 = blobChip(kPropBlob, s.stage, c, r, around(c, r, [&](int cc, int rr) { return s.ground[rr][cc] == 'p'; }));
             else if (ch == 'X') p1 = 28;
             else if (ch == '\'') p1 = 16;
             else if (ch == '*') p1 = 17;
