@@ -772,6 +772,14 @@ Canvas blobTile(const Area& a, const std::string& family, int index, int variant
           if (noise01(x / 6, y / 5, s % 7) > 0.8 && row != 4) c = shade(c, 0.88);
           if (!(m & blob::N) && y < 3) c = y == 2 ? w[0] : a.stone[2];
           if (d < 1) c = w[0];
+        } else if (!faceRow && a.wallStyle == "rampart") {
+          // the walk on top of the rampart: big worn slabs, each its own shade, a parapet where it ends
+          int sx = (x + (y / 16) * 8) / 16, sy = y / 16;
+          bool joint = (x + (y / 16) * 8) % 16 == 0 || y % 16 == 0;
+          double n = noise01(sx + index * 0, sy, 97 + variant);
+          c = joint ? w[0] : n > 0.66 ? w[2] : n < 0.33 ? shade(w[1], 1.05) : mix(w[1], w[2], 0.5);
+          if (!joint && noise01(x, y, s) > 0.96) c = w[3];
+          if (d < 3) c = d < 1 ? w[0] : w[3];
         } else if (!faceRow) {
           c = hedge ? (smoothNoise(x, y, 4, a.seed) > 0.55 ? w[2] : w[1])
                     : (y % 8 == 0 || (x + (y / 8) * 4) % 8 == 0) ? w[1] : w[2];
@@ -934,6 +942,21 @@ Canvas propTile(const Area& a, int index, int variant) {
   return t;
 }
 
+// Darker ground fading into the ground around it through a dithered band, so shade has no hard square.
+Canvas shadeTile(const Area& a, int index, int variant) {
+  int m = blob::maskOf(index);
+  Canvas light(T, T), dark(T, T);
+  groundSurface(light, a, int(hash3(index, variant, 768) % 4));
+  groundSurface(dark, a, 6 + variant % 2);
+  for (Rgba& p : dark.px) p = shade(p, 0.85);
+  for (int y = 0; y < T; ++y)
+    for (int x = 0; x < T; ++x) {
+      double d = blobDepth(x, y, m, 8, 3, a.seed * 41) + 1;
+      if (d >= 5 || (d > 0 && bayer(x, y) < d / 5)) light.set(x, y, dark.get(x, y));
+    }
+  return light;
+}
+
 // The inside of a large pile: stones of several sizes scattered over the cell, four ways.
 Canvas rockField(const Area& a, int v) {
   Canvas t(T, T);
@@ -1009,6 +1032,7 @@ static Canvas chipSheet(const Area& a) {
   for (int k = 0; k < 4; ++k) put(640 + k, forestEave(a, k)), put(644 + k, roofEave(a, k));
   for (int m = 0; m < 16; ++m) put(656 + m, rockPile(a, m, false)), put(672 + m, rockPile(a, m, true));
   for (int v = 0; v < 4; ++v) put(688 + v, rockField(a, v));
+  for (int i = 0; i < 52; ++i) put(768 + i, shadeTile(a, std::min(i, 46), std::max(0, i - 46)));
   for (int i = 0; i < 52; ++i) put(704 + i, propTile(a, std::min(i, 46), std::max(0, i - 46)));
   for (int k = 0; k < 5; ++k) put(87 + k, cliffFace(a, k));
   put(86, stairTile(a, true));

@@ -204,6 +204,7 @@ unsigned cellHash(int stage, int col, int row, int salt) {
 bool pathLike(char c) { return c == '=' || c == 'L' || c == 'H' || isOneWay(c); }
 bool upperLike(char c) { return c != ' '; }
 bool forestLike(char c) { return c == 'T' || c == 'b'; }
+bool shadeLike(char c) { return c == ',' || c == ':' || forestLike(c); } // darker ground, softly edged
 
 int floorChip(int stage, int c, int r) {
     static const int kFloors[4] = {29, 30, 61, 62};
@@ -230,7 +231,7 @@ int blobChip(const BlobFamily& f, int stage, int c, int r, int neighbours) {
 } // namespace
 
 const BlobFamily kPathBlob{"path", 256, 5}, kWaterBlob{"water", 320, 5}, kUpperBlob{"upper", 384, 5},
-    kWallBlob{"wall", 448, 5}, kForestBlob{"forest", 512, 5}, kFogHalo{"fog_edge", 576, 0}, kPropBlob{"props", 704, 5};
+    kWallBlob{"wall", 448, 5}, kForestBlob{"forest", 512, 5}, kFogHalo{"fog_edge", 576, 0}, kPropBlob{"props", 704, 5}, kShadeBlob{"ground_shade", 768, 5};
 
 Grid gridOf(const StageSource& s) {
     Grid g;
@@ -254,8 +255,8 @@ Grid gridOf(const StageSource& s) {
             // plane 0: the ground itself (water carries its own shore)
             if (ch == '~')
                 g.plane[0][i] = blobChip(kWaterBlob, s.stage, c, r, around(c, r, [&](int cc, int rr) { return s.ground[rr][cc] == '~'; }));
-            else if (ch == ',' || ch == ':' || forestLike(ch))
-                g.plane[0][i] = 6 + (int)(cellHash(s.stage, c, r, 2) % 2);
+            else if (shadeLike(ch))
+                g.plane[0][i] = blobChip(kShadeBlob, s.stage, c, r, around(c, r, groundIs(shadeLike)));
             else
                 g.plane[0][i] = groundChip(s.stage, c, r);
             // plane 1: what lies on the ground; trees and bushes grow together into one mass

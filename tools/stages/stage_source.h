@@ -61,7 +61,7 @@ struct BlobFamily {
     int first;
     int fills;
 };
-extern const BlobFamily kPathBlob, kWaterBlob, kUpperBlob, kWallBlob, kForestBlob, kFogHalo, kPropBlob;
+extern const BlobFamily kPathBlob, kWaterBlob, kUpperBlob, kWallBlob, kForestBlob, kFogHalo, kPropBlob, kShadeBlob;
 constexpr int kForestEave = 640; // + 1 forest to the south-west, + 2 to the south-east
 constexpr int kRoofEave = 644;   // + 1 upper floor to the north-west, + 2 to the north-east
 constexpr int kRockFirst = 656;  // + N 1, E 2, S 4, W 8 for rocks next to it

@@ -97,7 +97,7 @@ Surface surfaceAt(const StageMap& m, int c, int r) {
       return obstacle;
   if ((p1 >= 256 && p1 <= 307) || p2 == 118) return pathCell;
   if (p0 >= 320 && p0 <= 371) return water;
-  if (p0 == 6 || p0 == 7) return groundDark;
+  if (p0 == 6 || p0 == 7 || (p0 >= 768 && p0 <= 819)) return groundDark;
   return ground;
 }
 
