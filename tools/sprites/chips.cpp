@@ -198,9 +198,10 @@ void upperSurface(Canvas& t, const Area& a, int variant) {
         }
       }
   } else if (a.upperStyle == "grass") {
+    // short turf: fine speckle only, so the plateau shows no blotch repeating every cell
     for (int y = 0; y < T; ++y)
       for (int x = 0; x < T; ++x)
-        if (smoothNoise(x, y, 8, s) > 0.62) t.set(x, y, u[2]);
+        if (noise01(x, y, s + 3) > 0.8) t.set(x, y, mix(u[1], u[2], 0.6));
     for (int k = 0; k < 8; ++k) {
       int x = int(hash3(k, 5, s) % 30) + 1, y = int(hash3(k, 6, s) % 29) + 2;
       t.set(x, y, u[3]), t.set(x, y - 1, u[3]), t.set(x - 1, y, u[0]);
@@ -957,6 +958,49 @@ Canvas shadeTile(const Area& a, int index, int variant) {
   return light;
 }
 
+// A street lantern on an iron bracket, hanging on the face at the bottom of a wall cell.
+Canvas wallLantern(const Area& a) {
+  Canvas t(T, T);
+  const auto& l = a.lamp;
+  fillRect(t, 14, 18, 9, 2, l[0]);        // bracket
+  fillRect(t, 21, 18, 2, 4, l[0]);
+  fillRect(t, 18, 22, 8, 8, l[0]);        // cage
+  fillRect(t, 19, 23, 6, 6, l[2]);
+  fillRect(t, 20, 24, 4, 3, l[3]);
+  fillPolygon(t, {17, 22, 27, 22, 22, 19}, l[0]);
+  outline(t, kInk);
+  for (int y = 20; y < T; ++y)  // its light on the wall around it
+    for (int x = 12; x < T; ++x)
+      if (t.get(x, y).a == 0 && std::hypot(x - 22.0, y - 26.0) < 9 && bayer(x, y) < 0.25) t.set(x, y, shade(l[2], 0.8));
+  return t;
+}
+
+// A windmill over 2 x 2 cells (quarter k: 0 north-west, 1 north-east, 2 south-west, 3 south-east):
+// a whitewashed tower with a thatched cap and four sails.
+Canvas windmillQuarter(const Area& a, int k) {
+  Canvas big(2 * T, 2 * T);
+  Rgba wall = a.stone[3], wood = a.deco[3], thatch = a.deco[0];
+  fillEllipse(big, 33, 58, 16, 5, withAlpha(shade(a.ground[0], 0.5), 255));  // shadow
+  fillPolygon(big, {22, 58, 44, 58, 40, 26, 26, 26}, wall);
+  fillPolygon(big, {36, 58, 44, 58, 40, 26, 37, 26}, shade(wall, 0.8));
+  fillRect(big, 30, 46, 6, 12, wood);
+  fillRect(big, 31, 34, 4, 5, a.lamp[2]);
+  fillPolygon(big, {22, 28, 44, 28, 33, 14}, thatch);
+  fillPolygon(big, {33, 14, 44, 28, 37, 28}, shade(thatch, 0.75));
+  for (int s = 0; s < 4; ++s) {  // sails, turned a little off the diagonals
+    double ang = 0.35 + s * 1.5708, cx = 33, cy = 22;
+    double ex = cx + std::cos(ang) * 21, ey = cy + std::sin(ang) * 21;
+    drawLine(big, int(cx), int(cy), int(ex), int(ey), wood);
+    double px = -std::sin(ang) * 4, py = std::cos(ang) * 4;
+    fillPolygon(big, {cx + (ex - cx) * 0.3, cy + (ey - cy) * 0.3, ex, ey, ex + px, ey + py, cx + (ex - cx) * 0.3 + px, cy + (ey - cy) * 0.3 + py},
+                shade(a.stone[3], 1.05));
+    drawLine(big, int(cx + (ex - cx) * 0.3 + px), int(cy + (ey - cy) * 0.3 + py), int(ex + px), int(ey + py), wood);
+  }
+  fillEllipse(big, 33, 22, 2, 2, wood);
+  outline(big, kInk);
+  return crop(big, (k % 2) * T, (k / 2) * T, T, T);
+}
+
 // The inside of a large pile: stones of several sizes scattered over the cell, four ways.
 Canvas rockField(const Area& a, int v) {
   Canvas t(T, T);
@@ -1032,6 +1076,8 @@ static Canvas chipSheet(const Area& a) {
   for (int k = 0; k < 4; ++k) put(640 + k, forestEave(a, k)), put(644 + k, roofEave(a, k));
   for (int m = 0; m < 16; ++m) put(656 + m, rockPile(a, m, false)), put(672 + m, rockPile(a, m, true));
   for (int v = 0; v < 4; ++v) put(688 + v, rockField(a, v));
+  put(692, wallLantern(a));
+  for (int k = 0; k < 4; ++k) put(696 + k, windmillQuarter(a, k));
   for (int i = 0; i < 52; ++i) put(768 + i, shadeTile(a, std::min(i, 46), std::max(0, i - 46)));
   for (int i = 0; i < 52; ++i) put(704 + i, propTile(a, std::min(i, 46), std::max(0, i - 46)));
   for (int k = 0; k < 5; ++k) put(87 + k, cliffFace(a, k));

@@ -2,6 +2,7 @@
 #include "stage_source.h"
 
 #include "blob47.h"
+#include "stage/stage_tables.h"
 
 #include <cstdio>
 #include <sstream>
@@ -311,10 +312,34 @@ Grid gridOf(const StageSource& s) {
                 int index = blob::indexOf(clear);
                 if (index != 46) g.plane[4][i] = kFogHalo.first + index;
             }
+            // harrowby's street lanterns hang on the walls' faces along the streets
+            if (stageArea(s.stage) == AREA_HARROWBY && ch == '#' && r + 1 < s.rows && groundOpen(s.ground[r + 1][c]) &&
+                cellHash(s.stage, c, r, 7) % 3 == 0)
+                g.plane[2][i] = kWallLantern;
             // kinds
             g.kinds[0][i] = isOneWay(ch) ? oneWayKind(ch) : groundOpen(ch) ? 0 : 1;
             g.kinds[1][i] = isOneWay(up) ? oneWayKind(up) : up == ' ' ? 1 : 0;
         }
+    }
+    // velden's windmill stands on the 2 x 2 block of fields or trees nearest the middle of the opening view
+    if (stageArea(s.stage) == AREA_VELDEN) {
+        auto fits = [&](int c, int r) {
+            for (int k = 0; k < 4; k++) {
+                int cc = c + k % 2, rr = r + k / 2, i = rr * s.cols + cc;
+                char ch = s.ground[rr][cc];
+                if (!(ch == 'p' || forestLike(ch)) || g.plane[2][i] != 255 || g.plane[3][i] != 255) return false;
+            }
+            return true;
+        };
+        long best = -1;
+        int bc = -1, br = -1;
+        for (int r = 0; r + 1 < s.rows; r++)
+            for (int c = 0; c + 1 < s.cols; c++) {
+                long dx = (c + 1) * 32 - (400 - kStageScroll[s.stage].scrollX), dy = (r + 1) * 32 - (300 - kStageScroll[s.stage].scrollY);
+                long d = dx * dx + dy * dy;
+                if (fits(c, r) && (best < 0 || d < best)) best = d, bc = c, br = r;
+            }
+        for (int k = 0; k < 4 && bc >= 0; k++) g.plane[2][(br + k / 2) * s.cols + bc + k % 2] = kWindmill + k;
     }
     return g;
 }

@@ -66,7 +66,9 @@ constexpr int kForestEave = 640; // + 1 forest to the south-west, + 2 to the sou
 constexpr int kRoofEave = 644;   // + 1 upper floor to the north-west, + 2 to the north-east
 constexpr int kRockFirst = 656;  // + N 1, E 2, S 4, W 8 for rocks next to it
 constexpr int kCrateFirst = 672; // the same for crates and logs
-constexpr int kRockFill = 688;   // four insides of a large pile (rocks on all four sides)
+constexpr int kRockFill = 688;
+constexpr int kWallLantern = 692; // a street lantern on a wall's face (harrowby)
+constexpr int kWindmill = 696;    // four quarters, west to east, north to south (velden)   // four insides of a large pile (rocks on all four sides)
 
 // The route picture of a compiled map: what decides where thieves walk and where towers stand, one
 // letter per cell and layer ('#' wall, '.' open, '^' '<' 'v' '>' '-' one-way, 'F' tower floor, 'L'
