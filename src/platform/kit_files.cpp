@@ -185,6 +185,26 @@ int iniReadInt(const char* path, const char* section, const char* key, int fallb
     return fallback;
 }
 
+int iniReadString(const char* path, const char* section, const char* key, char* out, int size) {
+    if (!out || size <= 0) return 0;
+    out[0] = 0;
+    if (!section || !key) return 0;
+    bool exists;
+    std::vector<std::string> lines = readLines(iniPath(path), exists);
+    bool inSection = false;
+    for (const std::string& line : lines) {
+        std::string name, k, v;
+        if (sectionOf(line, name)) {
+            inSection = sameName(name, section);
+        } else if (inSection && keyOf(line, k, v) && sameName(k, key)) {
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+            std::snprintf(out, size_t(size), "%s", v.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int iniWriteString(const char* path, const char* section, const char* key, const char* value) {
     if (!section || !key || !value || !path) return -1;
     std::string file = iniPath(path);

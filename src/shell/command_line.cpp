@@ -18,6 +18,8 @@ const char* usageText() {
            "  --help                 show this text and end\n"
            "  --display-mode N       0 full screen, 1 window 800x600, 2 window 1200x900, 3 window 1600x1200\n"
            "                         (skips the display-mode chooser)\n"
+           "  --lang CODE            the game's language: ja (Japanese, the default) or en (English);\n"
+           "                         else Language= of config.ini, else Japanese\n"
            "  --headless             no window and no sound device (input from --script)\n"
            "  --script FILE          play the input script FILE (one command per line at a frame number)\n"
            "  --frames N             end after N frames\n"
@@ -60,7 +62,8 @@ CommandLineParse parseCommandLine(const std::vector<std::string>& args) {
             continue;
         }
         static const char* const kWithValue[] = {"--display-mode", "--script", "--frames", "--seed", "--data",
-                                                 "--user-dir",     "--stage",  "--mode",   "--dump-at"};
+                                                 "--user-dir",     "--stage",  "--mode",   "--dump-at",
+                                                 "--lang"};
         bool known = false;
         for (const char* option : kWithValue) known = known || name == option;
         if (!known) {
@@ -73,6 +76,11 @@ CommandLineParse parseCommandLine(const std::vector<std::string>& args) {
         if (name == "--display-mode") {
             if (!parseWhole(value, 0, 3, n)) return fail("must be 0, 1, 2 or 3, not '" + value + "'");
             o.displayMode = int(n);
+        } else if (name == "--lang") {
+            bool word = value.size() >= 2 && value.size() <= 15;
+            for (char c : value) word = word && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-');
+            if (!word) return fail("must be a language code such as ja or en, not '" + value + "'");
+            o.language = value;
         } else if (name == "--script") {
             if (value.empty()) return fail("needs a file name");
             o.scriptFile = value;

@@ -3,15 +3,23 @@
 
 #include "shell/command_line.h"
 
+#include <string>
+
 // "Window"/"Mode" of config.ini in the user folder; 0 when the file, section or key is missing.
 int readDisplayModeSetting();
 
 // Remembers a choice of the chooser at once: g_displayMode and config.ini (write failures are ignored).
 void rememberDisplayMode(int mode);
 
+// The language to start in: the option, else "Game"/"Language" of config.ini, else "ja".
+std::string chooseLanguage(const std::string& option);
+
+// Remembers the chooser's language at once in config.ini (write failures are ignored).
+void rememberLanguage(const char* code);
+
 // One whole run with parsed options. Returns the exit code: 0 after a normal end (also when the
 // chooser is closed), -1 when the kit cannot start, 1 when a scripted screenshot or dump failed,
-// 2 for a bad input script.
+// 2 for a bad input script or a language without a catalogue.
 int startGame(const LaunchOptions& options);
 
 // Everything main does: parse, --help, usage errors (message on standard error, 2), startGame.

@@ -57,6 +57,7 @@ protected:
         o.headless = true;
         o.frames = frames;
         o.userDir = user().string();
+        o.language = "ja"; // the texts and pixels these runs check are the Japanese ones
         return o;
     }
 };
