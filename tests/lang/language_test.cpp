@@ -6,8 +6,10 @@
 #include "talk/talk_scripts.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -276,6 +278,71 @@ TEST(TalkValidator, RefusesAnEnglishLineWiderThanTheBoxAndAWordMissingFromACatal
     writeText(dir / "words.pot", "#: src/somewhere.cpp:12\nmsgid \"ゲーム起動\"\nmsgstr \"\"\n");
     status = std::system(command.c_str());
     EXPECT_EQ(status, 0) << readText(dir / "out.txt");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The English pictures --------------------------------------------------------------------------
+
+TEST(EnglishPictures, EachHasTheSizeOfTheJapanesePictureItStandsFor) {
+    kitUseHeadless(1);
+    ASSERT_EQ(kitInit(), 0);
+    setLanguage("ja");
+    fs::path data = fs::path(LW_BINARY_DIR) / "data";
+    int count = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(data / "lang/en")) {
+        if (!e.is_regular_file()) continue;
+        fs::path japanese = data / fs::relative(e.path(), data / "lang/en");
+        SCOPED_TRACE(e.path().string());
+        ASSERT_TRUE(fs::exists(japanese)) << "an English picture with no Japanese one";
+        int own = loadImage(e.path().c_str(), 0), source = loadImage(japanese.c_str(), 0);
+        ASSERT_GE(own, 0);
+        ASSERT_GE(source, 0);
+        int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+        imageSize(own, &w1, &h1);
+        imageSize(source, &w2, &h2);
+        EXPECT_EQ(w1, w2);
+        EXPECT_EQ(h1, h2);
+        count++;
+    }
+    // The menus, buttons, cards, stage names, title items, result, game over and settings.
+    EXPECT_GE(count, 100);
+    freeAllImages(0);
+    kitEnd();
+}
+
+// ---- The state dump names the language and the talk lines on screen --------------------------------
+
+TEST(StateDump, NamesTheLanguageAndTheTalkLinesOnScreen) {
+    fs::path dir = scratch("dump");
+    writeText(dir / "script.txt", "60 down left\n200 dump " + (dir / "talk.json").string() + "\n"
+                                  "201 up left\n260 key S down\n262 key S up\n300 dump " +
+                                  (dir / "play.json").string() + "\n301 quit\n");
+    for (const char* lang : {"ja", "en"}) {
+        std::string command = std::string(LW_GAME_EXE) + " --headless --display-mode 1 --seed 1 --lang " + lang +
+                              " --data " + LW_BINARY_DIR + " --user-dir " + (dir / "user").string() +
+                              " --stage 0 --mode 0 --script " + (dir / "script.txt").string();
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        nlohmann::json talk = nlohmann::json::parse(readText(dir / "talk.json"));
+        nlohmann::json play = nlohmann::json::parse(readText(dir / "play.json"));
+        EXPECT_EQ(talk["language"], lang);
+        ASSERT_TRUE(talk["talkLines"].is_array());
+        ASSERT_GE(talk["talkLines"].size(), 1u) << lang;
+        // The lines are those of the step on screen in the script the language reads.
+        int step = talk["beforeTalk"]["step"];
+        setDataRoot(LW_BINARY_DIR);
+        ASSERT_EQ(setLanguage(lang), 0);
+        const TalkStep* shown = beforeTalkStep(0, 0, step);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(int(talk["talkLines"].size()), shown->lineCount);
+        for (int k = 0; k < shown->lineCount; k++) EXPECT_EQ(talk["talkLines"][k], shown->lines[k]) << lang;
+        EXPECT_EQ(play["language"], lang);
+        EXPECT_EQ(play["talkLines"].size(), 0u) << "skipped: no talk on screen";
+        setLanguage("ja");
+    }
     fs::remove_all(dir);
 }
 
