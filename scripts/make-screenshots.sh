@@ -64,11 +64,12 @@ SCRIPT
 "$game" --headless --display-mode 1 --seed 1 --lang $lang --user-dir "$work/user2" --script "$work/stage.txt"
 done
 
-# The English talk before stage 0: the button held through the first lines.
+# The English talk before stage 0: one click moves on to the second step, shown whole.
 cat > "$work/talk.txt" <<SCRIPT
-60 down left
-400 screenshot $out/talk_en.png
-400 quit
+100 down left
+102 up left
+220 screenshot $out/talk_en.png
+220 quit
 SCRIPT
 "$game" --headless --display-mode 1 --seed 1 --lang en --user-dir "$work/user3" --stage 0 --mode 0 --script "$work/talk.txt"
 echo "make-screenshots: wrote title, stage (Japanese), title_en, stage_en and talk_en in $out"
