@@ -665,10 +665,14 @@ double drawText(cairo_t* cr, const std::string& given, double x, double y, Align
 
 void drawTextBox(cairo_t* cr, const std::string& text, double x, double y, double w, double h,
                  Align align, const TextStyle& st) {
-  // IPAGothic: the em box sits about 0.88 above the baseline; centre the em box.
-  double baseline = y + h / 2 + st.size * 0.36;
-  double tx = align == alignLeft ? x : align == alignCentre ? x + w / 2 : x + w;
+  // A translated text wider than its box gets a smaller face, centred in the box like any other.
   TextStyle fitted = st;
-  if (fitted.maxWidth <= 0) fitted.maxWidth = w;
+  if (artTranslating()) {
+    double width = textWidth(text, st.size, st.bold), room = st.maxWidth > 0 ? std::min(w, st.maxWidth) : w;
+    if (width > room) fitted.size = std::floor(st.size * room / width * 4) / 4;
+  }
+  // IPAGothic: the em box sits about 0.88 above the baseline; centre the em box.
+  double baseline = y + h / 2 + fitted.size * 0.36;
+  double tx = align == alignLeft ? x : align == alignCentre ? x + w / 2 : x + w;
   drawText(cr, text, tx, baseline, align, fitted);
 }
