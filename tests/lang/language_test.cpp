@@ -110,12 +110,12 @@ TEST_F(LanguageChoice, UnknownLanguageOptionEndsWithCodeTwo) {
 }
 
 TEST_F(LanguageChoice, ChooserOffersEachLanguageByItsOwnNameAndRemembersTheClick) {
+    setDataRoot(LW_BINARY_DIR);
     char codes[8][16];
     ASSERT_GE(listLanguages(codes, 8), 2);
     EXPECT_STREQ(codes[0], "ja");
     EXPECT_STREQ(codes[1], "en");
     char name[64];
-    setDataRoot(LW_BINARY_DIR);
     languageOwnName("ja", name, sizeof name);
     EXPECT_STREQ(name, "日本語");
     languageOwnName("en", name, sizeof name);
@@ -151,6 +151,7 @@ protected:
         root = scratch("mo");
         fs::create_directories(root / "data/lang");
         fs::copy_file(LW_XX_MO, root / "data/lang/xx.mo");
+        kitUseHeadless(1);  // the chooser answers from the test, never from a window
         setDataRoot(root.c_str());
         setLanguage("ja");
     }
