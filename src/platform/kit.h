@@ -7,6 +7,7 @@
 // (800 x 600, origin top-left, y down) whatever the window scale. Texts are UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // ---- Configuration (before kitInit) ---------------------------------------------------------
@@ -145,6 +146,10 @@ void messageBoxOk(const char* text, const char* caption);   // blocks until OK
 int iniReadInt(const char* path, const char* section, const char* key, int fallback); // fallback when absent
 int iniReadString(const char* path, const char* section, const char* key, char* out, int size); // 1 found, 0 absent (out empty)
 int iniWriteString(const char* path, const char* section, const char* key, const char* value); // 0 ok, -1 failed
+// Replaces the file at `path` with `size` bytes as one step, in a folder that must exist: a reader (or a
+// second copy of the game) sees the old file or the new one, never a mix, and after a power cut one of
+// the two is still there. Writers of one folder take turns under a lock. 0, or -1 with errno set.
+int writeFileWhole(const char* path, const void* bytes, size_t size);
 // Modal display-mode chooser with the four choices; onChoose(mode) runs on every click of a choice.
 // Returns 1 when started, 0 when closed, -1 when no window can be shown.
 int chooseDisplayMode(int initialMode, void (*onChoose)(int mode));

@@ -12,8 +12,12 @@
 Scene g_bootTarget = SCENE_TITLE;
 int (*g_passHook)(int pass, int after) = nullptr;
 
-// The boot scene only hands over to the first real scene.
-static void bootEnter() { g_nextScene = g_bootTarget; }
+// The boot scene hands over to the first real scene. A stage started straight away reads the player's
+// save first, as the title does, so whatever it writes back is that record plus this run's change.
+static void bootEnter() {
+    if (g_bootTarget == SCENE_GAME) loadPlayerSave();
+    g_nextScene = g_bootTarget;
+}
 
 // Leaving the title releases everything it loaded.
 static void titleLeave() {

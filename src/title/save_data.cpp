@@ -1,6 +1,7 @@
 // save_data.cpp — reading and writing the save record.
 #include "title/save_data.h"
 
+#include "platform/kit.h"
 #include "shell/shell.h"
 
 #include <algorithm>
@@ -75,7 +76,6 @@ void readSaveFile() {
 int writeSaveFile() {
     std::string path = userFilePath(kSaveName);
     std::string folder = path.substr(0, path.rfind('/'));
-    std::string temp = path + ".tmp";
     auto report = [](const char* what, const std::string& name) {
         fprintf(stderr, "lanternward: progress not saved: %s %s: %s\n", what, name.c_str(), strerror(errno));
         return -1;
@@ -85,19 +85,8 @@ int writeSaveFile() {
         return report("will not replace the unreadable", path);
     }
     if (!makeFolders(folder)) return report("cannot create the folder", folder);
-    FILE* f = fopen(temp.c_str(), "wb");
-    if (!f) return report("cannot create", temp);
-    // The old save stays whole until the new one is complete on disk.
-    bool written = fwrite(&g_saveData, sizeof g_saveData, 1, f) == 1;
-    written = fflush(f) == 0 && written;
-    written = fsync(fileno(f)) == 0 && written;
-    written = fclose(f) == 0 && written;
-    if (!written || rename(temp.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        unlink(temp.c_str());
-        errno = error;
-        return report(written ? "cannot replace" : "cannot write", written ? path : temp);
-    }
+    // The old save stays whole until the new one is complete on disk, whoever else writes it.
+    if (writeFileWhole(path.c_str(), &g_saveData, sizeof g_saveData) != 0) return report("cannot write", path);
     return 0;
 }
 

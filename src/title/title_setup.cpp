@@ -94,13 +94,7 @@ void loadTitleImages() {
 
 } // namespace
 
-void titleSetUp() {
-    // A clean state; every handle -1 until its picture loads.
-    std::memset(&g_title, 0, sizeof g_title);
-    g_titleHover = 0;
-    std::memset(&g_titleImages, 0xFF, sizeof g_titleImages);
-
-    loadTitleImages();
+void loadPlayerSave() {
     readSaveFile();
 
     // The saved volumes, applied as they are, so no volume change is pending.
@@ -108,6 +102,16 @@ void titleSetUp() {
     g_seVolume = g_saveData.seVolume;
     g_bgmVolumeApplied = g_bgmVolume;
     g_seVolumeApplied = g_seVolume;
+}
+
+void titleSetUp() {
+    // A clean state; every handle -1 until its picture loads.
+    std::memset(&g_title, 0, sizeof g_title);
+    g_titleHover = 0;
+    std::memset(&g_titleImages, 0xFF, sizeof g_titleImages);
+
+    loadTitleImages();
+    loadPlayerSave();
 
     // The first layout. A stage chosen on the command line may lie beyond the open ones: the
     // carousel then starts on the last open stage.
