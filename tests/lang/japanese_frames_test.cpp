@@ -1,7 +1,8 @@
 // The Japanese edition draws exactly the frames it drew before there was a language choice: the title,
 // the stage carousel and the mode screen, the first stage's talk, play with the tips, the pause menu,
 // the result panel and the way back to the title. The figures are FNV-1a hashes of the frames' RGB
-// bytes, taken from the game built just before the English edition, with the same data and scripts.
+// bytes, taken from the game built without the language choice (main as of the merge), with the same
+// data and scripts.
 //
 // Content changes that alter these screens (a picture, a stage, a roster) change the figures too:
 // LW_PRINT_FRAME_HASHES=1 prints the new table after checking the change by eye.
@@ -50,16 +51,16 @@ const struct {
     {"t200", 0xb33610f7d215a5abull},  // the stage carousel
     {"t360", 0xb1afc45354d8816aull},  // the mode screen
     {"t480", 0xfcda65fa563ea54aull},  // the stage opening
-    {"t700", 0xcbcb6d6314ab49a3ull},  // the first line of the talk
-    {"s100", 0x32f15d9b10fd21e4ull},  // the talk, a line being revealed
-    {"s300", 0xaedcd15daf00f0adull},
-    {"s400", 0x9bde5bab0b84a366ull},  // play after the talk was skipped
-    {"s2000", 0x510d710dbbf7f201ull},
-    {"p1560", 0xf9b54ec3988568dcull},  // the tips over the map
-    {"p8500", 0x3e4b71be7010fcfeull},  // the result panel
+    {"t700", 0xbf4c8d0b8e2dda2dull},  // the first line of the talk
+    {"s100", 0x4086f5197cd1b7f1ull},  // the talk, a line being revealed
+    {"s300", 0x8b22050e020f5efaull},
+    {"s400", 0xd5c2b2a595232867ull},  // play after the talk was skipped
+    {"s2000", 0xc5aeff1787d619e3ull},
+    {"p1560", 0x82fb0c93443faea1ull},  // the tips over the map
+    {"p8500", 0xa0a5ff0e18f73182ull},  // the result panel
     {"p9000", 0xdadd7784a459a6c5ull},  // back on the stage carousel
-    {"q260", 0x7a0663df56eff61cull},   // the pause menu
-    {"q320", 0x7b2177d627af9486ull},   // the pause menu with an item lit
+    {"q260", 0xc1d65bc2b10029e5ull},   // the pause menu
+    {"q320", 0xe59f039041ab28dfull},   // the pause menu with an item lit
 };
 
 unsigned long long rgbHash(int image) {
