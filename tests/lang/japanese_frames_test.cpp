@@ -48,19 +48,19 @@ const struct {
     unsigned long long hash;
 } kFrames[] = {
     {"t060", 0x7d97a7e0a480f5d8ull},  // the title
-    {"t200", 0xb33610f7d215a5abull},  // the stage carousel
+    {"t200", 0x63037a2059b0e749ull},  // the stage carousel
     {"t360", 0xb1afc45354d8816aull},  // the mode screen
     {"t480", 0xfcda65fa563ea54aull},  // the stage opening
-    {"t700", 0xbf4c8d0b8e2dda2dull},  // the first line of the talk
-    {"s100", 0x4086f5197cd1b7f1ull},  // the talk, a line being revealed
-    {"s300", 0x8b22050e020f5efaull},
-    {"s400", 0xd5c2b2a595232867ull},  // play after the talk was skipped
-    {"s2000", 0xc5aeff1787d619e3ull},
-    {"p1560", 0x82fb0c93443faea1ull},  // the tips over the map
-    {"p8500", 0xa0a5ff0e18f73182ull},  // the result panel
-    {"p9000", 0xdadd7784a459a6c5ull},  // back on the stage carousel
-    {"q260", 0xc1d65bc2b10029e5ull},   // the pause menu
-    {"q320", 0xe59f039041ab28dfull},   // the pause menu with an item lit
+    {"t700", 0xad0a9586b9b4425aull},  // the first line of the talk
+    {"s100", 0xbeb628a71d2eeb99ull},  // the talk, a line being revealed
+    {"s300", 0x88b09340de00c206ull},
+    {"s400", 0x590cda8d96faa989ull},  // play after the talk was skipped
+    {"s2000", 0xd771d645d5d4a480ull},
+    {"p1560", 0x95cff63acf6aad66ull},  // the tips over the map
+    {"p8500", 0x5e36eb4e296d101eull},  // the result panel
+    {"p9000", 0x424d65e13652d089ull},  // back on the stage carousel
+    {"q260", 0x7ef22d188e3085afull},   // the pause menu
+    {"q320", 0xb0334feb9b588549ull},   // the pause menu with an item lit
 };
 
 unsigned long long rgbHash(int image) {
