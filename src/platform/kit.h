@@ -138,6 +138,19 @@ int openFile(const char* path, int flag);           // a text data file; -1 when
 int readLine(char* buffer, int size, int file);     // next line without CR/LF, cut to size-1 bytes; -1 at the end
 void debugPrint(const char* format, ...);           // a debug line on standard error when LANTERNWARD_DEBUG is set
 
+// ---- Words ----------------------------------------------------------------------------------
+
+// Japanese ("ja") is the source language; another language is its catalogue data/lang/<code>.mo
+// (gettext, keyed by the Japanese text) and its pictures under data/lang/<code>/, which loadImage
+// takes instead of data/... wherever the language has its own. Japanese until set.
+int setLanguage(const char* code);                  // 0 ok; -1 for a missing or broken catalogue (language unchanged)
+const char* language();                             // code of the language in use
+int languageIsSource();                             // 1 while the language is Japanese
+const char* tr(const char* japanese);               // the text in the language in use; the key when it has none
+constexpr const char* trKey(const char* japanese) { return japanese; } // marks a key that tr() is given later
+int listLanguages(char codes[][16], int capacity);  // "ja", then every data/lang/*.mo by code; the count
+void languageOwnName(const char* code, char* out, int size); // its catalogue's word for "日本語"
+
 // ---- Operating-system services --------------------------------------------------------------
 
 int messageBoxYesNo(const char* text, const char* caption); // question icon; 1 Yes, 0 No
@@ -153,6 +166,9 @@ int writeFileWhole(const char* path, const void* bytes, size_t size);
 // Modal display-mode chooser with the four choices; onChoose(mode) runs on every click of a choice.
 // Returns 1 when started, 0 when closed, -1 when no window can be shown.
 int chooseDisplayMode(int initialMode, void (*onChoose)(int mode));
+// The chooser also offers every language of listLanguages by its own name; a click sets the language
+// at once (its own texts follow) and then calls onLanguage(code).
+void setChooserLanguageHandler(void (*onLanguage)(const char* code));
 
 // ---- Headless backend (tests and scripted runs) ---------------------------------------------
 
@@ -163,6 +179,10 @@ void headlessSetActive(int active);                 // what windowActive reports
 void headlessRequestClose();                        // as if the close button were pressed
 void headlessQueueAnswer(int yes);                  // answer of the next message box (default: Yes, OK)
 int headlessChooserAnswer(int mode);                // chooser clicks mode (0-3), then starts; -1 = close it
+int headlessChooserLanguage(const char* code);      // the next chooser first clicks this language; -1 unknown
+// Tests: onText sees every drawTextWithFont text, onImage every picture handle drawn; null stops.
+void setDrawWatch(void (*onText)(const char* text), void (*onImage)(int image));
+const char* imageSourcePath(int image);             // the file a picture (or its strip) was read from; "" if made
 const uint32_t* framePixels();                      // the last presented frame, 800 x 600 ARGB
 int saveFramePng(const char* path);                 // the last presented frame as PNG; 0 ok
 const uint32_t* imagePixels(int image, int* w, int* h, int* pitch); // a picture's pixels, for tests

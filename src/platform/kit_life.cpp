@@ -20,6 +20,8 @@ bool g_running = false;
 
 static std::deque<int> s_answers;
 static int s_chooserMode = -2;
+static std::string s_chooserLanguage;                 // headless: the language the next chooser clicks
+static void (*s_onLanguage)(const char* code) = nullptr;
 
 int headlessNextAnswer() {
     if (s_answers.empty()) return 1;
@@ -186,8 +188,15 @@ void messageBoxOk(const char* text, const char* caption) {
     windowMessageBox(text, caption, 0);
 }
 
+void setChooserLanguageHandler(void (*onLanguage)(const char* code)) { s_onLanguage = onLanguage; }
+
 int chooseDisplayMode(int initialMode, void (*onChoose)(int mode)) {
-    if (!g_config.headless) return windowChooser(initialMode, onChoose);
+    if (!g_config.headless) return windowChooser(initialMode, onChoose, s_onLanguage);
+    if (!s_chooserLanguage.empty()) {
+        std::string code = s_chooserLanguage;
+        s_chooserLanguage.clear();
+        if (setLanguage(code.c_str()) == 0 && s_onLanguage) s_onLanguage(code.c_str());
+    }
     int mode = s_chooserMode;
     s_chooserMode = -2;
     if (mode == -1) return 0;
@@ -214,6 +223,17 @@ void headlessSetKey(int scanCode, int down) {
 void headlessSetActive(int active) { g_in.active = active ? 1 : 0; }
 void headlessRequestClose() { g_in.closeRequest = 1; }
 void headlessQueueAnswer(int yes) { s_answers.push_back(yes ? 1 : 0); }
+
+int headlessChooserLanguage(const char* code) {
+    char codes[16][16];
+    int n = listLanguages(codes, 16);
+    for (int i = 0; i < n; i++)
+        if (code && std::strcmp(codes[i], code) == 0) {
+            s_chooserLanguage = code;
+            return 0;
+        }
+    return -1;
+}
 
 int headlessChooserAnswer(int mode) {
     if (mode < -1 || mode > 3) return -1;

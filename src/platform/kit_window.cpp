@@ -302,8 +302,8 @@ int windowGetPlacement(int* x, int* y, int* w, int* h) {
 
 int windowMessageBox(const char* text, const char* caption, int yesNo) {
     SDL_MessageBoxButtonData yn[2] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "はい"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "いいえ"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, tr("はい")},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, tr("いいえ")},
     };
     SDL_MessageBoxButtonData ok[1] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"},

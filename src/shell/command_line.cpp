@@ -26,6 +26,8 @@ const OptionHelp kOptionHelp[] = {
                      "chooser; the window can be resized, the picture keeps its shape)"},
     {"--fullscreen", "start in the desktop's full screen (skips the chooser; same as\n"
                      "--display-mode 0)"},
+    {"--lang CODE", "the game's language: ja (Japanese, the default) or en (English);\n"
+                    "else Language= of config.ini, else Japanese"},
     {"--headless", "no window and no sound device (input from --script)"},
     {"--script FILE", "play the input script FILE (one command per line at a frame number)"},
     {"--frames N", "end after N frames"},
@@ -92,7 +94,8 @@ CommandLineParse parseCommandLine(const std::vector<std::string>& args) {
             continue;
         }
         static const char* const kWithValue[] = {"--display-mode", "--script", "--frames", "--seed",   "--data",
-                                                 "--user-dir",     "--stage",  "--mode",   "--dump-at", "--window"};
+                                                 "--user-dir",     "--stage",  "--mode",   "--dump-at", "--window",
+                                                 "--lang"};
         bool known = false;
         for (const char* option : kWithValue) known = known || name == option;
         if (!known) {
@@ -119,6 +122,11 @@ CommandLineParse parseCommandLine(const std::vector<std::string>& args) {
             o.windowWidth = int(w);
             o.windowHeight = int(h);
             startGiven = true;
+        } else if (name == "--lang") {
+            bool word = value.size() >= 2 && value.size() <= 15;
+            for (char c : value) word = word && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-');
+            if (!word) return fail("must be a language code such as ja or en, not '" + value + "'");
+            o.language = value;
         } else if (name == "--script") {
             if (value.empty()) return fail("needs a file name");
             o.scriptFile = value;

@@ -30,12 +30,13 @@ std::string executableFolder() {
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
-// The kit calls the chooser's click handler as a plain function.
+// The kit calls the chooser's click handlers as plain functions.
 bool s_chooserClicked = false;
 void onChooserClick(int mode) {
     s_chooserClicked = true;
     rememberDisplayMode(mode);
 }
+void onChooserLanguage(const char* code) { rememberLanguage(code); }
 
 bool sameWord(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
@@ -169,6 +170,18 @@ void rememberWindowPlacement() {
         iniWriteString(path.c_str(), "Window", "Scaling", "smooth");
 }
 
+std::string chooseLanguage(const std::string& option) {
+    if (!option.empty()) return option;
+    char code[32] = {};
+    if (iniReadString(userFilePath("config.ini").c_str(), "Game", "Language", code, sizeof code) && code[0]) return code;
+    return "ja";
+}
+
+void rememberLanguage(const char* code) {
+    makeUserFolder("");
+    iniWriteString(userFilePath("config.ini").c_str(), "Game", "Language", code);
+}
+
 int startGame(const LaunchOptions& options) {
     if (!options.userDir.empty()) setUserDir(options.userDir);
     std::string why;
@@ -196,6 +209,20 @@ int startGame(const LaunchOptions& options) {
 
     kitUseHeadless(options.headless ? 1 : 0);
     setDataRoot(dataFolder.c_str());
+
+    // The language: an unknown one on the command line is an error; one in config.ini that this
+    // build does not ship falls back to Japanese.
+    std::string code = chooseLanguage(options.language);
+    if (setLanguage(code.c_str()) != 0) {
+        if (!options.language.empty()) {
+            std::fprintf(stderr, "lanternward: --lang: no catalogue for '%s' (data/lang/%s.mo)\n", code.c_str(),
+                         code.c_str());
+            return 2;
+        }
+        debugPrint("config.ini: Language=%s has no catalogue; Japanese is used", code.c_str());
+        setLanguage("ja");
+    }
+    setChooserLanguageHandler(onChooserLanguage);
 
     // The display mode: from the command line, or the chooser (which remembers every click).
     s_chooserClicked = false;

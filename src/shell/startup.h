@@ -37,6 +37,11 @@ StartingWindow startingWindow(const LaunchOptions& options, int displayMode, boo
 // Writes the window's size and place now into config.ini (and Scaling=smooth when the file has no
 // Scaling yet, so that the setting can be found); nothing in full screen or headless.
 void rememberWindowPlacement();
+// The language to start in: the option, else "Game"/"Language" of config.ini, else "ja".
+std::string chooseLanguage(const std::string& option);
+
+// Remembers the chooser's language at once in config.ini (write failures are ignored).
+void rememberLanguage(const char* code);
 
 // The folder holding the game's data/: --data, else $LANTERNWARD_DATA, else the program's own folder
 // (the build tree), else ../share/lanternward beside the program's folder (an installed copy, from any
@@ -47,7 +52,7 @@ std::string findDataFolder(const std::string& dataOption, const char* dataVariab
 
 // One whole run with parsed options. Returns the exit code: 0 after a normal end (also when the
 // chooser is closed), -1 when the kit cannot start, 1 when the game data is missing or a scripted
-// screenshot or dump failed, 2 for a bad input script.
+// screenshot or dump failed, 2 for a bad input script or a language without a catalogue.
 int startGame(const LaunchOptions& options);
 
 // Everything main does: parse, --help, usage errors (message on standard error, 2), startGame.

@@ -58,6 +58,7 @@ protected:
         o.headless = true;
         o.frames = frames;
         o.userDir = user().string();
+        o.language = "ja"; // the texts and pixels these runs check are the Japanese ones
         o.dataDir = (dir / "content").string();
         fs::create_directories(dir / "content" / "data");
         return o;

@@ -46,6 +46,9 @@ void namePicture(const StageName& s, const char* suffix, double scale, bool dark
   double nameSize = s.name.size() > 24 ? 23 : 26;  // the long names get a smaller face
   double nameW = textWidth(s.name, nameSize, true);
   double numW = textWidth(number, 16, true) + 14;
+  // A translated name longer than the picture gets a smaller face, so badge and name stay inside.
+  for (; artTranslating() && numW + 10 + nameW > 320 && nameSize > 14; nameSize -= 1)
+    nameW = textWidth(s.name, nameSize - 1, true);
   double total = numW + 10 + nameW, x0 = 168 - total / 2;
   // number badge
   roundRect(cr, x0, 12, numW, 24, 5);
