@@ -181,20 +181,7 @@ bool parseRoster(const std::string& file, const std::string& text, Roster& out, 
     out = Roster{};
     out.file = file;
     auto fail = [&](int line, const std::string& msg) { problems.push_back({file, line, msg}); };
-    std::vector<std::string> lines;
-    {
-        std::string cur;
-        for (char c : text) {
-            if (c == '\n') {
-                if (!cur.empty() && cur.back() == '\r') cur.pop_back();
-                lines.push_back(cur);
-                cur.clear();
-            } else {
-                cur += c;
-            }
-        }
-        if (!cur.empty()) lines.push_back(cur);
-    }
+    std::vector<std::string> lines = splitLines(text);
     bool ended = false;
     long long enemies = 0;
     for (size_t i = 1; i < lines.size() && !ended; i++) {

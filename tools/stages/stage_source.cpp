@@ -54,25 +54,28 @@ bool parseInts(const std::string& s, std::vector<int>& out) {
 
 } // namespace
 
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (char c : text) {
+        if (c == '\n') {
+            if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+            lines.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) lines.push_back(cur);
+    return lines;
+}
+
 bool parseStageSource(const std::string& file, const std::string& text, StageSource& out,
                       std::vector<Problem>& problems) {
     size_t before = problems.size();
     out = StageSource{};
     out.file = file;
-    std::vector<std::string> lines;
-    {
-        std::string cur;
-        for (char c : text) {
-            if (c == '\n') {
-                if (!cur.empty() && cur.back() == '\r') cur.pop_back();
-                lines.push_back(cur);
-                cur.clear();
-            } else {
-                cur += c;
-            }
-        }
-        if (!cur.empty()) lines.push_back(cur);
-    }
+    std::vector<std::string> lines = splitLines(text);
     auto fail = [&](int line, const std::string& msg) { problems.push_back({file, line, msg}); };
     // Reads `rows` layout rows after line index i into block; letters must be from `allowed`.
     auto readBlock = [&](size_t& i, std::vector<std::string>& block, int& firstLine, const std::string& allowed,

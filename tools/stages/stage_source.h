@@ -36,6 +36,9 @@ struct StageSource {
     std::vector<Mark> marks;
 };
 
+// The lines of a text file, without their ends (\n or \r\n); a last line without an end counts.
+std::vector<std::string> splitLines(const std::string& text);
+
 // Parses a layout source. Returns false and adds problems naming the line on any fault: unknown
 // letters, rows of the wrong length or count, marks outside the grid or numbered outside 0-3.
 bool parseStageSource(const std::string& file, const std::string& text, StageSource& out,
