@@ -269,6 +269,7 @@ TEST_F(StartupTest, UnwritableScreenshotStopsWithExitCodeOne) {
 }
 
 TEST_F(StartupTest, UsageErrorsEndWithCodeTwoAndNameTheProblem) {
+    fs::create_directories(dir / "content" / "data");
     fs::path script = dir / "bad.txt";
     writeText(script, "1 mouse 10 10\n2 wiggle\n");
     std::string scriptArg = script.string();
@@ -284,7 +285,8 @@ TEST_F(StartupTest, UsageErrorsEndWithCodeTwoAndNameTheProblem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
-        std::vector<std::string> words = {"lanternward"};
+        // The fixture's empty data folder, so that the sanitizer build (which has no content) gets as far as the script.
+        std::vector<std::string> words = {"lanternward", "--data", (dir / "content").string()};
         words.insert(words.end(), c.args.begin(), c.args.end());
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
