@@ -94,7 +94,7 @@ void drawFrame() {
 
     // Fast-forward: while F is held in normal play, most frames are neither drawn nor presented,
     // and so do not wait for the retrace.
-    if (g_currentScene == SCENE_GAME && g_game.cursorMode == 1 && g_game.buildAllowed == 1 &&
+    if (g_currentScene == SCENE_GAME && g_game.cursorMode == CURSOR_MAP && g_game.buildAllowed == 1 &&
         g_input.fFrames >= 1) {
         int d = g_game.aliveEnemies != 0 ? 5 : 120;
         if (g_game.frameCount % d != 0) return;

@@ -137,20 +137,20 @@ void inWaveController() {
 
 void afterLossController() {
     // the music stops as the game-over picture settles, the jingle a second later
-    if (g_game.lossState == 1) {
+    if (g_game.lossState == LOSS_SHOWN) {
         if (g_game.lossTimer == 0) g_bgmRequested = -1;
         if (g_game.lossTimer == kLossPause) requestSoundEffect(SE_GAME_OVER);
     }
-    if (g_game.lossState == 0) {
+    if (g_game.lossState == LOSS_SETTLING) {
         g_game.lossTimer += 1;
         if (g_game.lossTimer >= kLossPause) {
-            g_game.lossState = 1;
+            g_game.lossState = LOSS_SHOWN;
             g_game.lossTimer = 0;
         }
-    } else if (g_game.lossState == 1) {
+    } else if (g_game.lossState == LOSS_SHOWN) {
         g_game.lossTimer += 1;
         if (g_game.lossTimer >= kLossPause && g_input.leftFrames >= 1) {
-            g_game.lossState = 2;
+            g_game.lossState = LOSS_DONE;
             g_game.lossTimer = 0;
         }
     }

@@ -337,7 +337,7 @@ void setUpStage() {
     g_game.cursorMapY = 300;
     g_game.cursorCol = 800 / 64;
     g_game.cursorRow = 600 / 64;
-    g_game.cursorMode = 1;
+    g_game.cursorMode = CURSOR_MAP;
     g_game.soulsAtLamp = 20;
     g_game.soulsAway = 0;
     g_game.soulsLost = 0;

@@ -164,7 +164,7 @@ TEST_F(RewindTest, TheRewindWorksInThePauseMenuToo) {
     tapKey(KEY_ESCAPE);
     ASSERT_EQ(g_game.cursorMode, 3);
     backspace();
-    EXPECT_EQ(g_game.cursorMode, 1); // the record of the moment was in play
+    EXPECT_EQ(g_game.cursorMode, CURSOR_MAP); // the record of the moment was in play
     EXPECT_EQ(g_game.waveFrame, 401);
 }
 

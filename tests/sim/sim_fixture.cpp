@@ -87,7 +87,7 @@ void loadFixtureStage(const FixtureMap& map, const std::vector<RosterLine>& rost
         << error.line << ": " << error.what;
     prepareStageData(stage, mode);
     g_game.sortBuffer = createSortBuffer(g_game.map->sortScale, g_game.map->rows);
-    g_game.cursorMode = 1;
+    g_game.cursorMode = CURSOR_MAP;
     g_game.soulsAtLamp = 20;
 }
 

@@ -76,13 +76,13 @@ TEST_F(TowersTest, PanelButtonsCoverTheirRowsOnly) {
 
 TEST_F(TowersTest, BuildingStartsTheWaveBlocksTheCellAndClosesThePanel) {
     openPanelAt(2, 0, 1);
-    EXPECT_EQ(g_game.cursorMode, 2);
+    EXPECT_EQ(g_game.cursorMode, CURSOR_PANEL);
     EXPECT_EQ(g_game.panelVisible, 1);
     EXPECT_EQ(g_input.mouseX, 172);
     EXPECT_EQ(g_input.mouseY, 186);
     clickButton(TOVRA);
-    EXPECT_EQ(g_game.cursorMode, 1);
-    EXPECT_EQ(g_game.panelAnim, 2);
+    EXPECT_EQ(g_game.cursorMode, CURSOR_MAP);
+    EXPECT_EQ(g_game.panelAnim, PANEL_FADING_OUT);
     EXPECT_EQ(g_game.waveStarted, 1);
     EXPECT_EQ(g_game.towerCount, 1);
     EXPECT_EQ(g_game.p, 900);
@@ -101,7 +101,7 @@ TEST_F(TowersTest, PricesCompareWithTruncatedP) {
     g_game.p = 99.9;
     build(TOVRA, 2, 1);
     EXPECT_EQ(g_game.towerCount, 0);
-    EXPECT_EQ(g_game.cursorMode, 2); // a refused build leaves the panel open
+    EXPECT_EQ(g_game.cursorMode, CURSOR_PANEL); // a refused build leaves the panel open
     EXPECT_EQ(g_game.waveStarted, 0);
     g_game.p = 100.0;
     clickButton(TOVRA);
@@ -150,7 +150,7 @@ TEST_F(TowersTest, UpgradeIsRefusedAtTheStagesMaximumLevel) {
     openPanelAt(2, 0, 1);
     clickButton(kPanelUpgradeButton);
     EXPECT_EQ(g_game.tower[0].level, 0);
-    EXPECT_EQ(g_game.cursorMode, 2);
+    EXPECT_EQ(g_game.cursorMode, CURSOR_PANEL);
     EXPECT_EQ(g_game.p, 900);
 }
 
@@ -164,7 +164,7 @@ TEST_F(TowersTest, ScrapRefundsAtOnceAndKeepsTheCellFor400Ticks) {
     for (int k = 0; k < 398; k++) { // the tick of the click counts as the first of the 400
         if (k == 100) {
             openPanelAt(2, 0, 1); // a tower being scrapped does not open the panel
-            EXPECT_EQ(g_game.cursorMode, 1);
+            EXPECT_EQ(g_game.cursorMode, CURSOR_MAP);
         } else {
             updateTowers();
         }
