@@ -3,8 +3,8 @@
 #include "autoplay/autoplay.h"
 
 #include "platform/kit.h"
-#include "shell/shell.h"
 #include "stage/map_grid.h"
+#include "state/frame.h"
 #include "state/game.h"
 
 #include <algorithm>

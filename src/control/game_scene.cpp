@@ -5,10 +5,10 @@
 #include "control/menus.h"
 #include "control/rewind.h"
 #include "platform/kit.h"
-#include "shell/shell.h"
 #include "sim/game_tick.h"
 #include "stage/map_grid.h"
 #include "stage/stage_setup.h"
+#include "state/frame.h"
 #include "state/game.h"
 
 #include <algorithm>

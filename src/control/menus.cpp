@@ -3,7 +3,7 @@
 #include "audio/sound.h"
 #include "control/game_scene.h"
 #include "platform/kit.h"
-#include "shell/shell.h"
+#include "state/frame.h"
 #include "state/game.h"
 #include "title/save_data.h"
 

@@ -12,6 +12,17 @@
 Scene g_bootTarget = SCENE_TITLE;
 int (*g_passHook)(int pass, int after) = nullptr;
 
+void resetFrameLoop(Scene bootTarget) {
+    g_input = Input{};
+    g_fadeIn = Fade{};
+    g_fadeOut = Fade{};
+    g_quitRequested = 0;
+    g_currentScene = SCENE_NONE;
+    g_nextScene = SCENE_BOOT;
+    g_returnedFromGame = 0;
+    g_bootTarget = bootTarget;
+}
+
 // The boot scene only hands over to the first real scene.
 static void bootEnter() { g_nextScene = g_bootTarget; }
 

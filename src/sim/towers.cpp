@@ -2,11 +2,11 @@
 
 #include "audio/sound.h"
 #include "platform/kit.h"
-#include "shell/shell.h"
 #include "sim/attacks.h"
 #include "sim/game_tick.h"
 #include "sim/walking.h"
 #include "stage/map_grid.h"
+#include "state/frame.h"
 #include "state/game.h"
 
 namespace {

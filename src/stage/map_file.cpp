@@ -1,9 +1,6 @@
 // Reading the stage data files through the kit, for the game (the parsers work on memory).
 #include "stage/data_file.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/kit.h"
 #include "stage/map_grid.h"
 
@@ -25,9 +22,7 @@ int readDataFile(const char* path, std::string* text) {
 void readDataFileOrExit(const char* path, std::string* text) {
     if (readDataFile(path, text) == 0) return;
     // The exit code is the one the game has always used; the line says which file is missing.
-    fprintf(stderr, "%s: cannot open the file\n", path);
-    fflush(stderr);
-    exit(1);
+    fatalDataError(path, 0, "cannot open the file");
 }
 
 void loadMapFile(MapGrid* grid, const char* path) {

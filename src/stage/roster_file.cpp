@@ -1,5 +1,4 @@
 // The game's roster reader: the kit's file reading and message boxes around the text reader.
-#include <cstdlib>
 #include <string>
 
 #include "platform/kit.h"
@@ -25,7 +24,7 @@ void readRoster(const char* path) {
     if (result == 0) return;
     if (report.tooManyRows) {
         messageBoxOk("g_game.enemyListA.elementAmtが255を超えました。", "確認");
-        exit(-1);
+        fatalExit(-1, nullptr);
     }
     fatalDataError(path, error.line, error.what);
 }
@@ -33,5 +32,5 @@ void readRoster(const char* path) {
 void expandRoster() {
     if (expandRoster(g_game) == 0) return;
     messageBoxOk("enemyListB.enemyAmt:バッファオーバーラン", "確認");
-    exit(-1);
+    fatalExit(-1, nullptr);
 }

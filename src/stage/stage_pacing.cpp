@@ -4,8 +4,8 @@
 #include "stage/stage_pacing.h"
 
 #include "audio/sound.h"
-#include "shell/shell.h"
 #include "sim/economy.h"
+#include "state/frame.h"
 #include "state/game.h"
 #include "talk/talk_state.h"
 #include "title/save_data.h"

@@ -290,6 +290,7 @@ struct TextColour {
 
 // ---- Capacities ---------------------------------------------------------------------------------
 
+constexpr int kStageCount = 22; // stages 0-21, each in a normal and a hard mode
 constexpr int kEnemies = 256;
 constexpr int kSouls = 20;
 constexpr int kLamps = 3;

@@ -3,7 +3,7 @@
 #include "soak/soak_run.h"
 
 #include "autoplay/autoplay.h"
-#include "autoplay/balance_report.h"
+#include "shell/balance_report.h"
 #include "control/rewind.h"
 #include "platform/kit.h"
 #include "shell/shell.h"
