@@ -1,11 +1,18 @@
 # Two commands do everything on a fresh Debian machine:
 #   make run   — installs what is missing, builds the game and its content, and starts it
 #   make test  — the same set-up, then every test (a normal and a sanitizer build)
+# Installing:
+#   make install [PREFIX=/usr/local] [DESTDIR=]   — the game under PREFIX (below DESTDIR when given)
+#   make uninstall [PREFIX=/usr/local] [DESTDIR=] — removes every file make install wrote there
+#   make package                                  — build/lanternward_<version>_<arch>.deb
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 ASAN := build/asan
 
-.PHONY: run test build deps bench asan clean
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: run test build deps bench asan clean install uninstall package
 
 deps:
 	@scripts/install-deps.sh
@@ -28,6 +35,17 @@ test: build asan
 	rm -rf $(TEST_HOME) && mkdir -p $(TEST_HOME)
 	cd $(RELEASE) && XDG_DATA_HOME=$(TEST_HOME) ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && XDG_DATA_HOME=$(TEST_HOME) LANTERNWARD_TEST_DATA=$(CURDIR)/$(RELEASE) ctest --output-on-failure -j $(JOBS) -LE nosan
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)"
+
+uninstall:
+	@test -f $(RELEASE)/cmake_install.cmake || { echo "uninstall: $(RELEASE) is not built; run 'make build' first" >&2; exit 1; }
+	DESTDIR="$(DESTDIR)" cmake -DBUILD="$(CURDIR)/$(RELEASE)" -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
+
+package: build
+	cd $(RELEASE) && cpack -G DEB -B "$(CURDIR)/build"
+	@ls build/*.deb
 
 bench: build
 	$(RELEASE)/lanternward_bench

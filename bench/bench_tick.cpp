@@ -5,7 +5,7 @@
 #include "sim/game_tick.h"
 #include "stage/map_grid.h"
 #include "stage/roster.h"
-#include "stage/stage_setup.h"
+#include "control/stage_setup.h"
 #include "state/game.h"
 
 #include <chrono>

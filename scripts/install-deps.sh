@@ -7,6 +7,7 @@ packages=(
   fonts-ipafont-gothic nlohmann-json3-dev
   libmp3lame-dev libcairo2-dev librsvg2-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick
+  dpkg-dev file desktop-file-utils appstream lintian man-db groff-base gettext
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,10 +4,10 @@
 #include "audio/sound.h"
 #include "control/menus.h"
 #include "control/rewind.h"
+#include "control/stage_setup.h"
 #include "platform/kit.h"
 #include "sim/game_tick.h"
 #include "stage/map_grid.h"
-#include "stage/stage_setup.h"
 #include "state/frame.h"
 #include "state/game.h"
 
@@ -116,9 +116,9 @@ void towerPanelOpen() {
     }
 }
 
-// The cells the tile drawing visits; the loops stop before visibleColLast and visibleRowLast.
-// Those stop bounds go no further than the map's size itself, so that the map's last column and row
-// are drawn when the camera reaches the edge (a bound of size - 1 would leave a black strip there).
+// The cells the tile drawing visits; the loops stop before visibleColLast and visibleRowLast, and
+// every bound stays below the map's size, so the map's last column and row are never drawn: the stage
+// maps carry one blank column and row past the camera's reach for that.
 void updateVisibleCells() {
     Game& g = g_game;
     if (!g.map) return;
@@ -129,9 +129,9 @@ void updateVisibleCells() {
     g.visibleRowLast = std::max(0, g_screenHeight / kCellPixels - ry + 2);
     int cols = g.map->cols, rows = g.map->rows;
     if (g.visibleColFirst >= cols) g.visibleColFirst = cols - 1;
-    if (g.visibleColLast > cols) g.visibleColLast = cols;
+    if (g.visibleColLast >= cols) g.visibleColLast = cols - 1;
     if (g.visibleRowFirst >= rows) g.visibleRowFirst = rows - 1;
-    if (g.visibleRowLast > rows) g.visibleRowLast = rows;
+    if (g.visibleRowLast >= rows) g.visibleRowLast = rows - 1;
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "platform/kit.h"
 #include "state/frame.h"
 #include "state/game.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 // (800 x 600, origin top-left, y down) whatever the window scale. Texts are UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -141,6 +142,9 @@ int makeUserFolder(const char* name);               // createFolders(userFilePat
 std::string executableFolder();                     // the running program's folder ("." when unknown)
 std::string makeScratchFolder(const char* stem);    // a new empty /tmp/<stem>-XXXXXX; "" on failure
 int removeFile(const char* path);                   // a file or an empty folder; 0 ok, -1 failed
+// Up to `size` bytes from the start of the file into `bytes`, the count read in *got. 0 once the file
+// was opened (a short file is not an error), -1 with errno set when it cannot be opened.
+int readFileBytes(const char* path, void* bytes, size_t size, size_t* got);
 
 // ---- Operating-system services --------------------------------------------------------------
 
@@ -148,6 +152,10 @@ int messageBoxYesNo(const char* text, const char* caption); // question icon; 1 
 void messageBoxOk(const char* text, const char* caption);   // blocks until OK
 int iniReadInt(const char* path, const char* section, const char* key, int fallback); // fallback when absent
 int iniWriteString(const char* path, const char* section, const char* key, const char* value); // 0 ok, -1 failed
+// Replaces the file at `path` with `size` bytes as one step, in a folder that must exist: a reader (or a
+// second copy of the game) sees the old file or the new one, never a mix, and after a power cut one of
+// the two is still there. Writers of one folder take turns under a lock. 0, or -1 with errno set.
+int writeFileWhole(const char* path, const void* bytes, size_t size);
 // Modal display-mode chooser with the four choices; onChoose(mode) runs on every click of a choice.
 // Returns 1 when started, 0 when closed, -1 when no window can be shown.
 int chooseDisplayMode(int initialMode, void (*onChoose)(int mode));

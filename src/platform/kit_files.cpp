@@ -2,7 +2,12 @@
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cctype>
 #include <cstdarg>
@@ -214,21 +219,63 @@ int iniWriteString(const char* path, const char* section, const char* key, const
         lines.push_back("[" + std::string(section) + "]");
         lines.push_back(entry);
     }
-    // Written to a temporary file and renamed over the old one, so a crash never leaves half a file.
-    std::string tmp = file + ".tmp";
-    FILE* f = fopen(tmp.c_str(), "wb");
-    if (!f) return -1;
-    bool ok = true;
-    for (const std::string& line : lines) {
-        ok &= fwrite(line.data(), 1, line.size(), f) == line.size();
-        ok &= fwrite("\r\n", 1, 2, f) == 2;
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return writeFileWhole(file.c_str(), text.data(), text.size());
+}
+
+int writeFileWhole(const char* path, const void* bytes, size_t size) {
+    std::string file(path);
+    size_t slash = file.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+
+    // The folder is the lock: the target itself is a new file after every rename.
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    int failed = 0, error = 0;
+    auto fail = [&] {
+        if (!failed) error = errno;
+        failed = 1;
+    };
+    while (flock(dir, LOCK_EX) != 0)
+        if (errno != EINTR) {
+            error = errno;
+            close(dir);
+            errno = error;
+            return -1;
+        }
+
+    // A name of its own in the same folder, so the rename stays on one file system and no other
+    // writer can truncate it.
+    std::string temp = file + ".XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        fail();
+    } else {
+        if (fchmod(fd, 0644) != 0) fail();
+        const char* p = static_cast<const char*>(bytes);
+        size_t left = size;
+        while (!failed && left > 0) {
+            ssize_t n = write(fd, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0) errno = EIO;
+                fail();
+                break;
+            }
+            p += n;
+            left -= size_t(n);
+        }
+        // The new bytes are on disk before the name points at them.
+        if (!failed && fsync(fd) != 0) fail();
+        if (close(fd) != 0) fail();
+        if (!failed && std::rename(temp.c_str(), file.c_str()) != 0) fail();
+        if (failed) unlink(temp.c_str());
+        // And the rename itself is on disk.
+        if (!failed && fsync(dir) != 0) fail();
     }
-    ok &= fflush(f) == 0;
-    ok &= fsync(fileno(f)) == 0;
-    ok &= fclose(f) == 0;
-    if (!ok || std::rename(tmp.c_str(), file.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return -1;
-    }
-    return 0;
+    flock(dir, LOCK_UN);
+    close(dir);
+    errno = error;
+    return failed ? -1 : 0;
 }

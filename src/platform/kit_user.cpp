@@ -73,3 +73,12 @@ std::string makeScratchFolder(const char* stem) {
 }
 
 int removeFile(const char* path) { return std::remove(path) == 0 ? 0 : -1; }
+
+int readFileBytes(const char* path, void* bytes, size_t size, size_t* got) {
+    *got = 0;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return -1;
+    *got = std::fread(bytes, 1, size, f);
+    std::fclose(f);
+    return 0;
+}

@@ -1,6 +1,7 @@
 // command_line.cpp — reading the options; nothing here touches the kit.
 #include "shell/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -13,24 +14,42 @@ bool parseWhole(const std::string& text, long long low, long long high, long lon
 
 } // namespace
 
+// One row per option, in the order --help and the manual page list them. A '\n' in the text
+// continues it on the next line.
+const OptionHelp kOptionHelp[] = {
+    {"--help", "show this text and end"},
+    {"--display-mode N", "0 full screen, 1 window 800x600, 2 window 1200x900, 3 window 1600x1200\n"
+                         "(skips the display-mode chooser)"},
+    {"--headless", "no window and no sound device (input from --script)"},
+    {"--script FILE", "play the input script FILE (one command per line at a frame number)"},
+    {"--frames N", "end after N frames"},
+    {"--seed N", "repeatable random numbers"},
+    {"--data DIR", "the folder holding data/ (default: the program's folder, else\n"
+                   "../share/lanternward beside it; $LANTERNWARD_DATA overrides both)"},
+    {"--user-dir DIR", "where config.ini and save/ live\n"
+                       "(default: $LANTERNWARD_HOME, else $XDG_DATA_HOME/lanternward,\n"
+                       " else ~/.local/share/lanternward)"},
+    {"--stage S --mode M", "start stage S (0-21) in mode M (0 normal, 1 hard) instead of the title"},
+    {"--dump-at FRAME:FILE", "write the game state as JSON after frame FRAME"},
+    {"--autoplay", "the computer plays the stage given by --stage (best with --headless)"},
+    {"--balance-report", "play every stage and mode headless, with the autoplayer and with no\n"
+                         "towers, print one row per run, and end"},
+};
+const int kOptionHelpCount = int(sizeof kOptionHelp / sizeof kOptionHelp[0]);
+
 const char* usageText() {
-    return "Usage: lanternward [options]\n"
-           "  --help                 show this text and end\n"
-           "  --display-mode N       0 full screen, 1 window 800x600, 2 window 1200x900, 3 window 1600x1200\n"
-           "                         (skips the display-mode chooser)\n"
-           "  --headless             no window and no sound device (input from --script)\n"
-           "  --script FILE          play the input script FILE (one command per line at a frame number)\n"
-           "  --frames N             end after N frames\n"
-           "  --seed N               repeatable random numbers\n"
-           "  --data DIR             the folder holding data/ (default: the program's folder)\n"
-           "  --user-dir DIR         where config.ini and save/ live\n"
-           "                         (default: $LANTERNWARD_HOME, else $XDG_DATA_HOME/lanternward,\n"
-           "                          else ~/.local/share/lanternward)\n"
-           "  --stage S --mode M     start stage S (0-21) in mode M (0 normal, 1 hard) instead of the title\n"
-           "  --dump-at FRAME:FILE   write the game state as JSON after frame FRAME\n"
-           "  --autoplay             the computer plays the stage given by --stage (best with --headless)\n"
-           "  --balance-report       play every stage and mode headless, with the autoplayer and with no\n"
-           "                         towers, print one row per run, and end\n";
+    static const std::string text = [] {
+        std::string t = "Usage: lanternward [options]\n";
+        for (const OptionHelp& row : kOptionHelp) {
+            std::string usage = row.usage;
+            usage.resize(std::max<size_t>(usage.size() + 1, 23), ' ');
+            t += "  " + usage;
+            for (const char* c = row.text; *c; ++c) t += *c == '\n' ? std::string("\n") + std::string(25, ' ') : std::string(1, *c);
+            t += "\n";
+        }
+        return t;
+    }();
+    return text.c_str();
 }
 
 CommandLineParse parseCommandLine(const std::vector<std::string>& args) {

@@ -34,5 +34,13 @@ struct CommandLineParse {
 };
 CommandLineParse parseCommandLine(const std::vector<std::string>& args);
 
-// The --help text.
+// The options as --help and the manual page list them: the usage ("--seed N") and what it does.
+struct OptionHelp {
+    const char* usage;
+    const char* text;
+};
+extern const OptionHelp kOptionHelp[];
+extern const int kOptionHelpCount;
+
+// The --help text, made from kOptionHelp.
 const char* usageText();

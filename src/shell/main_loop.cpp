@@ -2,10 +2,10 @@
 #include "audio/sound.h"
 #include "autoplay/autoplay.h"
 #include "control/game_scene.h"
+#include "control/stage_setup.h"
 #include "platform/kit.h"
 #include "render/draw_game.h"
 #include "shell/shell.h"
-#include "stage/stage_setup.h"
 #include "state/game.h"
 #include "title/title.h"
 
@@ -23,8 +23,12 @@ void resetFrameLoop(Scene bootTarget) {
     g_bootTarget = bootTarget;
 }
 
-// The boot scene only hands over to the first real scene.
-static void bootEnter() { g_nextScene = g_bootTarget; }
+// The boot scene hands over to the first real scene. A stage started straight away reads the player's
+// save first, as the title does, so whatever it writes back is that record plus this run's change.
+static void bootEnter() {
+    if (g_bootTarget == SCENE_GAME) loadPlayerSave();
+    g_nextScene = g_bootTarget;
+}
 
 // Leaving the title releases everything it loaded.
 static void titleLeave() {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -18,6 +20,36 @@ namespace {
 void onChooserClick(int mode) { rememberDisplayMode(mode); }
 
 } // namespace
+
+std::string findDataFolder(const std::string& dataOption, const char* dataVariable,
+                           const std::string& programFolder, std::string* why) {
+    namespace fs = std::filesystem;
+    struct Place {
+        std::string folder;
+        const char* how;
+    };
+    std::vector<Place> places;
+    // A place the player named is the only one: a wrong one is reported, not quietly passed over.
+    if (!dataOption.empty())
+        places.push_back({dataOption, "--data"});
+    else if (dataVariable && *dataVariable)
+        places.push_back({dataVariable, "$LANTERNWARD_DATA"});
+    else {
+        places.push_back({programFolder, "the program's folder"});
+        places.push_back({(fs::path(programFolder).parent_path() / "share" / "lanternward").string(),
+                          "../share/lanternward from the program"});
+    }
+    std::string looked;
+    for (const Place& place : places) {
+        std::error_code error;
+        if (fs::is_directory(fs::path(place.folder) / "data", error)) return place.folder;
+        looked += "\n  " + place.folder + "  (" + place.how + ")";
+    }
+    if (why)
+        *why = "the game data was not found: no folder data/ in" + looked +
+               "\nName the folder that holds data/ with --data DIR or LANTERNWARD_DATA=DIR.";
+    return "";
+}
 
 int readDisplayModeSetting() {
     return iniReadInt(userFilePath("config.ini").c_str(), "Window", "Mode", 0);
@@ -33,8 +65,13 @@ void rememberDisplayMode(int mode) {
 
 int startGame(const LaunchOptions& options) {
     if (!options.userDir.empty()) setUserDir(options.userDir);
-    if (options.balanceReport)
-        return runBalanceReport(options.dataDir.empty() ? executableFolder().c_str() : options.dataDir.c_str(), stdout);
+    std::string why;
+    std::string dataFolder = findDataFolder(options.dataDir, std::getenv("LANTERNWARD_DATA"), executableFolder(), &why);
+    if (dataFolder.empty()) {
+        std::fprintf(stderr, "lanternward: %s\n", why.c_str());
+        return 1;
+    }
+    if (options.balanceReport) return runBalanceReport(dataFolder.c_str(), stdout);
 
     // The script is read before anything opens, so a bad line ends the run at once.
     std::vector<ScriptCommand> script;
@@ -52,7 +89,7 @@ int startGame(const LaunchOptions& options) {
                      [](const ScriptCommand& x, const ScriptCommand& y) { return x.frame < y.frame; });
 
     kitUseHeadless(options.headless ? 1 : 0);
-    setDataRoot(options.dataDir.empty() ? executableFolder().c_str() : options.dataDir.c_str());
+    setDataRoot(dataFolder.c_str());
 
     // The display mode: from the command line, or the chooser (which remembers every click).
     if (options.displayMode >= 0) {

@@ -121,12 +121,10 @@ void updateStraightShot(Bullet& b, int shieldMultiplier, int effect) {
     b.frames += 1;
 }
 
+// The fire and the field still touch on the tick they are removed: remove, then touch.
 void updateFire(Bullet& b) {
     moveBullet(b);
-    if (outOfRange(b)) {
-        removeBullet(b);
-        return;
-    }
+    if (outOfRange(b)) removeBullet(b);
     for (int n = 0; n < s_spotCount; n++) {
         if (!touches(b, s_spots[n])) continue;
         damageEnemy(s_spots[n].index, b.damage, 1);
@@ -139,10 +137,7 @@ void updateFire(Bullet& b) {
 void updateStillclock(Bullet& b) {
     double t = b.frames / b.speed;
     b.size = (int)(bezierEase(t) * b.range);
-    if (b.size >= b.range) {
-        removeBullet(b);
-        return;
-    }
+    if (b.size >= b.range) removeBullet(b);
     if (t > 0.8) b.alpha -= 20;
     for (int n = 0; n < s_spotCount; n++) {
         if (!touches(b, s_spots[n])) continue;

@@ -3,7 +3,6 @@
 #include "audio/sound.h"
 #include "platform/kit.h"
 #include "state/game.h"
-#include "title/save_data.h"
 
 #include <cmath>
 
@@ -142,5 +141,4 @@ void computeScore() {
     g_game.scoreP += (int)g_game.p;
     g_game.scoreSouls = 1000 * (g_game.soulsAtLamp + g_game.soulsAway);
     g_game.scoreTotal = g_game.scoreSouls + g_game.scoreP + g_game.scoreTowers;
-    insertBestScore(g_game.stage, g_game.mode, g_game.scoreTotal); // the caller writes the file
 }

@@ -69,12 +69,13 @@ void spawnDueEnemies() {
 void giveShields(int i) {
     const Enemy& giver = g_game.enemy[i];
     if (!givesShield(giver.kind) || giver.shield < 0) return;
-    int gx = (int)giver.x, gy = (int)giver.y;
+    int gx = (int)giver.x, gz = (int)giver.z, gy = (int)giver.y;
     for (int j = 0; j < kEnemies; j++) {
         Enemy& other = g_game.enemy[j];
         if (j == i || !other.active || givesShield(other.kind) || other.shieldGiven) continue;
-        int dx = (int)other.x - gx, dy = (int)other.y - gy;
-        if (dx * dx + dy * dy > kAuraReach2) continue;
+        // the whole position: an enemy on the raised floor above is not within reach
+        int dx = (int)other.x - gx, dz = (int)other.z - gz, dy = (int)other.y - gy;
+        if (dx * dx + dz * dz + dy * dy > kAuraReach2) continue;
         int shield = (int)(other.maxHitPoints * 0.15);
         if (other.shield < shield) {
             other.maxShield = shield;

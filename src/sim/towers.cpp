@@ -173,8 +173,11 @@ void updatePanel() {
     updateAvailability();
     g_game.prevHoverButton = g_game.hoverButton;
     g_game.hoverButton = panelButtonAt(g_game.panelCursorX, g_game.panelCursorY, g_game.selOccupied);
-    if (g_game.hoverButton != g_game.prevHoverButton && g_game.hoverButton != -1)
-        requestSoundEffect(SE_BUTTON_001);
+    // the build panel's back button is silent; the tower panel's sounds like its other two
+    int b = g_game.hoverButton;
+    bool sounding = g_game.selOccupied ? b == kPanelUpgradeButton || b == kPanelScrapButton || b == kPanelBackButton
+                                       : b >= 0 && b < kPanelBackButton && g_game.towerKind[b].defined;
+    if (b != g_game.prevHoverButton && sounding) requestSoundEffect(SE_BUTTON_001);
     if (g_input.leftFrames == 1) clickPanel();
 }
 

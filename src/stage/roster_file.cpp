@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/kit.h"
-#include "stage/data_file.h"
+#include "state/data_file.h"
 #include "stage/roster.h"
 
 void readRoster(const char* path) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "stage/data_file.h"
+#include "state/data_file.h"
 
 const char* const kTalkSpeakerNames[talkSpeakerCount] = {"tovra", "obrey", "quendo", "balso", "vexa",
                                                           "horla", "fenno", "gaddo", "zirel"};

@@ -174,6 +174,8 @@ struct TitleState {
 extern TitleState g_title;
 extern int g_titleHover; // TitleHover, 0 before the first hit test
 
+// The player's save read and repaired, and its volumes applied: every way into a stage goes through it.
+void loadPlayerSave();
 // Entering scene 2: pictures, save file, volumes, the first layout, the title music and effects.
 void titleSetUp();
 // Once per frame in scene 2: animations, then a pending screen change or the cursor's work.

@@ -2,7 +2,7 @@
 #include "audio/sound.h"
 #include "platform/kit.h"
 #include "state/frame.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 #include "title/title.h"
 #include "title/title_images.h"
 
@@ -92,13 +92,7 @@ void loadTitleImages() {
 
 } // namespace
 
-void titleSetUp() {
-    // A clean state; every handle -1 until its picture loads.
-    std::memset(&g_title, 0, sizeof g_title);
-    g_titleHover = 0;
-    std::memset(&g_titleImages, 0xFF, sizeof g_titleImages);
-
-    loadTitleImages();
+void loadPlayerSave() {
     readSaveFile();
 
     // The saved volumes, applied as they are, so no volume change is pending.
@@ -106,6 +100,16 @@ void titleSetUp() {
     g_seVolume = g_saveData.seVolume;
     g_bgmVolumeApplied = g_bgmVolume;
     g_seVolumeApplied = g_seVolume;
+}
+
+void titleSetUp() {
+    // A clean state; every handle -1 until its picture loads.
+    std::memset(&g_title, 0, sizeof g_title);
+    g_titleHover = 0;
+    std::memset(&g_titleImages, 0xFF, sizeof g_titleImages);
+
+    loadTitleImages();
+    loadPlayerSave();
 
     // The first layout. A stage chosen on the command line may lie beyond the open ones: the
     // carousel then starts on the last open stage.

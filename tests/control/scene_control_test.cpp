@@ -5,9 +5,11 @@
 #include "audio/sound.h"
 #include "control/game_scene.h"
 #include "stage/map_grid.h"
+#include "stage/stage_tables.h"
 #include "platform/kit.h"
 #include "state/game.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
+#include "title/title.h"
 
 #include <cstring>
 #include <filesystem>
@@ -20,13 +22,13 @@ protected:
     void enterPlay() { enterStage(0, 1, oneThief(100000)); }
     void openPause() {
         tapKey(KEY_ESCAPE);
-        ASSERT_EQ(g_game.cursorMode, 3);
+        ASSERT_EQ(g_game.cursorMode, CURSOR_PAUSE);
     }
     void openSettings() {
         openPause();
         mouse(400, 265);
         click();
-        ASSERT_EQ(g_game.cursorMode, 4);
+        ASSERT_EQ(g_game.cursorMode, CURSOR_SETTINGS);
     }
     bool saveFileExists() { return std::filesystem::exists(root + "/user/save/gsd.dat"); }
 };
@@ -47,6 +49,51 @@ TEST_F(SceneControlTest, MouseMovementScrollsTheMapUnderTheCentreMarker) {
     EXPECT_EQ(g_game.scrollY, y0 + 7);
     EXPECT_EQ(g_game.cursorMapX, 400 - g_game.scrollX);
     EXPECT_EQ(g_game.cursorMapY, 300 - g_game.scrollY);
+}
+
+// A stage opens on its table's view, whether the title hands over with the pointer where its last
+// click was, or the program starts the stage itself with the pointer anywhere.
+TEST_F(SceneControlTest, EveryStageOpensOnItsTableScroll) {
+    enum Way { FROM_TITLE, FROM_COMMAND_LINE };
+    struct Case {
+        int stage;
+        Way way;
+        int pointerX, pointerY;
+    };
+    const Case cases[] = {
+        {0, FROM_TITLE, 110, 500},  {0, FROM_COMMAND_LINE, 0, 0},    // the first area
+        {6, FROM_TITLE, 110, 500},  {6, FROM_COMMAND_LINE, 799, 0},  // each later area's first stage
+        {10, FROM_TITLE, 725, 224}, {10, FROM_COMMAND_LINE, 0, 599},
+        {14, FROM_TITLE, 110, 500}, {14, FROM_COMMAND_LINE, 0, 0},
+        {18, FROM_TITLE, 400, 410}, {18, FROM_COMMAND_LINE, 799, 599},
+        {21, FROM_TITLE, 110, 500}, {21, FROM_COMMAND_LINE, 0, 0},
+    };
+    for (const Case& c : cases) {
+        if (g_currentScene == SCENE_GAME) gameSceneTeardown();
+        writeStageFiles(root, c.stage, 0, stageSizedMap(c.stage), oneThief(100000));
+        g_selectedStage = c.stage;
+        g_selectedMode = 0;
+        mouse(c.pointerX, c.pointerY);
+        if (c.way == FROM_TITLE) {
+            g_currentScene = SCENE_TITLE;
+            frames(1); // the title's last frame samples the pointer where the player left it
+            g_nextScene = SCENE_GAME;
+            frames(1);
+        } else {
+            g_bootTarget = SCENE_GAME;
+            g_currentScene = SCENE_NONE;
+            g_nextScene = SCENE_BOOT;
+            frames(2); // the boot frame, then the stage's first
+        }
+        const char* way = c.way == FROM_TITLE ? "from the title" : "from the command line";
+        ASSERT_EQ(g_currentScene, SCENE_GAME) << c.stage << " " << way;
+        EXPECT_EQ(g_game.scrollX, kStageScroll[c.stage].scrollX) << c.stage << " " << way;
+        EXPECT_EQ(g_game.scrollY, kStageScroll[c.stage].scrollY) << c.stage << " " << way;
+        frames(1); // and the view stays while the pointer rests at the centre it was moved to
+        EXPECT_EQ(g_game.scrollX, kStageScroll[c.stage].scrollX) << c.stage << " " << way;
+        EXPECT_EQ(g_game.scrollY, kStageScroll[c.stage].scrollY) << c.stage << " " << way;
+    }
+    g_bootTarget = SCENE_TITLE;
 }
 
 TEST_F(SceneControlTest, ScrollIsClampedMaximumFirstSoTheMinimumWins) {
@@ -100,14 +147,22 @@ TEST_F(SceneControlTest, TheCellAndFloorUnderTheMarkerAndTheVisibleRange) {
     EXPECT_EQ(g_game.visibleColFirst, 0);
     EXPECT_EQ(g_game.visibleRowFirst, 3);
     EXPECT_EQ(g_game.visibleColLast, 26);
-    // stop bounds past the map are lowered to its size, so its last column and row are still drawn
+    // bounds at or past the map's size are lowered to its last column and row, which are not drawn
     int cols = g_game.map->cols, rows = g_game.map->rows;
     g_game.scrollMinX = g_game.scrollX = -1000;
     g_game.scrollMinY = g_game.scrollY = -1000;
     frames(1);
-    EXPECT_EQ(g_game.visibleColLast, cols);
-    EXPECT_EQ(g_game.visibleRowLast, rows);
+    EXPECT_EQ(g_game.visibleColLast, cols - 1);
+    EXPECT_EQ(g_game.visibleRowLast, rows - 1);
     EXPECT_EQ(g_game.visibleColFirst, std::min(cols - 1, 1000 / 32));
+    EXPECT_EQ(g_game.visibleRowFirst, std::min(rows - 1, 1000 / 32));
+    // one cell short of the edge: the last bound is the size less one, not the size
+    g_game.scrollMinX = g_game.scrollX = -(cols - 26) * 32;
+    g_game.scrollMinY = g_game.scrollY = -(rows - 20) * 32;
+    frames(1);
+    EXPECT_EQ(g_game.visibleColLast, cols - 1);
+    EXPECT_EQ(g_game.visibleRowLast, rows - 1);
+    EXPECT_EQ(g_game.visibleColFirst, cols - 26);
 }
 
 TEST_F(SceneControlTest, EscapeTwiceOpensAndClosesThePauseMenuAndTheCloseAnimationPlays) {
@@ -155,7 +210,7 @@ TEST_F(SceneControlTest, TheTowerPanelIsClosedByEscapeRightClickAndAChoice) {
         enterPlay();
         resetSounds();
         click();
-        ASSERT_EQ(g_game.cursorMode, 2);
+        ASSERT_EQ(g_game.cursorMode, CURSOR_PANEL);
         EXPECT_EQ(g_game.panelVisible, 1);
         mouse(500, 999); // confined to the panel's line
         frames(1);

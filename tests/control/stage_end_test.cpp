@@ -6,9 +6,10 @@
 #include "platform/kit.h"
 #include "shell/input_script.h"
 #include "state/game.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 #include "title/title.h"
 
+#include <array>
 #include <cstring>
 
 #include <fstream>
@@ -73,6 +74,73 @@ TEST_F(StageEndTest, AClearedStageIsSavedOnceAndReturnsToTheTitleOnce) {
     EXPECT_EQ(g_saveData.unlockedStages, 2);
     EXPECT_GT(g_saveData.stageRecords[0].modes[0].bestScores[0], 19000);
     EXPECT_EQ(g_saveData.stageRecords[0].modes[0].bestScores[1], 0);
+}
+
+// A stage started from the command line reads the player's save first: deciding the settings and
+// clearing the stage write back that record with only the run's own changes.
+TEST_F(StageEndTest, ACommandLineStageKeepsThePlayersSave) {
+    g_saveData.unlockedStages = 10;
+    g_saveData.bgmVolume = 120;
+    g_saveData.seVolume = 60;
+    g_saveData.darknessOption = 0;
+    g_saveData.stageRecords[0].modes[0].bestScores[0] = 90000;
+    g_saveData.stageRecords[0].modes[0].bestScores[1] = 15000;
+    g_saveData.stageRecords[0].modes[0].cleared = 1;
+    g_saveData.stageRecords[7].modes[1].bestScores[0] = 12345;
+    ASSERT_EQ(writeSaveFile(), 0);
+    std::memset(&g_saveData, 0, sizeof g_saveData); // a new process: nothing read yet
+    g_bgmVolume = g_seVolume = 255;
+
+    writeStageFiles(root, 0, 0, stageSizedMap(0), oneThief());
+    g_selectedStage = 0;
+    g_selectedMode = 0;
+    g_bootTarget = SCENE_GAME;
+    g_nextScene = SCENE_BOOT;
+    frames(2);
+    g_bootTarget = SCENE_TITLE;
+    ASSERT_EQ(g_currentScene, SCENE_GAME);
+    EXPECT_EQ(g_game.darknessOn, 0); // the player's settings are in force
+    EXPECT_EQ(g_bgmVolume, 120);
+    EXPECT_EQ(g_seVolume, 60);
+
+    auto expectSaved = [](int unlocked, std::array<int, 3> scores) {
+        SaveData kept = g_saveData;
+        std::memset(&g_saveData, 0, sizeof g_saveData);
+        readSaveFile();
+        EXPECT_EQ(g_saveData.unlockedStages, unlocked);
+        EXPECT_EQ(g_saveData.bgmVolume, 120);
+        EXPECT_EQ(g_saveData.seVolume, 60);
+        EXPECT_EQ(g_saveData.darknessOption, 0);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(g_saveData.stageRecords[0].modes[0].bestScores[k], scores[k]) << k;
+        EXPECT_EQ(g_saveData.stageRecords[0].modes[0].cleared, 1);
+        EXPECT_EQ(g_saveData.stageRecords[7].modes[1].bestScores[0], 12345);
+        g_saveData = kept;
+    };
+
+    frames(3);
+    tapKey(KEY_S);
+    buildHere(TOVRA);
+    // pause, settings, decide: the settings are written at once
+    tapKey(KEY_ESCAPE);
+    ASSERT_EQ(g_game.cursorMode, CURSOR_PAUSE);
+    mouse(400, 265);
+    click();
+    ASSERT_EQ(g_game.cursorMode, CURSOR_SETTINGS);
+    mouse(500, 230);
+    click();
+    ASSERT_EQ(g_game.cursorMode, CURSOR_PAUSE);
+    expectSaved(10, {90000, 15000, 0});
+    mouse(400, 215);
+    click(); // resume
+    ASSERT_EQ(g_game.cursorMode, CURSOR_MAP);
+
+    playUntilOver(20000);
+    ASSERT_EQ(g_game.cleared, 1);
+    holdUntilTitle(5000);
+    int total = g_game.scoreTotal; // counted on the result panel
+    ASSERT_GT(total, 15000);
+    ASSERT_LT(total, 90000);
+    expectSaved(10, {90000, total, 15000});
 }
 
 TEST_F(StageEndTest, AScriptedRunSkipsTheTalkAndBuildsTheFirstTower) {

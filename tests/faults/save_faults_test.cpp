@@ -3,10 +3,11 @@
 // progress kept in memory is saved as soon as writing works again.
 #include "platform/kit.h"
 #include "shell/shell.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -29,6 +30,14 @@ namespace {
 std::vector<char> readBytes(const fs::path& path) {
     std::ifstream f(path, std::ios::binary);
     return std::vector<char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder, sorted: a failed write leaves no temporary file behind.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void writeProcFile(const char* path, const std::string& text) {
@@ -118,7 +127,7 @@ protected:
     // The earlier save is still the file, and reading it gives the earlier progress back.
     void expectEarlierSaveWhole() {
         EXPECT_EQ(readBytes(savePath()), earlier);
-        EXPECT_FALSE(fs::exists(savePath().string() + ".tmp"));
+        EXPECT_EQ(namesIn(user / "save"), std::vector<std::string>{"gsd.dat"}); // no temporary left
         SaveData kept = g_saveData;
         readSaveFile();
         EXPECT_EQ(g_saveData.unlockedStages, 4);
@@ -190,7 +199,7 @@ TEST_F(SaveFaults, FullDiskIsReportedAndKeepsTheEarlierSaveAndSettings) {
     EXPECT_EQ(iniWriteString((user / "config.ini").c_str(), "Window", "Mode", "3"), -1);
     EXPECT_EQ(readBytes(user / "config.ini"), settings);
     EXPECT_EQ(iniReadInt((user / "config.ini").c_str(), "Window", "Mode", -1), 2);
-    EXPECT_FALSE(fs::exists(user / "config.ini.tmp"));
+    EXPECT_EQ(namesIn(user), (std::vector<std::string>{"config.ini", "filler", "save"}));
 
     fs::remove(user / "filler");
     expectNewProgressSavedLater();

@@ -1,6 +1,7 @@
 // Runs a fuzz target without libFuzzer: every seed file, then a fixed number of deterministic
 // mutations of them (byte changes, insertions, cuts, repeated and swapped lines, number edits).
 // Usage: fuzz_driver <seed folder> <mutations>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,9 +77,14 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s <seed folder> <mutations>\n", argv[0]);
         return 2;
     }
+    // Every file below the seed folder, in name order so that the mutations repeat run to run.
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[1]))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
     std::vector<std::string> seeds;
-    for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
-        std::ifstream in(entry.path(), std::ios::binary);
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
         seeds.push_back(std::string(std::istreambuf_iterator<char>(in), {}));
     }
     if (seeds.empty()) {

@@ -5,9 +5,9 @@
 #include "audio/sound.h"
 #include "shell/shell.h"
 #include "sim/game_tick.h"
-#include "stage/stage_pacing.h"
+#include "sim/stage_pacing.h"
 #include "state/game.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 
 #include <cstring>
 #include <filesystem>

@@ -125,7 +125,8 @@ TEST_F(KitTest, IniReadsWritesAndKeepsOtherEntries) {
     EXPECT_EQ(readFile(ini), "[Window]\r\nMode=2\r\n");
     ASSERT_EQ(iniWriteString(ini.c_str(), "Window", "Mode", "3"), 0);
     EXPECT_EQ(readFile(ini), "[Window]\r\nMode=3\r\n");
-    EXPECT_FALSE(fs::exists(ini.string() + ".tmp"));
+    for (const fs::directory_entry& e : fs::directory_iterator(ini.parent_path()))
+        EXPECT_EQ(e.path().filename().string().rfind("config.ini.", 0), std::string::npos) << e.path(); // no temporary left
 
     writeFile(ini, "; settings\n[Other]\nMode=9\n[window]\n  mode = 1 \nSize=4\n\n[Last]\nX=5\n");
     struct Case {

@@ -15,9 +15,9 @@
 #include "platform/kit.h"
 #include "shell/shell.h"
 #include "stage/map_grid.h"
-#include "stage/stage_setup.h"
+#include "control/stage_setup.h"
 #include "state/game.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 #include "title/title.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -193,7 +195,8 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     const std::string dataRoot = LW_GAME_DIR;
     if (!fs::exists(dataRoot + "/data/stage/map_00_00.csv")) GTEST_SKIP() << "the game's content is not built";
 
-    fs::path work = fs::path(::testing::TempDir()) / "lw_player_path";
+    // a folder of this run's own: two checkouts may run the test at once
+    fs::path work = fs::path(::testing::TempDir()) / ("lw_player_path_" + std::to_string(::getpid()));
     fs::remove_all(work);
     fs::create_directories(work);
     const fs::path home = work / "home"; // a fresh user folder, not made yet
@@ -231,8 +234,15 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
         clickAt(chooser, 100, 82);
         shellOutput("sleep 0.3");
     }
-    clickAt(chooser, 160, 185);
-    path.window_ = waitWindow(kGameWindow, path.game_, 60000);
+    // "ゲーム起動": pressed again while the chooser is still there, until the game window appears.
+    for (int tries = 0; tries < 20 && path.window_.empty(); ++tries) {
+        std::string stillThere = windowNamed(kChooserWindow);
+        if (!stillThere.empty()) {
+            clickAt(stillThere, 160, 185);
+            path.log_ << "clicked ゲーム起動\n";
+        }
+        path.window_ = waitWindow(kGameWindow, path.game_, 6000);
+    }
     ASSERT_FALSE(path.window_.empty()) << "the game window never appeared\n" << path.report();
     waitViewable(path.window_, 10000);
     Geometry g = windowGeometry(path.window_);
@@ -349,14 +359,30 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     ASSERT_TRUE(resultRead) << "the result panel never waited for its click\n" << path.report();
     ASSERT_TRUE(left) << "the game did not return to the title\n" << path.report();
 
-    // 6. The window's close button asks; Yes ends the game with code 0.
-    ASSERT_TRUE(sendCloseButton(path.window_));
-    std::string question = waitWindow(kQuestion, path.game_, 30000);
+    // 6. The window's close button asks; Yes ends the game with code 0. The button is pressed until
+    // the question shows, and Return until the game has ended.
+    std::string question;
+    for (int tries = 0; tries < 10 && question.empty(); ++tries) {
+        ASSERT_TRUE(sendCloseButton(path.window_));
+        question = waitWindow(kQuestion, path.game_, 5000);
+    }
     ASSERT_FALSE(question.empty()) << "the close button did not ask\n" << path.report();
-    focusWindow(question);
-    shellOutput("timeout 20 xdotool key Return");
-    int exitCode = waitProgram(path.game_, 30000);
+    int exitCode = 0;
+    bool ended = false;
+    for (int tries = 0; tries < 10 && !ended; ++tries) {
+        std::string stillAsking = windowNamed(kQuestion);
+        if (!stillAsking.empty()) {
+            focusWindow(stillAsking);
+            shellOutput("timeout 20 xdotool key Return");
+        }
+        for (int waited = 0; waited < 3000 && !ended; waited += 100) {
+            ended = !programRunning(path.game_, exitCode);
+            if (!ended) shellOutput("sleep 0.1");
+        }
+    }
+    if (!ended) exitCode = waitProgram(path.game_, 1000);
     path.game_ = 0;
+    EXPECT_TRUE(ended) << "Yes did not end the game\n" << path.report();
     EXPECT_EQ(exitCode, 0) << path.report();
 
     // 7. The save file holds the clear, its score as the best, and stage 1 opened.

@@ -1,13 +1,15 @@
 // The save record and its file in the user's folder.
 #include "shell/shell.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,6 +25,14 @@ std::vector<uint8_t> readBytes(const fs::path& path) {
 void writeBytes(const fs::path& path, const void* data, size_t size) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary).write((const char*)data, (std::streamsize)size);
+}
+
+// The names in a folder, sorted: a write leaves no temporary file behind.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
@@ -77,7 +87,7 @@ TEST_F(Save, TheFileIsTheRecordByteForByte) {
     memset(&g_saveData, 0, sizeof g_saveData);
     readSaveFile();
     EXPECT_EQ(memcmp(&written, &g_saveData, sizeof written), 0);
-    EXPECT_FALSE(fs::exists(savePath().string() + ".tmp"));
+    EXPECT_EQ(namesIn(savePath().parent_path()), std::vector<std::string>{"gsd.dat"});
 }
 
 TEST_F(Save, BestScoresKeepTheThreeHighestInOrder) {
@@ -226,17 +236,15 @@ TEST_F(Save, MissingFoldersAreCreatedSoProgressSurvives) {
 }
 
 TEST_F(Save, AFailedWriteIsReportedAndKeepsTheOldSave) {
-    g_saveData.unlockedStages = 4;
-    ASSERT_EQ(writeSaveFile(), 0);
-    std::vector<uint8_t> old = readBytes(savePath());
-    // The temporary file's name is taken by a folder: the new save cannot be written.
-    fs::create_directories(savePath().string() + ".tmp");
+    // The save's name is taken by a folder with something in it: nothing can replace it.
+    fs::create_directories(savePath() / "kept");
     g_saveData.unlockedStages = 8;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(writeSaveFile(), -1);
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("gsd.dat"), std::string::npos) << err;
-    EXPECT_EQ(readBytes(savePath()), old);
+    EXPECT_TRUE(fs::exists(savePath() / "kept"));
+    EXPECT_EQ(namesIn(savePath().parent_path()), std::vector<std::string>{"gsd.dat"}); // no temporary left
     EXPECT_EQ(g_saveData.unlockedStages, 8); // memory keeps the progress for this run
 
     // A file where the save folder should be.
@@ -273,6 +281,54 @@ TEST_F(Save, AnUnreadableSaveIsNeverWrittenOver) {
     g_saveData.unlockedStages = 5;
     EXPECT_EQ(writeSaveFile(), 0);
     EXPECT_TRUE(fs::is_regular_file(savePath()));
+}
+
+// Two copies of the game on one user folder, each saving as fast as it can while a third reads: every
+// read finds a whole record one of them wrote (each write fills the record with one byte of its own).
+TEST_F(Save, TwoProcessesSavingAtOnceNeverLeaveAMixedRecord) {
+    constexpr int kWrites = 150;
+    auto writer = [&](uint8_t tag) {
+        pid_t pid = fork();
+        if (pid != 0) return pid;
+        int failures = 0;
+        for (int i = 0; i < kWrites; ++i) {
+            memset(&g_saveData, tag + (i % 8), sizeof g_saveData);
+            if (writeSaveFile() != 0) failures++;
+        }
+        _exit(failures == 0 ? 0 : 1);
+    };
+    fs::create_directories(savePath().parent_path());
+    memset(&g_saveData, 0x10, sizeof g_saveData);
+    ASSERT_EQ(writeSaveFile(), 0);
+    pid_t a = writer(0x20), b = writer(0x40);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+
+    // The byte a whole record is filled with, or -1 for a short or mixed one.
+    auto wholeFill = [](const std::vector<uint8_t>& bytes) {
+        if (bytes.size() != sizeof(SaveData)) return -1;
+        for (uint8_t v : bytes)
+            if (v != bytes[0]) return -1;
+        return int(bytes[0]);
+    };
+    int reads = 0, broken = 0, running = 2;
+    pid_t pids[2] = {a, b};
+    int status[2] = {};
+    bool done[2] = {};
+    while (running > 0) {
+        if (wholeFill(readBytes(savePath())) < 0) broken++;
+        reads++;
+        for (int k = 0; k < 2; ++k)
+            if (!done[k] && waitpid(pids[k], &status[k], WNOHANG) == pids[k]) {
+                done[k] = true;
+                running--;
+            }
+    }
+    for (int s : status) EXPECT_TRUE(WIFEXITED(s) && WEXITSTATUS(s) == 0) << "a writer failed to save: " << s;
+    EXPECT_EQ(broken, 0) << "of " << reads << " reads";
+    int last = wholeFill(readBytes(savePath()));
+    EXPECT_TRUE(last == 0x20 + (kWrites - 1) % 8 || last == 0x40 + (kWrites - 1) % 8) << last;
+    EXPECT_EQ(namesIn(savePath().parent_path()), std::vector<std::string>{"gsd.dat"}); // no temporary left
 }
 
 } // namespace

@@ -52,11 +52,14 @@ protected:
     }
     fs::path user() const { return dir / "user"; }
     fs::path config() const { return user() / "config.ini"; }
+    // The scene doubles draw nothing, so an empty data/ is all the start needs.
     LaunchOptions headless(int frames) const {
         LaunchOptions o;
         o.headless = true;
         o.frames = frames;
         o.userDir = user().string();
+        o.dataDir = (dir / "content").string();
+        fs::create_directories(dir / "content" / "data");
         return o;
     }
 };
@@ -302,4 +305,63 @@ TEST_F(StartupTest, HelpPrintsTheOptions) {
                                "--user-dir", "--stage", "--mode", "--dump-at"})
         EXPECT_NE(out.find(option), std::string::npos) << option;
     EXPECT_EQ(g_titleEnters, 0);
+}
+
+TEST_F(StartupTest, DataFolderIsLookedForInOrderAndEveryPlaceIsNamedWhenMissing) {
+    // An installed copy: prefix/bin/lanternward with prefix/share/lanternward/data.
+    fs::path prefix = dir / "prefix", bin = prefix / "bin", shared = prefix / "share" / "lanternward";
+    fs::path named = dir / "named", variable = dir / "variable", empty = dir / "empty";
+    for (const fs::path& p : {bin, shared / "data", named / "data", variable / "data", empty})
+        fs::create_directories(p);
+    struct Case {
+        const char* what;
+        std::string option;
+        const char* env;
+        fs::path program;
+        std::string found;           // "" when nothing is found
+        std::vector<std::string> says; // the message names these
+    };
+    const Case cases[] = {
+        {"--data first", named.string(), variable.c_str(), bin, named.string(), {}},
+        {"then the variable", "", variable.c_str(), bin, variable.string(), {}},
+        {"an empty variable counts as unset", "", "", bin, shared.string(), {}},
+        {"installed: ../share/lanternward", "", nullptr, bin, shared.string(), {}},
+        {"build tree: beside the program", "", nullptr, named, named.string(), {}},
+        {"a named folder is final", empty.string(), nullptr, bin, "", {empty.string(), "--data"}},
+        {"a variable folder is final", "", empty.c_str(), bin, "", {empty.string(), "LANTERNWARD_DATA"}},
+        {"nothing anywhere", "", nullptr, empty, "",
+         {empty.string(), (dir / "share" / "lanternward").string(), "--data DIR"}},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(findDataFolder(c.option, c.env, c.program.string(), &why), c.found) << c.what;
+        EXPECT_EQ(why.empty(), !c.found.empty()) << c.what;
+        for (const std::string& part : c.says) EXPECT_NE(why.find(part), std::string::npos) << c.what << ": " << why;
+    }
+}
+
+TEST_F(StartupTest, MissingDataEndsWithCodeOneBeforeAnythingOpens) {
+    LaunchOptions o = headless(3);
+    o.dataDir = (dir / "nowhere").string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(startGame(o), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find((dir / "nowhere").string()), std::string::npos) << err;
+    EXPECT_EQ(g_titleEnters, 0);
+    EXPECT_FALSE(fs::exists(user()));
+}
+
+TEST_F(StartupTest, EveryOptionOfTheHelpTableIsOneTheParserKnows) {
+    // The manual page is made from the same table, so neither can list an option that does not exist.
+    int seen = 0;
+    for (int i = 0; i < kOptionHelpCount; ++i) {
+        std::istringstream words(kOptionHelp[i].usage);
+        for (std::string word; words >> word;) {
+            if (word.rfind("--", 0) != 0) continue;
+            ++seen;
+            CommandLineParse p = parseCommandLine({word});
+            EXPECT_EQ(p.error.find("unknown option"), std::string::npos) << word << ": " << p.error;
+        }
+    }
+    EXPECT_GE(seen, kOptionHelpCount); // each row names at least one option
 }

@@ -170,6 +170,44 @@ TEST_F(AttacksTest, StillclockFiresWithoutATargetEvery240TicksAndSlows) {
     EXPECT_EQ(activeBullets(), 1);
 }
 
+// The fire and the field are removed first and still touch on that last tick.
+TEST_F(AttacksTest, FireAndFieldTouchOnTheTickTheyAreRemoved) {
+    struct Case {
+        int kind;
+        double enemyX;
+    };
+    const Case cases[] = {
+        {QUENDO, 613}, // the fire steps from 111 to 113 pixels out, past its 112 range, onto the enemy
+        {VEXA, 610},   // the field reaches its full 112 radius, the enemy's edge 2 pixels inside it
+    };
+    for (const Case& c : cases) {
+        TearDown(); // a fresh stage for each case
+        SetUp();
+        towerAt(0, c.kind, 500, 500);
+        Enemy& e = placeEnemy(0, 540, 500, 1000000);
+        attack(0);
+        Bullet& b = g_game.bullet[0];
+        ASSERT_EQ(b.active, 1) << c.kind;
+        if (c.kind == QUENDO) {
+            b.angle = 0;
+            b.x = 611;
+            b.y = 500;
+        } else {
+            b.frames = 90; // t = 1: full size this tick
+        }
+        e.x = c.enemyX;
+        updateBullets();
+        EXPECT_EQ(b.active, 0) << c.kind;
+        if (c.kind == QUENDO) {
+            EXPECT_EQ(e.hitPoints, 1000000 - 900);
+            EXPECT_EQ(e.hitFlash, 2);
+        } else {
+            EXPECT_EQ(e.slowed, 1);
+            EXPECT_EQ(e.slowDuration, 90);
+        }
+    }
+}
+
 TEST_F(AttacksTest, DollHitsOnlyItsTarget) {
     towerAt(0, HORLA, 500, 500);
     placeEnemy(0, 620, 500, 1000000);

@@ -108,12 +108,14 @@ TEST_F(EnemiesTest, ASlowOfThirtyFramesLastsExactlyThirtyUpdates) {
 }
 
 TEST_F(EnemiesTest, ShieldAuraGivesOnceAndOnlyFromAnUnbrokenGiver) {
-    struct Case { int giverShield; int targetShield; byte given; int expectedShield; };
+    struct Case { int giverShield; int targetShield; byte given; double targetZ; int expectedShield; };
     const Case cases[] = {
-        {0, 0, 0, 150},   // a giver with shield 0 still gives
-        {-1, 0, 0, 0},    // a broken giver does not
-        {10, 0, 1, 0},    // never a second time
-        {10, 500, 0, 500},// a stronger shield stays
+        {0, 0, 0, 0, 150},    // a giver with shield 0 still gives
+        {-1, 0, 0, 0, 0},     // a broken giver does not
+        {10, 0, 1, 0, 0},     // never a second time
+        {10, 500, 0, 0, 500}, // a stronger shield stays
+        {0, 0, 0, 3.9, 150},  // height counts, truncated: 5² + 3² + 5² = 59
+        {0, 0, 0, -4, 0},     // 5² + 4² + 5² = 66: out of reach, though x and y alone are in
     };
     for (const Case& c : cases) {
         loadFixtureStage(fieldMap(), {});
@@ -121,9 +123,10 @@ TEST_F(EnemiesTest, ShieldAuraGivesOnceAndOnlyFromAnUnbrokenGiver) {
         giver.kind = 54;
         Enemy& other = placeEnemy(1, 105, 105, 1000, c.targetShield);
         other.shieldGiven = c.given;
+        other.z = c.targetZ;
         Enemy& far = placeEnemy(2, 106, 106, 1000, 0); // 8.5 pixels away
         updateEnemies();
-        EXPECT_EQ(other.shield, c.expectedShield) << c.giverShield;
+        EXPECT_EQ(other.shield, c.expectedShield) << c.giverShield << " z " << c.targetZ;
         EXPECT_EQ(far.shield, 0);
         if (c.expectedShield == 150) {
             EXPECT_EQ(other.maxShield, 150);

@@ -4,7 +4,7 @@
 #include "stage/map_grid.h"
 #include "stage/roster.h"
 #include "shell/shell.h"
-#include "stage/stage_setup.h"
+#include "control/stage_setup.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,6 +1,7 @@
 // Tower kinds, the panel and the tower life cycle.
 #include "sim/sim_fixture.h"
 
+#include "audio/sound.h"
 #include "shell/shell.h"
 #include "sim/game_tick.h"
 #include "sim/towers.h"
@@ -72,6 +73,36 @@ TEST_F(TowersTest, PanelButtonsCoverTheirRowsOnly) {
         {100, 180, 1, 0}, {100, 220, 1, 1}, {100, 250, 1, -1}, {100, 440, 1, 8},
     };
     for (const Case& c : cases) EXPECT_EQ(panelButtonAt(c.x, c.y, c.towerPanel), c.button) << c.x << "," << c.y;
+}
+
+// Moving onto a button sounds only for a kind on offer on the build panel (never its back button),
+// and for upgrade, scrap and back on a tower's panel.
+TEST_F(TowersTest, PanelHoverSoundsOnlyForItsLiveButtons) {
+    configureTowerKinds(2); // kinds 0-2
+    struct Case { bool towerPanel; int button; bool sounds; };
+    const Case cases[] = {
+        {false, 0, true}, {false, 2, true}, {false, 3, false}, {false, 8, false},
+        {true, 0, true},  {true, 1, true},  {true, 2, false},  {true, 8, true},
+    };
+    for (const Case& c : cases) {
+        g_game.cursorMode = CURSOR_MAP;
+        if (c.towerPanel && !g_game.tower[0].active) {
+            build(0, 2, 1);
+            for (int t = 0; t < kBuildFrames; ++t) updateTowers(); // a tower's panel opens once it stands
+        }
+        openPanelAt(c.towerPanel ? 2 : 3, 0, 1);
+        ASSERT_EQ(g_game.cursorMode, CURSOR_PANEL);
+        ASSERT_EQ(g_game.selOccupied, c.towerPanel ? 1 : 0);
+        g_game.panelCursorX = 100;
+        g_game.panelCursorY = 140; // above the buttons
+        updateTowers();
+        ASSERT_EQ(g_game.hoverButton, -1);
+        g_soundEffects[SE_BUTTON_001].request = 0;
+        g_game.panelCursorY = 185 + 33 * c.button;
+        updateTowers();
+        EXPECT_EQ(g_soundEffects[SE_BUTTON_001].request, c.sounds ? 1 : 0)
+            << (c.towerPanel ? "tower panel" : "build panel") << " button " << c.button;
+    }
 }
 
 TEST_F(TowersTest, BuildingStartsTheWaveBlocksTheCellAndClosesThePanel) {

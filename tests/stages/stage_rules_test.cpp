@@ -73,9 +73,29 @@ TEST_P(EveryStage, CompiledMapAndRosterReadBackThroughTheGamesReaders) {
     std::unique_ptr<MapGrid, void (*)(MapGrid*)> grid(createMapGrid(), destroyMapGrid);
     DataError error{};
     ASSERT_EQ(loadMapText(*grid, text.data(), text.size(), "map", &error), 0) << error.line << ": " << error.what;
-    EXPECT_EQ(grid->cols, l.src.cols);
-    EXPECT_EQ(grid->rows, l.src.rows);
+    EXPECT_EQ(grid->cols, l.src.cols + 1);
+    EXPECT_EQ(grid->rows, l.src.rows + 1);
     EXPECT_EQ(mapFitsScroll(*grid, kStageScroll[stage].scrollMinX, kStageScroll[stage].scrollMinY), 1);
+    // Larger than the camera reaches: the frame's far pixel at the least scroll lies in a cell before the
+    // last column and row, which the tile loops never draw.
+    EXPECT_LT((799 - kStageScroll[stage].scrollMinX) / 32, grid->cols - 1);
+    EXPECT_LT((599 - kStageScroll[stage].scrollMinY) / 32, grid->rows - 1);
+    // That last column and row are the blank wall border: nothing drawn, nothing walks there.
+    stages::Grid inner = stages::gridOf(l.src);
+    auto expectBorder = [&](int col, int row) {
+        for (int layer = 0; layer < 2; ++layer)
+            EXPECT_EQ(grid->baseKinds[(layer * grid->rows + row) * grid->cols + col], 1) << col << "," << row;
+        for (int plane = 0; plane < 5; ++plane)
+            EXPECT_EQ(grid->tiles[(plane * grid->rows + row) * grid->cols + col], 255) << col << "," << row;
+    };
+    for (int r = 0; r < grid->rows; ++r) expectBorder(grid->cols - 1, r);
+    for (int c = 0; c < grid->cols; ++c) expectBorder(c, grid->rows - 1);
+    // and inside it every cell is the source's own
+    for (int layer = 0; layer < 2; ++layer)
+        for (int r = 0; r < l.src.rows; ++r)
+            for (int c = 0; c < l.src.cols; ++c)
+                ASSERT_EQ(grid->baseKinds[(layer * grid->rows + r) * grid->cols + c], inner.at(layer, c, r))
+                    << c << "," << r << " layer " << layer;
 
     MapPoint spawn[4] = {}, goal[4] = {}, exit[4] = {}, lamp[4] = {};
     ASSERT_EQ(readMarkersText(*grid, text.data(), text.size(), spawn, goal, exit, lamp, &error), 0) << error.what;

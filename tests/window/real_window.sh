@@ -9,7 +9,7 @@ cd "$work" || exit 3
 export SDL_AUDIODRIVER=dummy
 # Frame 31 is drawn only when the game carried on after the question.
 printf '30 screenshot %s/game.png\n30 close\n31 screenshot %s/after.png\n' "$work" "$work" > script.txt
-timeout -s KILL 60 "$game" --display-mode "$mode" --user-dir "$work/user" --script "$work/script.txt" \
+timeout -s KILL 120 "$game" --display-mode "$mode" --user-dir "$work/user" --script "$work/script.txt" \
     > game.log 2>&1 &
 pid=$!
 
@@ -18,9 +18,10 @@ window_named() { xwininfo -root -tree | awk -v name="\"$1\":" 'index($0, name) {
 geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
     /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }
 
+# Waits for the question as long as the game runs (a loaded machine starts it slowly), at most 100 s.
 box=
 tries=0
-while [ -z "$box" ] && [ $tries -lt 300 ] && kill -0 $pid 2>/dev/null; do
+while [ -z "$box" ] && [ $tries -lt 1000 ] && kill -0 $pid 2>/dev/null; do
     box=$(window_named "確認")
     [ -n "$box" ] || sleep 0.1
     tries=$((tries + 1))
@@ -55,11 +56,21 @@ echo "frame=$(identify -format '%wx%h' game.png)"
 echo "meancolour=$(convert game.png -resize 1x1! -format '%[pixel:p{0,0}]' info:)"
 
 # Real key presses: Return says Yes; Escape says No, and then holding End quits without asking.
-xdotool windowfocus --sync "$box"
+# A key the box did not take (it had not the focus yet) is pressed again until the box has gone.
+answer_box() {
+    n=0
+    while [ $n -lt 20 ] && [ -n "$(window_named "確認")" ]; do
+        xdotool windowfocus --sync "$box" 2>/dev/null
+        xdotool key "$1"
+        w=0
+        while [ $w -lt 10 ] && [ -n "$(window_named "確認")" ]; do sleep 0.1; w=$((w + 1)); done
+        n=$((n + 1))
+    done
+}
 if [ "$answer" = yes ]; then
-    xdotool key Return
+    answer_box Return
 else
-    xdotool key Escape
+    answer_box Escape
     xdotool windowfocus --sync "$win"
     # Held until the game has gone: a press shorter than a frame is not seen.
     xdotool keydown End

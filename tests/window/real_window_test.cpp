@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,7 +35,7 @@ std::map<std::string, std::string> runWindow(int mode, const char* answer, const
     // A server number of our own, so that parallel runs do not race for the same display.
     int server = 300 + int(std::hash<std::string>{}(work.string()) % 400);
     std::ostringstream command;
-    command << "timeout -s KILL 150 xvfb-run -a -n " << server << " -s '-screen 0 2400x1600x24' sh '"
+    command << "timeout -s KILL 240 xvfb-run -a -n " << server << " -s '-screen 0 2400x1600x24' sh '"
             << LW_WINDOW_SCRIPT << "' '" << LW_GAME_EXE << "' '" << work.string() << "' " << mode << " "
             << answer << " > '" << (work / "report.txt").string() << "' 2>&1";
     std::system(command.str().c_str());
@@ -62,7 +64,8 @@ class RealWindow : public ::testing::TestWithParam<WindowCase> {};
 TEST_P(RealWindow, ShowsTheGameFrameAtTheChosenSize) {
     if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     const WindowCase& c = GetParam();
-    fs::path work = fs::path(::testing::TempDir()) / ("lw_window_" + std::to_string(c.mode) + c.answer);
+    fs::path work = fs::path(::testing::TempDir()) /
+                    ("lw_window_" + std::to_string(c.mode) + c.answer + "_" + std::to_string(::getpid()));
     std::map<std::string, std::string> r = runWindow(c.mode, c.answer, work);
     std::string log = "report:\n" + readText(work / "report.txt") + "\ngame:\n" + readText(work / "game.log");
 

@@ -293,34 +293,39 @@ Grid gridOf(const StageSource& s) {
 
 std::string compileMap(const StageSource& s) {
     Grid g = gridOf(s);
+    // One blank column and row past the source's east and south edges: the tile loops stop one cell
+    // short of the map's size, so the map reaches a cell further than the camera does. The border is
+    // wall with nothing drawn, appended after the chips are chosen so that no edge cell changes.
+    int cols = s.cols + 1, rows = s.rows + 1;
     std::string out;
-    out.reserve((size_t)s.cols * s.rows * 4 * 11 + 256);
+    out.reserve((size_t)cols * rows * 4 * 11 + 256);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%d,%d,0,32\n", s.cols, s.rows);
+    std::snprintf(buf, sizeof buf, "%d,%d,0,32\n", cols, rows);
     out += buf;
-    auto block = [&](const std::vector<int>& v) {
-        for (int r = 0; r < s.rows; r++) {
-            for (int c = 0; c < s.cols; c++) {
+    auto block = [&](const std::vector<int>& v, int border) {
+        for (int r = 0; r < rows; r++) {
+            for (int c = 0; c < cols; c++) {
                 if (c) out += ',';
-                out += std::to_string(v[r * s.cols + c]);
+                out += std::to_string(c < s.cols && r < s.rows ? v[r * s.cols + c] : border);
             }
             out += '\n';
         }
     };
     const char* names[] = {"plane 1", "plane 2", "kinds of the ground", "plane 3", "kinds of the upper floor",
                            "plane 4", "spawn points", "goal points", "exit points", "lamp access"};
-    block(g.plane[0]);
+    block(g.plane[0], kBorderChip);
     const std::vector<int>* order[] = {&g.plane[1], &g.plane[2], &g.kinds[0], &g.plane[3], &g.kinds[1], &g.plane[4]};
+    const int borders[] = {kBorderChip, kBorderChip, kBorderKind, kBorderChip, kBorderKind, kBorderChip};
     for (int b = 0; b < 6; b++) {
         out += std::string("# ") + names[b] + "\n";
-        block(*order[b]);
+        block(*order[b], borders[b]);
     }
     for (int m = 0; m < 4; m++) {
         std::vector<int> marks(s.cols * s.rows, -1);
         for (const Mark& mk : s.marks)
             if (mk.block == m) marks[mk.row * s.cols + mk.col] = mk.number + 4 * mk.layer;
         out += std::string("# ") + names[6 + m] + "\n";
-        block(marks);
+        block(marks, -1);
     }
     return out;
 }

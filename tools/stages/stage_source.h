@@ -42,8 +42,11 @@ bool parseStageSource(const std::string& file, const std::string& text, StageSou
                       std::vector<Problem>& problems);
 
 // The map file of the stage in the game's format: header, the seven grid blocks and the four marker
-// blocks, each block after one separator line. Chips follow the shared chip legend.
+// blocks, each block after one separator line. Chips follow the shared chip legend. The map is the
+// source plus a border of one column east and one row south (wall, no chip, no mark), which the
+// camera never reaches and the game never draws.
 std::string compileMap(const StageSource& src);
+constexpr int kBorderChip = 255, kBorderKind = 1;
 
 // What the game reads from one cell of the compiled grid.
 struct Grid {

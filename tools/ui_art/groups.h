@@ -46,6 +46,12 @@ struct ButtonLook {
 void drawButtonCell(cairo_t* cr, double x, double y, double w, double h, const std::string& label,
                     bool lit, const ButtonLook& look);
 
+// The title's stone soul lamp with its souls circling above: base centre (x, y), scale s (1: 200
+// pixels from the base to the highest soul's glow). The game's icon is drawn from it too.
+void soulLamp(cairo_t* cr, double x, double y, double s);
+// The game's icon, scalable SVG and PNG at the hicolor sizes, under iconRoot/hicolor/.
+void makeIcons(const std::string& iconRoot);
+
 void makeFontsGroup();
 void makeHudGroup();
 void makePanelGroup();

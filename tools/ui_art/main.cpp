@@ -3,6 +3,7 @@
 //
 //   ui_art --content <content/ui_art> --root <folder holding data/> --sheets <contact-sheet folder>
 //          --maps <compiled data/stage> --areas <content/sprites/areas.txt>
+//   ui_art --content <content/ui_art> --icons <folder>     (only the desktop icon, under hicolor/)
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,16 +50,23 @@ void loadStageTable(const std::string& path) {
 }
 
 int main(int argc, char** argv) {
-  std::string content, root, sheets, maps, areas;
+  std::string content, root, sheets, maps, areas, icons;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--content")) content = argv[i + 1];
     else if (!std::strcmp(argv[i], "--root")) root = argv[i + 1];
     else if (!std::strcmp(argv[i], "--sheets")) sheets = argv[i + 1];
     else if (!std::strcmp(argv[i], "--maps")) maps = argv[i + 1];
     else if (!std::strcmp(argv[i], "--areas")) areas = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--icons")) icons = argv[i + 1];
+  }
+  if (!content.empty() && !icons.empty()) {
+    loadPalette(content + "/palette.txt");
+    makeIcons(icons);
+    return 0;
   }
   if (content.empty() || root.empty() || sheets.empty() || maps.empty() || areas.empty()) {
-    std::fprintf(stderr, "usage: ui_art --content DIR --root DIR --sheets DIR --maps DIR --areas FILE\n");
+    std::fprintf(stderr, "usage: ui_art --content DIR --root DIR --sheets DIR --maps DIR --areas FILE\n"
+                         "       ui_art --content DIR --icons DIR\n");
     return 2;
   }
   loadPalette(content + "/palette.txt");

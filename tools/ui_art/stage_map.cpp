@@ -45,7 +45,24 @@ StageMap readStageMap(const std::string& path) {
       numbers(m.cols, m.blocks[b]);
     }
   }
-  return m;
+  // The last column and row are the border the stage compiler adds past the camera's reach; the
+  // preview shows the stage as the player can see it.
+  if (m.cols < 2 || m.rows < 2) dataError(path, 1, "the map has no room for its border column and row");
+  StageMap inner;
+  inner.cols = m.cols - 1;
+  inner.rows = m.rows - 1;
+  for (int b = 0; b < kMapBlocks; b++) {
+    int blank = b == kindsGround || b == kindsUpper ? 1 : b >= marksSpawn ? -1 : 255;
+    for (int r = 0; r < m.rows; r++)
+      for (int c = 0; c < m.cols; c++) {
+        int v = m.at(b, c, r);
+        if (c < inner.cols && r < inner.rows) inner.blocks[b].push_back(v);
+        else if (v != blank)
+          dataError(path, 2 + b * (m.rows + 1) + r, "the border column and row must be blank (" +
+                                                       std::to_string(blank) + "), found " + std::to_string(v));
+      }
+  }
+  return inner;
 }
 
 AreaColours readAreaColours(const std::string& path, const std::string& area) {

@@ -16,7 +16,8 @@ struct StageMap {
   std::vector<int> blocks[kMapBlocks];
   int at(int block, int col, int row) const { return blocks[block][size_t(row * cols + col)]; }
 };
-// A map file that is missing or malformed ends the tool with "file:line: message".
+// A map file that is missing or malformed ends the tool with "file:line: message". The compiler's blank
+// border (the last column and row) is checked and left out.
 StageMap readStageMap(const std::string& path);
 
 // An area's colour roles (dark, base, light, bright) as the chip sheets use them.

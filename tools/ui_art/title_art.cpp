@@ -41,6 +41,8 @@ void ridge(cairo_t* cr, double base, double height, int seed, Col c, double scal
   cairo_fill(cr);
 }
 
+}  // namespace
+
 // The stone soul lamp with its floating souls, standing on the lake shore.
 void soulLamp(cairo_t* cr, double x, double y, double s) {
   glowDisc(cr, x, y - 70 * s, 170 * s, pal("amber"), 0.45);
@@ -70,6 +72,8 @@ void soulLamp(cairo_t* cr, double x, double y, double s) {
     cairo_fill(cr);
   }
 }
+
+namespace {
 
 void topBackground() {
   Pic p = newPic(800, 600);

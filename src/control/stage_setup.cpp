@@ -1,4 +1,4 @@
-#include "stage/stage_setup.h"
+#include "control/stage_setup.h"
 
 #include "audio/sound.h"
 #include "platform/kit.h"
@@ -7,8 +7,8 @@
 #include "stage/map_grid.h"
 #include "stage/roster.h"
 #include "stage/stage_tables.h"
-#include "title/save_data.h"
-#include "title/title.h"
+#include "state/frame.h"
+#include "state/save_data.h"
 
 #include <cstdio>
 #include <cstring>
@@ -330,9 +330,12 @@ void setUpStage() {
         checkMapFitsScroll(*g_game.map, g_game.scrollMinX, g_game.scrollMinY);
     g_game.sortBuffer = createSortBuffer(g_game.map->sortScale, g_game.map->rows);
 
-    // the cursor starts at the frame centre, in map mode
+    // the cursor starts at the frame centre, in map mode; the frame's input learns it too, or the
+    // first update would scroll the map by wherever the pointer was before
     showMouse(0);
     setMousePosition(400, 300);
+    g_input.mouseX = 400;
+    g_input.mouseY = 300;
     g_game.cursorMapX = 400;
     g_game.cursorMapY = 300;
     g_game.cursorCol = 800 / 64;

@@ -43,8 +43,9 @@ extern SaveData g_saveData; // zero at start; replaced by the file at every titl
 // stage, both volumes 255 and the darkness overlay on. A short file fills what it holds. Values a
 // damaged file may hold are limited afterwards: unlockedStages 1-22, volumes 0-255, flags 0/1.
 void readSaveFile();
-// Writes g_saveData whole, creating the user folder and save/ when missing, through a temporary file
-// renamed over the old one. 0, or -1 after a message on standard error; the game goes on either way.
+// Writes g_saveData whole, creating the user folder and save/ when missing, with writeFileWhole: a
+// second copy of the game saving at the same moment never leaves a mixed or half-written file.
+// 0, or -1 after a message on standard error; the game goes on either way.
 int writeSaveFile();
 // Puts a result total into the stage's three best for the mode: before the first strictly lower
 // score, the rest moving down one; a total not above the third is not kept. Returns the place or -1.

@@ -1,4 +1,4 @@
-#include "stage/data_error.h"
+#include "state/data_error.h"
 
 #include "platform/kit.h"
 
