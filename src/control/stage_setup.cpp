@@ -314,7 +314,7 @@ void setUpStage() {
 
     loadGameImages(g_game.stage);
     loadGameSounds(g_game.stage);
-    g_game.font = createFont("ＭＳ ゴシック", 22, 1, 34, -1, 2, 0, -1);
+    g_game.font = createFont(tr("ＭＳ ゴシック"), 22, 1, 34, -1, 2, 0, -1);
 
     g_game.map = createMapGrid();
     char mapPath[64], rosterPath[64];

@@ -16,6 +16,10 @@
 void setGraphMode(int width, int height, int colourBits, int refreshRate); // frame size of the back buffer
 void setWindowed(int flag);                         // 1 windowed, 0 full screen (letterboxed)
 void setWindowScale(double scaleX, double scaleY);  // window size factor; scaleY -1 = same as scaleX
+void setWindowSize(int width, int height);          // starting window size in screen points; 0, 0 = frame x scale
+void setWindowPlace(int x, int y);                  // starting top-left; used only where it lies on a screen
+void clearWindowPlace();                            // the window starts centred (the default)
+void setFrameScaling(int mode);                     // how the frame fills the window: KitScaling
 void setWindowTitle(const char* caption);           // window caption
 void setWindowIcon(int resourceNumber);             // the game's icon (only 102 exists)
 void setUserCloseEnabled(int flag);                 // 0: the close button only raises closeRequested
@@ -34,6 +38,14 @@ int processMessages();                              // pumps window events; non-
 int closeRequested(int reset);                      // 1 once after the close button / Alt+F4; reset 1 clears it
 int windowActive();                                 // 1 while the window has focus (headless: as set)
 void* windowHandle();                               // native window owning the message boxes (may be null)
+
+// The window can take any size; the frame keeps its shape, centred between black bars. Smooth fills
+// as much as fits, filtered; sharp shows the largest whole multiple that fits with nearest samples
+// (and as much as fits, still nearest, when the window is smaller than the frame). Full screen is
+// the desktop's own, never a display-mode change. HiDPI screens get their full pixel count.
+enum KitScaling { SCALING_SMOOTH = 0, SCALING_SHARP = 1 };
+constexpr int kMinWindowWidth = 320, kMinWindowHeight = 240; // no window gets smaller
+int windowPlacement(int* x, int* y, int* w, int* h); // a window's place and size now; -1 full screen, headless or none
 
 // ---- Input ----------------------------------------------------------------------------------
 
@@ -146,12 +158,27 @@ int removeFile(const char* path);                   // a file or an empty folder
 // was opened (a short file is not an error), -1 with errno set when it cannot be opened.
 int readFileBytes(const char* path, void* bytes, size_t size, size_t* got);
 
+// ---- Words ----------------------------------------------------------------------------------
+
+// Japanese ("ja") is the source language; another language is its catalogue data/lang/<code>.mo
+// (gettext, keyed by the Japanese text) and its pictures under data/lang/<code>/, which loadImage
+// takes instead of data/... wherever the language has its own. Japanese until set.
+int setLanguage(const char* code);                  // 0 ok; -1 for a missing or broken catalogue (language unchanged)
+const char* language();                             // code of the language in use
+int languageIsSource();                             // 1 while the language is Japanese
+const char* tr(const char* japanese);               // the text in the language in use; the key when it has none
+constexpr const char* trKey(const char* japanese) { return japanese; } // marks a key that tr() is given later
+int listLanguages(char codes[][16], int capacity);  // "ja", then every data/lang/*.mo by code; the count
+void languageOwnName(const char* code, char* out, int size); // its catalogue's word for "日本語"
+
 // ---- Operating-system services --------------------------------------------------------------
 
 int messageBoxYesNo(const char* text, const char* caption); // question icon; 1 Yes, 0 No
 void messageBoxOk(const char* text, const char* caption);   // blocks until OK
 int iniReadInt(const char* path, const char* section, const char* key, int fallback); // fallback when absent
 int iniWriteString(const char* path, const char* section, const char* key, const char* value); // 0 ok, -1 failed
+// The value as written (quotes removed, cut to size-1 bytes); returns its line number from 1, 0 when absent.
+int iniReadString(const char* path, const char* section, const char* key, char* out, int size);
 // Replaces the file at `path` with `size` bytes as one step, in a folder that must exist: a reader (or a
 // second copy of the game) sees the old file or the new one, never a mix, and after a power cut one of
 // the two is still there. Writers of one folder take turns under a lock. 0, or -1 with errno set.
@@ -159,6 +186,9 @@ int writeFileWhole(const char* path, const void* bytes, size_t size);
 // Modal display-mode chooser with the four choices; onChoose(mode) runs on every click of a choice.
 // Returns 1 when started, 0 when closed, -1 when no window can be shown.
 int chooseDisplayMode(int initialMode, void (*onChoose)(int mode));
+// The chooser also offers every language of listLanguages by its own name; a click sets the language
+// at once (its own texts follow) and then calls onLanguage(code).
+void setChooserLanguageHandler(void (*onLanguage)(const char* code));
 
 // ---- Headless backend (tests and scripted runs) ---------------------------------------------
 
@@ -169,6 +199,10 @@ void headlessSetActive(int active);                 // what windowActive reports
 void headlessRequestClose();                        // as if the close button were pressed
 void headlessQueueAnswer(int yes);                  // answer of the next message box (default: Yes, OK)
 int headlessChooserAnswer(int mode);                // chooser clicks mode (0-3), then starts; -1 = close it
+int headlessChooserLanguage(const char* code);      // the next chooser first clicks this language; -1 unknown
+// Tests: onText sees every drawTextWithFont text, onImage every picture handle drawn; null stops.
+void setDrawWatch(void (*onText)(const char* text), void (*onImage)(int image));
+const char* imageSourcePath(int image);             // the file a picture (or its strip) was read from; "" if made
 const uint32_t* framePixels();                      // the last presented frame, 800 x 600 ARGB
 int saveFramePng(const char* path);                 // the last presented frame as PNG; 0 ok
 const uint32_t* imagePixels(int image, int* w, int* h, int* pitch); // a picture's pixels, for tests

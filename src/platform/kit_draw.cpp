@@ -990,12 +990,14 @@ void clearScreen() {
 void drawImage(int x, int y, int image, int transparent) {
     Image* img = imageFor(image);
     if (!img || image == -2) return;
+    watchImage(image);
     blit(x, y, *img, transparent);
 }
 
 void drawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) {
     Image* img = imageFor(image);
     if (!img || image == -2 || x1 == x2 || y1 == y2) return;
+    watchImage(image);
     if (x2 - x1 == img->w && y2 - y1 == img->h) {
         blit(x1, y1, *img, transparent);
         return;
@@ -1025,6 +1027,7 @@ void drawImageStretched(int x1, int y1, int x2, int y2, int image, int transpare
 void drawImageRotated(double cx, double cy, double scale, double angle, int image, int transparent, int flip) {
     Image* img = imageFor(image);
     if (!img || image == -2) return;
+    watchImage(image);
     drawTransformed(cx, cy, img->w / 2.0, img->h / 2.0, scale, angle, *img, transparent, flip);
 }
 
@@ -1032,6 +1035,7 @@ void drawImageRotatedPivot(double x, double y, double pivotX, double pivotY, dou
                            int transparent, int flip) {
     Image* img = imageFor(image);
     if (!img || image == -2) return;
+    watchImage(image);
     drawTransformed(x, y, pivotX, pivotY, scale, angle, *img, transparent, flip);
 }
 
@@ -1039,6 +1043,7 @@ void drawImageQuad(double x1, double y1, double x2, double y2, double x3, double
                    int transparent) {
     Image* img = imageFor(image);
     if (!img || image == -2) return;
+    watchImage(image);
     double w = img->w, h = img->h;
     Vec tl{x1, y1}, tr{x2, y2}, br{x3, y3}, bl{x4, y4};
     Vec t1[3] = {tl, tr, br}, s1[3] = {{0, 0}, {w, 0}, {w, h}};

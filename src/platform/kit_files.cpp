@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +188,29 @@ int iniReadInt(const char* path, const char* section, const char* key, int fallb
         }
     }
     return fallback;
+}
+
+int iniReadString(const char* path, const char* section, const char* key, char* out, int size) {
+    if (out && size > 0) out[0] = 0;
+    if (!section || !key) return 0;
+    bool exists;
+    std::vector<std::string> lines = readLines(iniPath(path), exists);
+    bool inSection = false;
+    for (size_t i = 0; i < lines.size(); i++) {
+        std::string name, k, v;
+        if (sectionOf(lines[i], name)) {
+            inSection = sameName(name, section);
+        } else if (inSection && keyOf(lines[i], k, v) && sameName(k, key)) {
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+            if (out && size > 0) {
+                size_t n = std::min(v.size(), size_t(size - 1));
+                std::memcpy(out, v.data(), n);
+                out[n] = 0;
+            }
+            return int(i) + 1;
+        }
+    }
+    return 0;
 }
 
 int iniWriteString(const char* path, const char* section, const char* key, const char* value) {

@@ -263,7 +263,7 @@ static bool loadBmp(const std::vector<uint8_t>& file, Pixels& out) {
 }
 
 static bool loadPicture(const char* path, Pixels& out, bool& hasAlpha) {
-    std::string full = resolvePath(path);
+    std::string full = languagePicturePath(path);
     FILE* f = fopen(full.c_str(), "rb");
     if (!f) return false;
     uint8_t sig[8] = {};
@@ -286,6 +286,7 @@ static bool loadPicture(const char* path, Pixels& out, bool& hasAlpha) {
     }
     fclose(f);
     if (!ok) debugPrint("cannot load picture %s", full.c_str());
+    if (ok) out.source = full;
     return ok;
 }
 
@@ -297,6 +298,11 @@ void setDataRoot(const char* folder) {
     s_dataRoot = folder ? folder : "";
     while (s_dataRoot.size() > 1 && s_dataRoot.back() == '/') s_dataRoot.pop_back();
     s_dataRootSet = true;
+}
+
+const char* imageSourcePath(int image) {
+    Image* img = imageFor(image);
+    return img && img->pix ? img->pix->source.c_str() : "";
 }
 
 int loadImage(const char* path, int flag) {

@@ -14,6 +14,7 @@ struct Pixels {
     std::vector<uint32_t> data;
     int w = 0, h = 0;
     uint32_t version = 0;  // bumped whenever the buffer is a draw target
+    std::string source;    // the file it was read from (empty when made by the game)
     // The draw batch round (kit_workers.cpp) in which recorded draws last wrote or read the buffer.
     mutable uint64_t writtenInRound = 0, readInRound = 0;
 };
@@ -80,6 +81,10 @@ struct Config {
     int width = 800, height = 600;
     int windowed = 0;
     double scale = 1.0;
+    int windowW = 0, windowH = 0;  // 0: width x scale
+    int placeX = 0, placeY = 0;
+    int placed = 0;                // placeX, placeY were given
+    int scaling = 0;               // KitScaling
     std::string caption = "Lanternward";
     int userCloseEnabled = 1;
     int headless = 0;
@@ -119,6 +124,11 @@ Surface targetSurface();  // the current draw target (falls back to the back buf
 
 // Content paths: relative paths resolve under the data root; backslashes become slashes.
 std::string resolvePath(const char* path);
+// A picture's path in the language in use (kit_catalogue.cpp): its own under data/lang/<code>/ when
+// there is one. The draw watches of the tests.
+std::string languagePicturePath(const char* path);
+void watchText(const char* text);
+void watchImage(int image);
 
 // PNG writing for saveFramePng and tests: ARGB rows, alpha kept when withAlpha.
 int writePng(const char* path, const uint32_t* px, int w, int h, int pitch, bool withAlpha);
@@ -132,8 +142,9 @@ void windowShowMouse(int flag);
 void windowSetTitle(const char* caption);
 void windowWarpMouse(int x, int y);
 void* windowNative();
+int windowGetPlacement(int* x, int* y, int* w, int* h);
 int windowMessageBox(const char* text, const char* caption, int yesNo);
-int windowChooser(int initialMode, void (*onChoose)(int));
+int windowChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(const char*));
 
 // Headless answers (kit_life.cpp).
 int headlessNextAnswer();

@@ -22,6 +22,8 @@ bool g_running = false;
 
 static std::deque<int> s_answers;
 static int s_chooserMode = -2;
+static std::string s_chooserLanguage;                 // headless: the language the next chooser clicks
+static void (*s_onLanguage)(const char* code) = nullptr;
 
 int headlessNextAnswer() {
     if (s_answers.empty()) return 1;
@@ -49,6 +51,22 @@ void setWindowed(int flag) { g_config.windowed = flag ? 1 : 0; }
 void setWindowScale(double scaleX, double scaleY) {
     if (scaleX > 0.1 && scaleX <= 8.0) g_config.scale = scaleX;
 }
+
+void setWindowSize(int width, int height) {
+    bool given = width > 0 && height > 0 && width <= 16384 && height <= 16384;
+    g_config.windowW = given ? width : 0;
+    g_config.windowH = given ? height : 0;
+}
+
+void setWindowPlace(int x, int y) {
+    g_config.placeX = x;
+    g_config.placeY = y;
+    g_config.placed = 1;
+}
+
+void clearWindowPlace() { g_config.placed = 0; }
+
+void setFrameScaling(int mode) { g_config.scaling = mode == SCALING_SHARP ? SCALING_SHARP : SCALING_SMOOTH; }
 
 void setWindowTitle(const char* caption) {
     g_config.caption = caption ? caption : "";
@@ -113,6 +131,11 @@ int windowActive() { return g_in.active; }
 
 void* windowHandle() { return g_config.headless || !g_running ? nullptr : windowNative(); }
 
+int windowPlacement(int* x, int* y, int* w, int* h) {
+    if (g_config.headless || !g_running) return -1;
+    return windowGetPlacement(x, y, w, h);
+}
+
 void presentFrame() {
     Pixels& back = backBuffer();
     std::vector<uint32_t>& shown = presentedFrame();
@@ -174,8 +197,15 @@ void messageBoxOk(const char* text, const char* caption) {
     windowMessageBox(text, caption, 0);
 }
 
+void setChooserLanguageHandler(void (*onLanguage)(const char* code)) { s_onLanguage = onLanguage; }
+
 int chooseDisplayMode(int initialMode, void (*onChoose)(int mode)) {
-    if (!g_config.headless) return windowChooser(initialMode, onChoose);
+    if (!g_config.headless) return windowChooser(initialMode, onChoose, s_onLanguage);
+    if (!s_chooserLanguage.empty()) {
+        std::string code = s_chooserLanguage;
+        s_chooserLanguage.clear();
+        if (setLanguage(code.c_str()) == 0 && s_onLanguage) s_onLanguage(code.c_str());
+    }
     int mode = s_chooserMode;
     s_chooserMode = -2;
     if (mode == -1) return 0;
@@ -202,6 +232,17 @@ void headlessSetKey(int scanCode, int down) {
 void headlessSetActive(int active) { g_in.active = active ? 1 : 0; }
 void headlessRequestClose() { g_in.closeRequest = 1; }
 void headlessQueueAnswer(int yes) { s_answers.push_back(yes ? 1 : 0); }
+
+int headlessChooserLanguage(const char* code) {
+    char codes[16][16];
+    int n = listLanguages(codes, 16);
+    for (int i = 0; i < n; i++)
+        if (code && std::strcmp(codes[i], code) == 0) {
+            s_chooserLanguage = code;
+            return 0;
+        }
+    return -1;
+}
 
 int headlessChooserAnswer(int mode) {
     if (mode < -1 || mode > 3) return -1;

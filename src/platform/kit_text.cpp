@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,9 @@ struct Glyph {
 
 struct Font {
     FT_Face face = nullptr;
+    std::string file;
+    FT_Face fallback = nullptr;  // the Japanese face, for characters a Latin face lacks
+    bool fallbackTried = false;
     int size = 0, edge = 0, ascent = 0, lineHeight = 0;
     bool antialias = true;
     std::unordered_map<uint32_t, Glyph> glyphs;
@@ -42,6 +46,7 @@ bool releaseFont(int handle) {
     int i = handle - kFontBase;
     if (i < 0 || size_t(i) >= s_fonts.size() || !s_fonts[i].live) return false;
     if (s_fonts[i].face) FT_Done_Face(s_fonts[i].face);
+    if (s_fonts[i].fallback) FT_Done_Face(s_fonts[i].fallback);
     s_fonts[i] = Font{};
     return true;
 }
@@ -63,6 +68,29 @@ constexpr FaceAlias kFaceAliases[] = {
     {"ＭＳ 明朝", "IPAMincho"},
     {"ＭＳ Ｐ明朝", "IPAPMincho"},
 };
+
+// The file of an installed face whose family is exactly the one asked for (a Latin face of a
+// language's catalogue); empty when there is none.
+std::string findExactFamily(const char* family) {
+    if (!family || !*family) return "";
+    std::string result;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, (const FcChar8*)family);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    if (match) {
+        FcChar8* got = nullptr;
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &got) == FcResultMatch && got &&
+            strcasecmp((const char*)got, family) == 0 && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+            result = (const char*)file;
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return result;
+}
 
 // A font file for the family that can show Japanese; empty when none is installed.
 std::string findFontFile(const char* family) {
@@ -110,14 +138,35 @@ uint32_t nextCodePoint(const unsigned char*& p) {
     return cp;
 }
 
+// The Japanese face at the font's size, opened the first time a Latin face lacks a character (a
+// Japanese name shown in an English text); null for a Japanese font itself.
+FT_Face fallbackFace(Font& f) {
+    if (f.fallbackTried) return f.fallback;
+    f.fallbackTried = true;
+    std::string file = findFontFile("IPAGothic");
+    if (file.empty() || file == f.file) return nullptr;
+    if (FT_New_Face(s_ft, file.c_str(), 0, &f.fallback) != 0) return f.fallback = nullptr;
+    if (FT_Set_Pixel_Sizes(f.fallback, 0, FT_UInt(f.size)) != 0) {
+        FT_Done_Face(f.fallback);
+        f.fallback = nullptr;
+    }
+    return f.fallback;
+}
+
 const Glyph& glyphFor(Font& f, uint32_t cp) {
     auto it = f.glyphs.find(cp);
     if (it != f.glyphs.end()) return it->second;
     Glyph g;
     FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_NO_BITMAP | (f.antialias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
-    FT_UInt index = FT_Get_Char_Index(f.face, cp);
-    if (FT_Load_Glyph(f.face, index, flags) == 0) {
-        FT_GlyphSlot slot = f.face->glyph;
+    FT_Face face = f.face;
+    FT_UInt index = FT_Get_Char_Index(face, cp);
+    if (index == 0 && cp >= 0x80)
+        if (FT_Face fallback = fallbackFace(f)) {
+            face = fallback;
+            index = FT_Get_Char_Index(face, cp);
+        }
+    if (FT_Load_Glyph(face, index, flags) == 0) {
+        FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bm = slot->bitmap;
         g.left = slot->bitmap_left;
         g.top = slot->bitmap_top;
@@ -182,7 +231,12 @@ int createFont(const char* face, int size, int thickness, int type, int charset,
     const char* family = face;
     for (const FaceAlias& a : kFaceAliases)
         if (face && std::strcmp(face, a.requested) == 0) family = a.family;
+    // A face that cannot show Japanese is taken only when asked for by its own family name.
     std::string file = findFontFile(family);
+    if (family == face) {
+        std::string exact = findExactFamily(face);
+        if (!exact.empty()) file = exact;
+    }
     if (file.empty()) return -1;
     if (!s_ft && FT_Init_FreeType(&s_ft) != 0) return -1;
     Font f;
@@ -199,6 +253,7 @@ int createFont(const char* face, int size, int thickness, int type, int charset,
     bool edged = (type & 1) || type == 34;
     f.antialias = (type & 2) != 0;
     f.size = size;
+    f.file = file;
     f.edge = edged ? std::clamp(edgeSize, 0, 16) : 0;
     f.ascent = int((f.face->size->metrics.ascender + 32) >> 6);
     f.lineHeight = int((f.face->size->metrics.height + 32) >> 6);
@@ -215,6 +270,7 @@ int createFont(const char* face, int size, int thickness, int type, int charset,
 void drawTextWithFont(int x, int y, const char* text, uint32_t colour, int font, uint32_t edgeColour, int vertical) {
     Font* f = fontFor(font);
     if (!f || !text) return;
+    watchText(text);
     Surface t = targetSurface();
     int cx1, cy1, cx2, cy2;
     clipRect(t, cx1, cy1, cx2, cy2);

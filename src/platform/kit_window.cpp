@@ -1,8 +1,9 @@
 // kit_window.cpp — the SDL2 window backend: window, events, keys, presenting, message boxes.
 //
 // The software frame is uploaded to one streaming texture per present and drawn into the window's
-// frame rectangle (the whole window when windowed, letterboxed when full screen); mouse positions
-// are mapped back through that rectangle into frame pixels.
+// frame rectangle (frame_view.cpp: centred between bars, smooth or sharp); mouse positions are mapped
+// back through that rectangle into frame pixels.
+#include "platform/frame_view.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 
@@ -17,6 +18,7 @@ static SDL_Window* s_window = nullptr;
 static SDL_Renderer* s_renderer = nullptr;
 static SDL_Texture* s_texture = nullptr;
 static Uint64 s_nextDue = 0;
+static bool s_hasFrame = false;  // the texture holds a presented frame
 static bool s_warpPending = false;
 static int s_warpWinX = 0, s_warpWinY = 0;
 
@@ -56,21 +58,42 @@ constexpr KeyMapRow kKeyMap[] = {
     {SDL_SCANCODE_INSERT, 210},    {SDL_SCANCODE_DELETE, 211},
 };
 
-// The rectangle of the window (in window coordinates) that shows the frame.
-static SDL_Rect frameRect() {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(s_window, &ww, &wh);
-    int fw = g_config.width, fh = g_config.height;
-    if (ww <= 0 || wh <= 0) return SDL_Rect{0, 0, fw, fh};
-    double s = std::min(double(ww) / fw, double(wh) / fh);
-    int w = int(std::lround(fw * s)), h = int(std::lround(fh * s));
-    return SDL_Rect{(ww - w) / 2, (wh - h) / 2, w, h};
+// Where the frame sits in the window as it is now: the window's size in screen points, the
+// renderer's in pixels (more on HiDPI screens), asked afresh so that every resize is followed.
+static FrameView currentView() {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    if (s_window) SDL_GetWindowSize(s_window, &ww, &wh);
+    if (s_renderer && SDL_GetRendererOutputSize(s_renderer, &dw, &dh) != 0) dw = dh = 0;
+    return makeFrameView(ww, wh, dw, dh, g_config.width, g_config.height, g_config.scaling);
 }
 
-static void windowToFrame(int wx, int wy, int& fx, int& fy) {
-    SDL_Rect r = frameRect();
-    fx = int(std::floor((wx - r.x) * double(g_config.width) / r.w));
-    fy = int(std::floor((wy - r.y) * double(g_config.height) / r.h));
+static void mouseToFrame(int wx, int wy) { windowToFrame(currentView(), wx, wy, &g_in.mouseX, &g_in.mouseY); }
+
+// Draws the texture (the last frame uploaded) between black bars and shows it.
+static void showTexture() {
+    SDL_SetRenderDrawColor(s_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s_renderer);
+    ViewRect r = currentView().rect;
+    SDL_Rect dest{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(s_renderer, s_texture, nullptr, &dest);
+}
+
+// The size the window starts at, and where: a remembered place only when a screen shows it.
+static void startingPlace(int& x, int& y, int& w, int& h) {
+    w = g_config.windowW > 0 ? g_config.windowW : int(std::lround(g_config.width * g_config.scale));
+    h = g_config.windowH > 0 ? g_config.windowH : int(std::lround(g_config.height * g_config.scale));
+    x = y = SDL_WINDOWPOS_CENTERED;
+    if (!g_config.placed) return;
+    ViewRect screens[16];
+    int count = std::min(SDL_GetNumVideoDisplays(), 16), known = 0;
+    for (int i = 0; i < count; i++) {
+        SDL_Rect b;
+        if (SDL_GetDisplayUsableBounds(i, &b) == 0) screens[known++] = ViewRect{b.x, b.y, b.w, b.h};
+    }
+    if (windowPlaceVisible(ViewRect{g_config.placeX, g_config.placeY, w, h}, screens, known)) {
+        x = g_config.placeX;
+        y = g_config.placeY;
+    }
 }
 
 // A lantern-shaped icon drawn into a 32 x 32 surface.
@@ -101,11 +124,11 @@ int windowOpen() {
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    int w = g_config.width, h = g_config.height;
-    Uint32 flags = SDL_WINDOW_SHOWN;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = g_config.width, h = g_config.height;
+    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (g_config.windowed) {
-        w = int(std::lround(w * g_config.scale));
-        h = int(std::lround(h * g_config.scale));
+        flags |= SDL_WINDOW_RESIZABLE;
+        startingPlace(x, y, w, h);
     } else {
         // Made at the display's own size and place, so that the window covers the screen even where
         // no window manager carries out the full-screen request (a bare X server).
@@ -116,18 +139,23 @@ int windowOpen() {
             h = bounds.h;
         }
     }
-    s_window = SDL_CreateWindow(g_config.caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    s_window = SDL_CreateWindow(g_config.caption.c_str(), x, y, w, h, flags);
     if (!s_window) {
         debugPrint("SDL window: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return -1;
     }
     if (g_config.icon) setIcon();
+    // Smaller than this the frame's text cannot be read any more.
+    SDL_SetWindowMinimumSize(s_window, kMinWindowWidth, kMinWindowHeight);
     s_renderer = SDL_CreateRenderer(s_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!s_renderer) s_renderer = SDL_CreateRenderer(s_window, -1, 0);
     if (s_renderer)
         s_texture = SDL_CreateTexture(s_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                       g_config.width, g_config.height);
+    if (s_texture)
+        SDL_SetTextureScaleMode(s_texture, g_config.scaling == SCALING_SHARP ? SDL_ScaleModeNearest
+                                                                             : SDL_ScaleModeLinear);
     SDL_RendererInfo info;
     if (s_renderer && SDL_GetRendererInfo(s_renderer, &info) == 0)
         debugPrint("renderer %s%s", info.name, (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : "");
@@ -141,6 +169,7 @@ int windowOpen() {
     std::fill(std::begin(g_in.keys), std::end(g_in.keys), 0);
     SDL_ShowCursor(g_in.mouseShown ? SDL_ENABLE : SDL_DISABLE);
     s_nextDue = 0;
+    s_hasFrame = false;
     windowPump();
     return 0;
 }
@@ -171,6 +200,13 @@ int windowPump() {
                 else if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
                     if (g_config.userCloseEnabled) mustEnd = -1;
                     else g_in.closeRequest = 1;
+                } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                           ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    if (!s_hasFrame) break;
+                    // The last frame again at the new size, so that a window resized or uncovered
+                    // while the game waits (unfocused, paused) never shows a stale picture.
+                    showTexture();
+                    SDL_RenderPresent(s_renderer);
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -180,7 +216,7 @@ int windowPump() {
                     break;
                 }
                 s_warpPending = false;
-                windowToFrame(ev.motion.x, ev.motion.y, g_in.mouseX, g_in.mouseY);
+                mouseToFrame(ev.motion.x, ev.motion.y);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -188,7 +224,7 @@ int windowPump() {
                 if (ev.type == SDL_MOUSEBUTTONDOWN) g_in.buttons |= bit;
                 else g_in.buttons &= ~bit;
                 if (!(s_warpPending && ev.button.x == s_warpWinX && ev.button.y == s_warpWinY)) {
-                    windowToFrame(ev.button.x, ev.button.y, g_in.mouseX, g_in.mouseY);
+                    mouseToFrame(ev.button.x, ev.button.y);
                     s_warpPending = false;
                 }
                 break;
@@ -210,10 +246,8 @@ int windowPump() {
 void windowPresent(const uint32_t* px, int w, int h) {
     if (!s_renderer) return;
     SDL_UpdateTexture(s_texture, nullptr, px, w * 4);
-    SDL_SetRenderDrawColor(s_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s_renderer);
-    SDL_Rect r = frameRect();
-    SDL_RenderCopy(s_renderer, s_texture, nullptr, &r);
+    s_hasFrame = true;
+    showTexture();
     // Frames are due every 1/60 s. The retrace usually paces us; without vsync, or on a faster
     // display, this wait holds the rate. After a stall the timeline restarts instead of racing.
     Uint64 freq = SDL_GetPerformanceFrequency();
@@ -240,9 +274,8 @@ void windowShowMouse(int flag) { SDL_ShowCursor(flag ? SDL_ENABLE : SDL_DISABLE)
 
 void windowWarpMouse(int x, int y) {
     if (!s_window) return;
-    SDL_Rect r = frameRect();
-    int wx = r.x + int(std::lround((x + 0.5) * r.w / g_config.width - 0.5));
-    int wy = r.y + int(std::lround((y + 0.5) * r.h / g_config.height - 0.5));
+    int wx = 0, wy = 0;
+    frameToWindow(currentView(), x, y, &wx, &wy);
     s_warpPending = true;
     s_warpWinX = wx;
     s_warpWinY = wy;
@@ -251,10 +284,26 @@ void windowWarpMouse(int x, int y) {
 
 void* windowNative() { return s_window; }
 
+int windowGetPlacement(int* x, int* y, int* w, int* h) {
+    if (!s_window) return -1;
+    // A maximised window's size is the screen's, not one the player chose: the last chosen one stays.
+    Uint32 flags = SDL_GetWindowFlags(s_window);
+    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) return -1;
+    int px = 0, py = 0, pw = 0, ph = 0;
+    SDL_GetWindowPosition(s_window, &px, &py);
+    SDL_GetWindowSize(s_window, &pw, &ph);
+    if (pw <= 0 || ph <= 0) return -1;
+    if (x) *x = px;
+    if (y) *y = py;
+    if (w) *w = pw;
+    if (h) *h = ph;
+    return 0;
+}
+
 int windowMessageBox(const char* text, const char* caption, int yesNo) {
     SDL_MessageBoxButtonData yn[2] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "はい"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "いいえ"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, tr("はい")},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, tr("いいえ")},
     };
     SDL_MessageBoxButtonData ok[1] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"},

@@ -185,9 +185,9 @@ void drawOperationTips() {
     if (g.tipsPhase == 1) {
         drawTipsTitle();
     } else {
-        drawTipText(0, "Fキー  ：早送り");
-        drawTipText(1, "Sキー  ：敵進行前の会話省略");
-        drawTipText(2, "ESCキー：メニュー画面表示");
+        drawTipText(0, tr("Fキー  ：早送り"));
+        drawTipText(1, tr("Sキー  ：敵進行前の会話省略"));
+        drawTipText(2, tr("ESCキー：メニュー画面表示"));
     }
     setBlendMode(0, 0);
 }
@@ -199,11 +199,11 @@ void drawRewindTips() {
     if (g.tipsPhase == 1) {
         drawTipsTitle();
     } else if (g.tipsPhase == 2) {
-        drawTipText(0, "BSキー(バックスペースキー)を押すとゲーム内");
-        drawTipText(1, "の時間を巻き戻すことができます。");
+        drawTipText(0, tr("BSキー(バックスペースキー)を押すとゲーム内"));
+        drawTipText(1, tr("の時間を巻き戻すことができます。"));
     } else {
-        drawTipText(0, "素早く連続で押すと更に一つ前の時間まで巻き");
-        drawTipText(1, "戻すことができます。");
+        drawTipText(0, tr("素早く連続で押すと更に一つ前の時間まで巻き"));
+        drawTipText(1, tr("戻すことができます。"));
     }
     setBlendMode(0, 0);
 }

@@ -1,5 +1,7 @@
-// command_line.cpp — reading the options; nothing here touches the kit.
+// command_line.cpp — reading the options; nothing here calls the kit.
 #include "shell/command_line.h"
+
+#include "platform/kit.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,6 +22,12 @@ const OptionHelp kOptionHelp[] = {
     {"--help", "show this text and end"},
     {"--display-mode N", "0 full screen, 1 window 800x600, 2 window 1200x900, 3 window 1600x1200\n"
                          "(skips the display-mode chooser)"},
+    {"--window WxH", "start in a window of W x H screen points, e.g. 1280x800 (skips the\n"
+                     "chooser; the window can be resized, the picture keeps its shape)"},
+    {"--fullscreen", "start in the desktop's full screen (skips the chooser; same as\n"
+                     "--display-mode 0)"},
+    {"--lang CODE", "the game's language: ja (Japanese, the default) or en (English);\n"
+                    "else Language= of config.ini, else Japanese"},
     {"--headless", "no window and no sound device (input from --script)"},
     {"--script FILE", "play the input script FILE (one command per line at a frame number)"},
     {"--frames N", "end after N frames"},
@@ -56,6 +64,7 @@ CommandLineParse parseCommandLine(const std::vector<std::string>& args) {
     CommandLineParse result;
     LaunchOptions& o = result.options;
     bool modeGiven = false;
+    bool startGiven = false;  // --display-mode, --window or --fullscreen
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
         auto fail = [&](const std::string& why) {
@@ -70,6 +79,12 @@ CommandLineParse parseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
             continue;
         }
+        if (name == "--fullscreen") {
+            if (startGiven) return fail("give only one of --display-mode, --window and --fullscreen");
+            startGiven = true;
+            o.displayMode = 0;
+            continue;
+        }
         if (name == "--autoplay") {
             o.autoplay = true;
             continue;
@@ -78,8 +93,9 @@ CommandLineParse parseCommandLine(const std::vector<std::string>& args) {
             o.balanceReport = true;
             continue;
         }
-        static const char* const kWithValue[] = {"--display-mode", "--script", "--frames", "--seed", "--data",
-                                                 "--user-dir",     "--stage",  "--mode",   "--dump-at"};
+        static const char* const kWithValue[] = {"--display-mode", "--script", "--frames", "--seed",   "--data",
+                                                 "--user-dir",     "--stage",  "--mode",   "--dump-at", "--window",
+                                                 "--lang"};
         bool known = false;
         for (const char* option : kWithValue) known = known || name == option;
         if (!known) {
@@ -89,9 +105,28 @@ CommandLineParse parseCommandLine(const std::vector<std::string>& args) {
         if (i + 1 >= args.size()) return fail("needs a value");
         const std::string& value = args[++i];
         long long n = 0;
+        if ((name == "--display-mode" || name == "--window") && startGiven)
+            return fail("give only one of --display-mode, --window and --fullscreen");
         if (name == "--display-mode") {
             if (!parseWhole(value, 0, 3, n)) return fail("must be 0, 1, 2 or 3, not '" + value + "'");
             o.displayMode = int(n);
+            startGiven = true;
+        } else if (name == "--window") {
+            size_t x = value.find_first_of("xX");
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !parseWhole(value.substr(0, x), kMinWindowWidth, 16384, w) ||
+                !parseWhole(value.substr(x + 1), kMinWindowHeight, 16384, h))
+                return fail("must be WIDTHxHEIGHT from " + std::to_string(kMinWindowWidth) + "x" +
+                            std::to_string(kMinWindowHeight) + " to 16384x16384, e.g. 1280x800, not '" + value + "'");
+            o.displayMode = 1;
+            o.windowWidth = int(w);
+            o.windowHeight = int(h);
+            startGiven = true;
+        } else if (name == "--lang") {
+            bool word = value.size() >= 2 && value.size() <= 15;
+            for (char c : value) word = word && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-');
+            if (!word) return fail("must be a language code such as ja or en, not '" + value + "'");
+            o.language = value;
         } else if (name == "--script") {
             if (value.empty()) return fail("needs a file name");
             o.scriptFile = value;

@@ -13,6 +13,9 @@ struct DumpAt {
 struct LaunchOptions {
     bool help = false;
     int displayMode = -1;    // -1: ask with the chooser
+    int windowWidth = 0;     // --window WxH: a window of this size (displayMode 1); 0: none given
+    int windowHeight = 0;
+    std::string language;    // empty: Language= of config.ini, else Japanese
     bool headless = false;
     std::string scriptFile;  // empty: no script
     int frames = 0;          // 0: run until the player ends the game

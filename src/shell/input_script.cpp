@@ -4,6 +4,7 @@
 #include "platform/kit.h"
 #include "shell/shell.h"
 #include "state/state_dump.h"
+#include "talk/talk_draw.h"
 
 #include <algorithm>
 #include <charconv>
@@ -223,14 +224,17 @@ int runPass(int pass, int after) {
                 stop = 1;
             }
             break;
-        case SCRIPT_DUMP:
-            if (writeStateDump(c.file.c_str()) != 0) {
+        case SCRIPT_DUMP: {
+            const char* lines[3] = {};
+            int count = g_currentScene == SCENE_GAME ? talkLinesOnScreen(lines) : 0;
+            if (writeStateDump(c.file.c_str(), lines, count) != 0) {
                 std::fprintf(stderr, "lanternward: cannot write the state dump %s (script line %d)\n",
                              c.file.c_str(), c.line);
                 s_failed = 1;
                 stop = 1;
             }
             break;
+        }
         case SCRIPT_QUIT: stop = 1; break;
         }
     }

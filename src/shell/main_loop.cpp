@@ -141,7 +141,7 @@ void mainLoop() {
 
         // The close button only asks; No carries on with nothing lost.
         if (closeRequested(1) == 1) {
-            if (messageBoxYesNo("ゲームを終了しますか？", "確認") == 1) {
+            if (messageBoxYesNo(tr("ゲームを終了しますか？"), tr("確認")) == 1) {
                 g_quitRequested = 1;
                 break;
             }

@@ -9,6 +9,8 @@
 #include "title/title.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,8 +18,29 @@
 
 namespace {
 
-// The kit calls the chooser's click handler as a plain function.
-void onChooserClick(int mode) { rememberDisplayMode(mode); }
+// The kit calls the chooser's click handlers as plain functions.
+bool s_chooserClicked = false;
+void onChooserClick(int mode) {
+    s_chooserClicked = true;
+    rememberDisplayMode(mode);
+}
+void onChooserLanguage(const char* code) { rememberLanguage(code); }
+
+bool sameWord(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b)) return false;
+    return *a == *b;
+}
+
+// A whole number from low to high, all of the text.
+bool readWhole(const char* text, long low, long high, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || errno != 0 || n < low || n > high) return false;
+    value = int(n);
+    return true;
+}
 
 } // namespace
 
@@ -63,6 +86,90 @@ void rememberDisplayMode(int mode) {
     iniWriteString(userFilePath("config.ini").c_str(), "Window", "Mode", text);
 }
 
+WindowSettings readWindowSettings(std::string* problems) {
+    WindowSettings w;
+    std::string path = userFilePath("config.ini");
+    auto problem = [&](int line, const std::string& what) {
+        if (problems) *problems += path + ":" + std::to_string(line) + ": " + what + "\n";
+    };
+    char text[64];
+    if (int line = iniReadString(path.c_str(), "Window", "Scaling", text, sizeof text)) {
+        if (sameWord(text, "sharp")) w.scaling = SCALING_SHARP;
+        else if (!sameWord(text, "smooth"))
+            problem(line, std::string("Scaling must be smooth or sharp, not '") + text + "'; smooth is used");
+    }
+    int sizes[2] = {0, 0}, places[2] = {0, 0};
+    int sizeLines = 0, placeLines = 0;
+    const char* const sizeKeys[2] = {"Width", "Height"};
+    const long sizeLows[2] = {kMinWindowWidth, kMinWindowHeight};
+    for (int i = 0; i < 2; ++i) {
+        int line = iniReadString(path.c_str(), "Window", sizeKeys[i], text, sizeof text);
+        if (!line) continue;
+        if (readWhole(text, sizeLows[i], 16384, sizes[i])) ++sizeLines;
+        else problem(line, std::string(sizeKeys[i]) + " must be a whole number from " + std::to_string(sizeLows[i]) +
+                               " to 16384, not '" + text + "'; the window's size is not remembered");
+    }
+    const char* const placeKeys[2] = {"X", "Y"};
+    for (int i = 0; i < 2; ++i) {
+        int line = iniReadString(path.c_str(), "Window", placeKeys[i], text, sizeof text);
+        if (!line) continue;
+        if (readWhole(text, -65536, 65536, places[i])) ++placeLines;
+        else problem(line, std::string(placeKeys[i]) + " must be a whole number from -65536 to 65536, not '" + text +
+                               "'; the window starts centred");
+    }
+    if (sizeLines == 2) {
+        w.width = sizes[0];
+        w.height = sizes[1];
+    }
+    if (placeLines == 2) {
+        w.placed = true;
+        w.x = places[0];
+        w.y = places[1];
+    }
+    return w;
+}
+
+StartingWindow startingWindow(const LaunchOptions& options, int displayMode, bool chooserClicked,
+                              const WindowSettings& saved) {
+    StartingWindow s{displayMode, 0, 0, false, 0, 0};
+    if (displayMode == 0) return s;
+    if (options.windowWidth > 0) {
+        s.width = options.windowWidth;
+        s.height = options.windowHeight;
+    } else if (options.displayMode < 0 && !chooserClicked && saved.width > 0) {
+        s.width = saved.width;
+        s.height = saved.height;
+        s.placed = saved.placed;
+        s.x = saved.x;
+        s.y = saved.y;
+    }
+    return s;
+}
+
+void rememberWindowPlacement() {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (windowPlacement(&x, &y, &w, &h) != 0) return;
+    std::string path = userFilePath("config.ini");
+    makeUserFolder("");
+    const std::pair<const char*, int> values[] = {{"Width", w}, {"Height", h}, {"X", x}, {"Y", y}};
+    for (const auto& [key, value] : values) iniWriteString(path.c_str(), "Window", key, std::to_string(value).c_str());
+    char scaling[16];
+    if (!iniReadString(path.c_str(), "Window", "Scaling", scaling, sizeof scaling))
+        iniWriteString(path.c_str(), "Window", "Scaling", "smooth");
+}
+
+std::string chooseLanguage(const std::string& option) {
+    if (!option.empty()) return option;
+    char code[32] = {};
+    if (iniReadString(userFilePath("config.ini").c_str(), "Game", "Language", code, sizeof code) && code[0]) return code;
+    return "ja";
+}
+
+void rememberLanguage(const char* code) {
+    makeUserFolder("");
+    iniWriteString(userFilePath("config.ini").c_str(), "Game", "Language", code);
+}
+
 int startGame(const LaunchOptions& options) {
     if (!options.userDir.empty()) setUserDir(options.userDir);
     std::string why;
@@ -91,7 +198,22 @@ int startGame(const LaunchOptions& options) {
     kitUseHeadless(options.headless ? 1 : 0);
     setDataRoot(dataFolder.c_str());
 
+    // The language: an unknown one on the command line is an error; one in config.ini that this
+    // build does not ship falls back to Japanese.
+    std::string code = chooseLanguage(options.language);
+    if (setLanguage(code.c_str()) != 0) {
+        if (!options.language.empty()) {
+            std::fprintf(stderr, "lanternward: --lang: no catalogue for '%s' (data/lang/%s.mo)\n", code.c_str(),
+                         code.c_str());
+            return 2;
+        }
+        debugPrint("config.ini: Language=%s has no catalogue; Japanese is used", code.c_str());
+        setLanguage("ja");
+    }
+    setChooserLanguageHandler(onChooserLanguage);
+
     // The display mode: from the command line, or the chooser (which remembers every click).
+    s_chooserClicked = false;
     if (options.displayMode >= 0) {
         g_displayMode = options.displayMode;
     } else {
@@ -109,11 +231,20 @@ int startGame(const LaunchOptions& options) {
     setGraphMode(800, 600, 32, 60);
     switch (g_displayMode) {
     case 0: setWindowed(0); break;
-    case 1: setWindowed(1); break;
+    case 1: setWindowed(1); setWindowScale(1.0, -1); break;
     case 2: setWindowed(1); setWindowScale(1.5, -1); break;
     case 3: setWindowed(1); setWindowScale(2.0, -1); break;
     default: break; // an unknown mode leaves the kit's default, full screen
     }
+    // The chooser's sizes are where a window starts; the player may resize it from there.
+    std::string problems;
+    WindowSettings saved = readWindowSettings(&problems);
+    if (!problems.empty()) std::fprintf(stderr, "lanternward: %s", problems.c_str());
+    StartingWindow start = startingWindow(options, g_displayMode, s_chooserClicked, saved);
+    setFrameScaling(saved.scaling);
+    setWindowSize(start.width, start.height);
+    if (start.placed) setWindowPlace(start.x, start.y);
+    else clearWindowPlace();
     setUserCloseEnabled(0);
     setLogFileOutput(0);
     if (kitInit() == -1) return -1;
@@ -136,6 +267,7 @@ int startGame(const LaunchOptions& options) {
     int failed = scripted ? scriptRunFailed() : 0;
     if (scripted) removeScriptRunner();
 
+    rememberWindowPlacement();
     kitEnd();
     return failed ? 1 : 0;
 }

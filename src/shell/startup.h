@@ -11,6 +11,38 @@ int readDisplayModeSetting();
 // Remembers a choice of the chooser at once: g_displayMode and config.ini (write failures are ignored).
 void rememberDisplayMode(int mode);
 
+// config.ini's [Window] settings besides Mode: Scaling (smooth or sharp) and the last window's Width,
+// Height, X and Y. A bad value is left out and described in `problems` (file, line, what is wrong).
+struct WindowSettings {
+    int scaling = 0;           // KitScaling; smooth unless the file says sharp
+    int width = 0, height = 0; // 0: no size remembered
+    bool placed = false;       // x, y remembered
+    int x = 0, y = 0;
+};
+WindowSettings readWindowSettings(std::string* problems);
+
+// The window the game opens: full screen (mode 0), or a window of width x height (0, 0: the mode's
+// own size) at x, y when placed, else centred. --window's size first; then a size the chooser or
+// --display-mode named; the remembered size and place only when the chooser was started without a
+// click on a size.
+struct StartingWindow {
+    int mode;
+    int width, height;
+    bool placed;
+    int x, y;
+};
+StartingWindow startingWindow(const LaunchOptions& options, int displayMode, bool chooserClicked,
+                              const WindowSettings& saved);
+
+// Writes the window's size and place now into config.ini (and Scaling=smooth when the file has no
+// Scaling yet, so that the setting can be found); nothing in full screen or headless.
+void rememberWindowPlacement();
+// The language to start in: the option, else "Game"/"Language" of config.ini, else "ja".
+std::string chooseLanguage(const std::string& option);
+
+// Remembers the chooser's language at once in config.ini (write failures are ignored).
+void rememberLanguage(const char* code);
+
 // The folder holding the game's data/: --data, else $LANTERNWARD_DATA, else the program's own folder
 // (the build tree), else ../share/lanternward beside the program's folder (an installed copy, from any
 // prefix). A folder given by option or variable is the only one looked in. "" when none holds data/,
@@ -20,7 +52,7 @@ std::string findDataFolder(const std::string& dataOption, const char* dataVariab
 
 // One whole run with parsed options. Returns the exit code: 0 after a normal end (also when the
 // chooser is closed), -1 when the kit cannot start, 1 when the game data is missing or a scripted
-// screenshot or dump failed, 2 for a bad input script.
+// screenshot or dump failed, 2 for a bad input script or a language without a catalogue.
 int startGame(const LaunchOptions& options);
 
 // Everything main does: parse, --help, usage errors (message on standard error, 2), startGame.

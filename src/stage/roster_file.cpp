@@ -15,15 +15,15 @@ void readRoster(const char* path) {
     for (int i = 0; i < report.keysNoted; i++) {
         if (report.unknownKeyIsDraw[i]) {
             debugPrint("未知の描画の種類です : %s", report.unknownKeys[i]);
-            messageBoxOk("未知の描画の種類です", "確認");
+            messageBoxOk(tr("未知の描画の種類です"), tr("確認"));
         } else {
             debugPrint("未知の敵の種類です : %s", report.unknownKeys[i]);
-            messageBoxOk("未知の敵の種類です", "確認");
+            messageBoxOk(tr("未知の敵の種類です"), tr("確認"));
         }
     }
     if (result == 0) return;
     if (report.tooManyRows) {
-        messageBoxOk("g_game.enemyListA.elementAmtが255を超えました。", "確認");
+        messageBoxOk(tr("g_game.enemyListA.elementAmtが255を超えました。"), tr("確認"));
         fatalExit(-1, nullptr);
     }
     fatalDataError(path, error.line, error.what);
@@ -31,6 +31,6 @@ void readRoster(const char* path) {
 
 void expandRoster() {
     if (expandRoster(g_game) == 0) return;
-    messageBoxOk("enemyListB.enemyAmt:バッファオーバーラン", "確認");
+    messageBoxOk(tr("enemyListB.enemyAmt:バッファオーバーラン"), tr("確認"));
     fatalExit(-1, nullptr);
 }

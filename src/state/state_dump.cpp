@@ -2,6 +2,7 @@
 // from outside. Units list only the slots in use, each with its slot number.
 #include "state/state_dump.h"
 #include "state/game.h"
+#include "platform/kit.h"
 
 #include <nlohmann/json.hpp>
 
@@ -188,8 +189,13 @@ json gameJson() {
 
 } // namespace
 
-int writeStateDump(const char* path) {
-    std::string text = gameJson().dump(1) + "\n";
+int writeStateDump(const char* path, const char* const* talkLines, int talkLineCount) {
+    json j = gameJson();
+    j["language"] = language();
+    json lines = json::array();
+    for (int k = 0; talkLines && k < talkLineCount; k++) lines.push_back(talkLines[k] ? talkLines[k] : "");
+    j["talkLines"] = lines;
+    std::string text = j.dump(1) + "\n";
     FILE* f = std::fopen(path, "w");
     if (!f) return -1;
     bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();

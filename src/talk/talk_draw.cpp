@@ -23,8 +23,22 @@ int charBytes(const char* s) {
 
 int sjisWidth(const char* s) { return (unsigned char)s[0] < 0x80 ? 1 : 2; }
 
-// Draws the first `shown` characters of a line.
+// Draws the first `shown` characters of a line. Japanese keeps its grid of 13 pixels per Shift_JIS
+// byte; another language sets the characters shown so far by its face's own advances.
 void drawLine(const char* line, int shown, int x, int y, const TextColour& colour, int font) {
+    if (!languageIsSource()) {
+        char prefix[kTalkLineBytes];
+        int n = 0;
+        for (const char* s = line; *s && shown > 0 && n + charBytes(s) < kTalkLineBytes; shown--) {
+            int bytes = charBytes(s);
+            std::memcpy(prefix + n, s, bytes);
+            n += bytes;
+            s += bytes;
+        }
+        prefix[n] = 0;
+        if (n > 0) drawTextWithFont(x, y, prefix, colour.colour, font, colour.edge, 0);
+        return;
+    }
     int offset = 0;
     char one[8];
     for (const char* s = line; *s && shown > 0; shown--) {
@@ -162,4 +176,19 @@ void drawAfterTalk() {
     }
     if (step < 1) return;
     if (const TalkStep* s = afterTalkStep(g.stage, g.mode, step)) drawScriptStep(*s, g.afterTalk);
+}
+
+int talkLinesOnScreen(const char* lines[3]) {
+    const Game& g = g_game;
+    const TalkStep* s = nullptr;
+    if (g.lost == 1) {
+        s = nullptr;
+    } else if (g.cleared == 1) {
+        if (g.afterTalk.step >= 1) s = afterTalkStep(g.stage, g.mode, g.afterTalk.step);
+    } else if (g.waveStarted == 0 && g.mode == 0 && g.beforeTalk.step >= 1 && g.beforeTalk.step != kIntMax) {
+        s = beforeTalkStep(g.stage, g.mode, g.beforeTalk.step);
+    }
+    if (!s || s->result >= 0) return 0;
+    for (int k = 0; k < s->lineCount; k++) lines[k] = s->lines[k];
+    return s->lineCount;
 }

@@ -35,3 +35,7 @@ void drawResultPanel(int kind);
 // shows no talk before the wave and only the six result steps after it.
 void drawBeforeTalk();
 void drawAfterTalk();
+
+// The talk lines the game scene shows now (the step the talk layer draws, as drawStageMessage picks
+// it), whole, up to three; the count, 0 when no talk line is on screen.
+int talkLinesOnScreen(const char* lines[3]);

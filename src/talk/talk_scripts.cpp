@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/kit.h"
 #include "state/data_file.h"
 
 const char* const kTalkSpeakerNames[talkSpeakerCount] = {"tovra", "obrey", "quendo", "balso", "vexa",
@@ -60,6 +61,7 @@ TalkScript s_before[kTalkStages];
 TalkScript s_after[kTalkStages];
 TalkScript s_resultsOnly;
 bool s_loaded = false;
+std::string s_loadedLanguage;  // the language whose scripts are loaded
 
 // ---- Characters -------------------------------------------------------------------------------
 
@@ -93,6 +95,7 @@ struct Parser {
     int after;
     TalkStep* open;       // the talk step taking text lines, nullptr outside one
     int sawResult;
+    int widthRule;        // TalkWidthRule
 };
 
 void fail(Parser& p, int line, const char* what) { setDataError(p.error, line, "%s", what); }
@@ -300,9 +303,14 @@ bool parseTextLine(Parser& p, int line, const std::string& text) {
         width += code < 0x80 ? 1 : 2;
         pos += size_t(length);
     }
-    if (width > kTalkMaxLineWidth) {
+    if (p.widthRule == talkWidthShiftJis && width > kTalkMaxLineWidth) {
         setDataError(p.error, line, "line is %d Shift_JIS bytes wide, at most %d fit the talk frame", width,
                      kTalkMaxLineWidth);
+        return false;
+    }
+    if (text.size() >= size_t(kTalkLineBytes)) {
+        setDataError(p.error, line, "line is %d bytes of UTF-8, at most %d fit a line", int(text.size()),
+                     kTalkLineBytes - 1);
         return false;
     }
     // 44 bytes of width take at most 66 bytes of UTF-8, well inside a line buffer.
@@ -348,9 +356,9 @@ int talkLineWidth(const char* text) {
 
 // ---- Parsing and checking ---------------------------------------------------------------------
 
-int parseTalkScript(const char* text, size_t size, int after, TalkScript* out, DataError* error) {
+int parseTalkScript(const char* text, size_t size, int after, TalkScript* out, DataError* error, int widthRule) {
     *out = TalkScript{};
-    Parser p{out, error, after, nullptr, 0};
+    Parser p{out, error, after, nullptr, 0, widthRule};
     size_t pos = 0;
     if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) pos = 3;
     int line = 0;
@@ -466,7 +474,8 @@ void talkScriptFileName(int stage, int after, char* out, size_t size) {
 
 // ---- Loading ----------------------------------------------------------------------------------
 
-int loadTalkScriptsFrom(const char* folder, char* badPath, size_t badPathSize, DataError* error) {
+int loadTalkScriptsFrom(const char* folder, char* badPath, size_t badPathSize, DataError* error, int widthRule,
+                        const char* fallback) {
     static TalkScript before[kTalkStages], after[kTalkStages];
     std::string text;
     for (int stage = 0; stage < kTalkStages; stage++) {
@@ -480,11 +489,20 @@ int loadTalkScriptsFrom(const char* folder, char* badPath, size_t badPathSize, D
             talkScriptFileName(stage, isAfter, name, sizeof name);
             std::snprintf(path, sizeof path, "%s/%s", folder, name);
             if (badPath && badPathSize) std::snprintf(badPath, badPathSize, "%s", path);
-            if (readDataFile(path, &text) != 0) {
+            int rule = widthRule;
+            int opened = readDataFile(path, &text);
+            if (opened != 0 && fallback) {
+                debugPrint("%s: missing, the script of %s is shown", path, fallback);
+                std::snprintf(path, sizeof path, "%s/%s", fallback, name);
+                if (badPath && badPathSize) std::snprintf(badPath, badPathSize, "%s", path);
+                rule = talkWidthShiftJis;
+                opened = readDataFile(path, &text);
+            }
+            if (opened != 0) {
                 setDataError(error, 0, "cannot open the file");
                 return -1;
             }
-            if (parseTalkScript(text.data(), text.size(), isAfter, script, error) != 0) return -1;
+            if (parseTalkScript(text.data(), text.size(), isAfter, script, error, rule) != 0) return -1;
             if (checkTalkScript(stage, isAfter, *script, error) != 0) return -1;
         }
     }
@@ -492,15 +510,20 @@ int loadTalkScriptsFrom(const char* folder, char* badPath, size_t badPathSize, D
     std::memcpy(s_after, after, sizeof s_after);
     fillResultsOnly(&s_resultsOnly);
     s_loaded = true;
+    s_loadedLanguage = language();  // the scripts in use stand for the language in use
     if (badPath && badPathSize) badPath[0] = 0;
     return 0;
 }
 
 void loadTalkScripts() {
-    if (s_loaded) return;
+    if (s_loaded && s_loadedLanguage == language()) return;
     char path[1024];
     DataError error{};
-    if (loadTalkScriptsFrom("data/talk", path, sizeof path, &error) != 0) fatalDataError(path, error.line, error.what);
+    std::string own = std::string("data/talk/") + language();
+    int failed = languageIsSource()
+                     ? loadTalkScriptsFrom("data/talk", path, sizeof path, &error)
+                     : loadTalkScriptsFrom(own.c_str(), path, sizeof path, &error, talkWidthPixels, "data/talk");
+    if (failed) fatalDataError(path, error.line, error.what);
 }
 
 // ---- Lookup -----------------------------------------------------------------------------------

@@ -9,8 +9,15 @@
 constexpr int kTalkStages = 22;
 constexpr int kTalkMaxSteps = 48;      // the longest script has 46 steps
 constexpr int kTalkResultSteps = 6;    // panel fades in, rows 1, 1-2, 1-3, all, all
-constexpr int kTalkLineBytes = 72;     // one UTF-8 line and its zero; 44 Shift_JIS bytes fit easily
-constexpr int kTalkMaxLineWidth = 44;  // Shift_JIS bytes a line may take (ASCII 1, anything else 2)
+constexpr int kTalkLineBytes = 160;    // one UTF-8 line and its zero: a full line of Latin text fits
+constexpr int kTalkMaxLineWidth = 44;  // Shift_JIS bytes a Japanese line may take (ASCII 1, anything else 2)
+constexpr int kTalkBoxWidth = 572;     // pixels of the talk box a line of another language may take (44 x 13)
+constexpr int kTalkFontSize = 22;      // the talk face's size and edge, as the stage set-up makes g_game.font
+constexpr int kTalkEdge = 2;
+
+// How the lines of a script are measured: Japanese by Shift_JIS bytes when read; any other language
+// by the pixels of its face, which the talk validator and the drawing measure with the real font.
+enum TalkWidthRule { talkWidthShiftJis, talkWidthPixels };
 
 // Speakers by index; the colour index of a speaker is its index + 1 (0 = no speaker).
 enum TalkSpeaker { talkTovra, talkObrey, talkQuendo, talkBalso, talkVexa, talkHorla, talkFenno, talkGaddo,
@@ -50,13 +57,17 @@ int talkPlayStep(int stage);
 // Steps of the after-clear sequence: T + 6 in normal mode (0), 6 in hard mode (1).
 int talkAfterStepCount(int stage, int mode);
 
-// Reads all scripts from "data/talk/" through the kit the first time it is called; later calls do
-// nothing. A missing or bad file ends the game with exit code 1 and "<file>:<line>: <what>".
+// Reads all scripts of the language in use the first time it is called, and again after the language
+// changed: Japanese from "data/talk/", another language from "data/talk/<code>/" (a script that
+// language lacks is read from the Japanese folder). A missing or bad file ends the game with exit
+// code 1 and "<file>:<line>: <what>".
 void loadTalkScripts();
 
 // Reads and checks all scripts from folder (".../talk") and, only when every one is sound, makes
-// them the scripts in use. Returns 0, or -1 with the path of the bad file and its fault.
-int loadTalkScriptsFrom(const char* folder, char* badPath, size_t badPathSize, DataError* error);
+// them the scripts in use. A file missing from folder is read from fallback when one is given.
+// Returns 0, or -1 with the path of the bad file and its fault.
+int loadTalkScriptsFrom(const char* folder, char* badPath, size_t badPathSize, DataError* error,
+                        int widthRule = talkWidthShiftJis, const char* fallback = nullptr);
 
 // The step to draw, or nullptr when nothing is drawn: a stage outside 0-21, a step outside the
 // script, or any before-wave step in hard mode. In hard mode the after-wave steps 1-6 are the
@@ -73,7 +84,9 @@ int talkLineWidth(const char* text);
 
 // Parses one script source held in memory (UTF-8 text). after = 1 for an after-wave script.
 // Returns 0, or -1 with the first fault and its line in error. Never reads past size.
-int parseTalkScript(const char* text, size_t size, int after, TalkScript* out, DataError* error);
+// widthRule: a TalkWidthRule; pixel widths are left to the caller, only the buffer is checked here.
+int parseTalkScript(const char* text, size_t size, int after, TalkScript* out, DataError* error,
+                    int widthRule = talkWidthShiftJis);
 // Checks a parsed script against the stage's catalogue entry (step counts, speakers, cast on screen,
 // colours, the instruction of stage 0, the result steps). Returns 0, or -1 with error set.
 int checkTalkScript(int stage, int after, const TalkScript& script, DataError* error);

@@ -42,6 +42,7 @@ void releaseAll() {
 void SceneRun::SetUp() {
     kitUseHeadless(1);
     ASSERT_EQ(kitInit(), 0);
+    setLanguage("ja"); // the Japanese texts and pictures these checks were written for
     releaseAll();
     root = makeStageFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     g_input = Input{};

@@ -48,6 +48,7 @@ std::string makeStageFolder(const std::string& tag) {
     for (const char* t : tracks) writeText(root / "data/bgm" / (std::string(t) + ".ogg"), silentWav());
     fs::create_directories(root / "user");
     setDataRoot(root.c_str());
+    setLanguage("ja"); // the Japanese texts and pictures the checks were written for
     setUserDir((root / "user").string());
     return root.string();
 }

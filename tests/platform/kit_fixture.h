@@ -122,6 +122,7 @@ protected:
         kitUseHeadless(1);
         setGraphMode(800, 600, 32, 60);
         ASSERT_EQ(kitInit(), 0);
+        setLanguage("ja"); // the Japanese texts and pictures these checks were written for
         freeAllImages(0);
         setDrawTarget(-2);
         setBlendMode(0, 255);

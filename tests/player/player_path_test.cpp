@@ -215,9 +215,10 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
         ~ServerGuard() { stopXServer(); }
     } serverGuard;
 
-    // No options but the script that writes the game's own frames; the user folder from the
-    // environment, as a player's shell would set it. No sound card under Xvfb.
-    path.game_ = startProgram({LW_GAME_EXE, "--script", (work / "script.txt").string()},
+    // No options but the language (pinned to Japanese) and the script that writes the game's own
+    // frames; the user folder from the environment, as a player's shell would set it. No sound card
+    // under Xvfb.
+    path.game_ = startProgram({LW_GAME_EXE, "--lang", "ja", "--script", (work / "script.txt").string()},
                               {"LANTERNWARD_HOME=" + home.string(), "SDL_AUDIODRIVER=dummy"},
                               (work / "game.log").string());
     ASSERT_GT(path.game_, 0);
@@ -227,7 +228,7 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     ASSERT_FALSE(chooser.empty()) << "the chooser never appeared\n" << path.report();
     Geometry c = windowGeometry(chooser);
     EXPECT_EQ(c.w, 320);
-    EXPECT_EQ(c.h, 214);
+    EXPECT_EQ(c.h, 254);
     // A click before the chooser takes input is lost: click until config.ini remembers the choice.
     waitViewable(chooser, 10000);
     for (int tries = 0; tries < 20 && readText(home / "config.ini").find("Mode=1") == std::string::npos; ++tries) {

@@ -156,6 +156,29 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.dumps[1].file, "b/c.json");
 }
 
+TEST(CommandLine, WindowAndFullScreenStartDirectly) {
+    struct Case {
+        std::vector<std::string> args;
+        int displayMode, width, height;
+    };
+    const Case cases[] = {
+        {{"--window", "1280x800"}, 1, 1280, 800},
+        {{"--window", "1920X1080"}, 1, 1920, 1080},
+        {{"--window", "320x240"}, 1, 320, 240},
+        {{"--window", "16384x16384"}, 1, 16384, 16384},
+        {{"--fullscreen"}, 0, 0, 0},
+        {{"--display-mode", "3"}, 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        CommandLineParse p = parseCommandLine(c.args);
+        ASSERT_EQ(p.error, "");
+        EXPECT_EQ(p.options.displayMode, c.displayMode);
+        EXPECT_EQ(p.options.windowWidth, c.width);
+        EXPECT_EQ(p.options.windowHeight, c.height);
+    }
+}
+
 TEST(CommandLine, NoOptionsMeansTheChooserAndTheTitle) {
     CommandLineParse p = parseCommandLine({});
     ASSERT_EQ(p.error, "");
@@ -173,7 +196,20 @@ TEST(CommandLine, RejectsBadOptionsNamingThem) {
         const char* says;
     };
     const Bad cases[] = {
-        {{"--fullscreen"}, "unknown option '--fullscreen'"},
+        {{"--full-screen"}, "unknown option '--full-screen'"},
+        {{"--window"}, "--window: needs a value"},
+        {{"--window", "1280"}, "--window: must be WIDTHxHEIGHT"},
+        {{"--window", "1280x"}, "--window: must be WIDTHxHEIGHT"},
+        {{"--window", "x800"}, "--window: must be WIDTHxHEIGHT"},
+        {{"--window", "1280x800x2"}, "--window: must be WIDTHxHEIGHT"},
+        {{"--window", "319x240"}, "--window: must be WIDTHxHEIGHT from 320x240"},
+        {{"--window", "320x239"}, "--window:"},
+        {{"--window", "16385x800"}, "--window:"},
+        {{"--window", "-800x600"}, "--window:"},
+        {{"--window", "1280x800", "--fullscreen"}, "--fullscreen: give only one of"},
+        {{"--fullscreen", "--window", "1280x800"}, "--window: give only one of"},
+        {{"--display-mode", "2", "--window", "1280x800"}, "--window: give only one of"},
+        {{"--fullscreen", "--display-mode", "1"}, "--display-mode: give only one of"},
         {{"stage"}, "unknown option 'stage'"},
         {{"--display-mode"}, "--display-mode: needs a value"},
         {{"--display-mode", "4"}, "--display-mode: must be 0, 1, 2 or 3"},

@@ -67,6 +67,7 @@ protected:
     void SetUp() override {
         kitUseHeadless(1);
         ASSERT_EQ(kitInit(), 0);
+        setLanguage("ja"); // the Japanese texts and pictures these checks were written for
         setDrawTarget(-2);
         releaseAllInput();
         resetShellState();

@@ -58,6 +58,7 @@ protected:
         o.headless = true;
         o.frames = frames;
         o.userDir = user().string();
+        o.language = "ja"; // the texts and pixels these runs check are the Japanese ones
         o.dataDir = (dir / "content").string();
         fs::create_directories(dir / "content" / "data");
         return o;
@@ -364,4 +365,91 @@ TEST_F(StartupTest, EveryOptionOfTheHelpTableIsOneTheParserKnows) {
         }
     }
     EXPECT_GE(seen, kOptionHelpCount); // each row names at least one option
+}
+
+TEST_F(StartupTest, WindowSettingsReadConfigIniAndNameBadLines) {
+    struct Case {
+        const char* text;
+        WindowSettings want;
+        const char* problem; // part of the message, "" for none
+    };
+    const Case cases[] = {
+        {"", {SCALING_SMOOTH, 0, 0, false, 0, 0}, ""},
+        {"[Window]\nMode=2\n", {SCALING_SMOOTH, 0, 0, false, 0, 0}, ""},
+        {"[Window]\nScaling=sharp\n", {SCALING_SHARP, 0, 0, false, 0, 0}, ""},
+        {"[Window]\r\nScaling = Sharp\r\n", {SCALING_SHARP, 0, 0, false, 0, 0}, ""},
+        {"[Window]\nScaling=smooth\n", {SCALING_SMOOTH, 0, 0, false, 0, 0}, ""},
+        {"[Window]\nMode=1\nScaling=crisp\n", {SCALING_SMOOTH, 0, 0, false, 0, 0},
+         "config.ini:3: Scaling must be smooth or sharp, not 'crisp'"},
+        {"[Window]\nWidth=1280\nHeight=800\nX=-1500\nY=40\n", {SCALING_SMOOTH, 1280, 800, true, -1500, 40}, ""},
+        {"[Window]\nWidth=1280\nX=10\nY=20\n", {SCALING_SMOOTH, 0, 0, true, 10, 20}, ""},
+        {"[Window]\nWidth=1280\nHeight=80\n", {SCALING_SMOOTH, 0, 0, false, 0, 0},
+         "config.ini:3: Height must be a whole number from 240 to 16384, not '80'"},
+        {"[Window]\nWidth=12e2\nHeight=800\n", {SCALING_SMOOTH, 0, 0, false, 0, 0}, "config.ini:2: Width"},
+        {"[Window]\nWidth=1280\nHeight=800\nX=left\nY=0\n", {SCALING_SMOOTH, 1280, 800, false, 0, 0},
+         "config.ini:4: X must be a whole number"},
+        {"[Other]\nWidth=1280\nHeight=800\nScaling=sharp\n", {SCALING_SMOOTH, 0, 0, false, 0, 0}, ""},
+    };
+    setUserDir(user().string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        fs::remove(config());
+        writeText(config(), c.text);
+        std::string problems;
+        WindowSettings w = readWindowSettings(&problems);
+        EXPECT_EQ(w.scaling, c.want.scaling);
+        EXPECT_EQ(w.width, c.want.width);
+        EXPECT_EQ(w.height, c.want.height);
+        EXPECT_EQ(w.placed, c.want.placed);
+        EXPECT_EQ(w.x, c.want.x);
+        EXPECT_EQ(w.y, c.want.y);
+        if (*c.problem) EXPECT_NE(problems.find(c.problem), std::string::npos) << problems;
+        else EXPECT_EQ(problems, "");
+    }
+}
+
+TEST_F(StartupTest, StartingWindowTakesTheRememberedSizeOnlyWhenNoSizeWasNamed) {
+    const WindowSettings saved{SCALING_SMOOTH, 1000, 750, true, 30, 40};
+    const WindowSettings none{};
+    LaunchOptions chooser, option1, window;
+    option1.displayMode = 1;
+    window.displayMode = 1;
+    window.windowWidth = 1280;
+    window.windowHeight = 800;
+    struct Case {
+        const char* what;
+        const LaunchOptions* options;
+        int mode;
+        bool clicked;
+        const WindowSettings* saved;
+        StartingWindow want;
+    };
+    const Case cases[] = {
+        {"chooser, started without a click", &chooser, 2, false, &saved, {2, 1000, 750, true, 30, 40}},
+        {"chooser, nothing remembered", &chooser, 2, false, &none, {2, 0, 0, false, 0, 0}},
+        {"chooser, a size clicked", &chooser, 2, true, &saved, {2, 0, 0, false, 0, 0}},
+        {"chooser, full screen", &chooser, 0, false, &saved, {0, 0, 0, false, 0, 0}},
+        {"--display-mode 1", &option1, 1, false, &saved, {1, 0, 0, false, 0, 0}},
+        {"--window 1280x800", &window, 1, false, &saved, {1, 1280, 800, false, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartingWindow s = startingWindow(*c.options, c.mode, c.clicked, *c.saved);
+        EXPECT_EQ(s.mode, c.want.mode);
+        EXPECT_EQ(s.width, c.want.width);
+        EXPECT_EQ(s.height, c.want.height);
+        EXPECT_EQ(s.placed, c.want.placed);
+        EXPECT_EQ(s.x, c.want.x);
+        EXPECT_EQ(s.y, c.want.y);
+    }
+}
+
+TEST_F(StartupTest, HeadlessRunsRememberNoWindow) {
+    writeText(config(), "[Window]\nMode=1\nWidth=1000\nHeight=750\n");
+    LaunchOptions o = headless(3);
+    o.windowWidth = 1280;
+    o.windowHeight = 800;
+    o.displayMode = 1;
+    ASSERT_EQ(startGame(o), 0);
+    EXPECT_EQ(readText(config()), "[Window]\nMode=1\nWidth=1000\nHeight=750\n");
 }

@@ -1,5 +1,6 @@
 // The stage sources: every stage keeps the design rules, the compiled files read back through the
 // game's own readers, and the rules catch the faults they are there for.
+#include "blob47.h"
 #include "stage_source.h"
 
 #include "stage/map_grid.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -245,6 +247,98 @@ TEST(StageRules, AGridSmallerThanTheCameraRangeIsRefused) {
     ASSERT_TRUE(stages::parseRoster("enemy_00_00.csv", rosterText, roster, problems));
     stages::checkStage(s, roster, problems);
     EXPECT_TRUE(mentions(problems, "at least 37 columns")) << describe(problems);
+}
+
+// ---- the looks of the maps: chips in their roles, routes kept ------------------------------------
+
+std::vector<stages::LegendEntry> legend() {
+    std::vector<stages::LegendEntry> entries;
+    std::vector<stages::Problem> problems;
+    std::string path = std::string(LW_SOURCE_DIR) + "/content/chip_legend.txt";
+    EXPECT_TRUE(stages::parseLegend(path, readFile(path), entries, problems)) << describe(problems);
+    return entries;
+}
+
+std::vector<stages::Problem> routeProblems(const Loaded& l, const stages::Grid& g) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d_%02d", l.src.stage, l.src.mode);
+    std::string refPath = std::string(LW_SOURCE_DIR) + "/content/stages/routes.txt";
+    std::vector<stages::Problem> problems;
+    stages::checkRoutes(refPath, readFile(refPath), {{name, stages::routeText(l.src, g)}}, problems);
+    return problems;
+}
+
+TEST_P(EveryStage, ChipsPlayTheirRolesAndTheRoutesMatchTheKeptReference) {
+    Loaded l = load(GetParam() / 2, GetParam() % 2);
+    ASSERT_TRUE(l.problems.empty()) << describe(l.problems);
+    stages::Grid g = stages::gridOf(l.src);
+    std::vector<stages::Problem> problems;
+    stages::checkChipRoles(l.src, g, legend(), problems);
+    EXPECT_TRUE(problems.empty()) << describe(problems);
+    problems = routeProblems(l, g);
+    EXPECT_TRUE(problems.empty()) << describe(problems);
+}
+
+TEST(Blob47, FortySevenTilesEachTheirOwnEdges) {
+    std::vector<int> seen;
+    for (int m = 0; m < 256; m++) {
+        int index = blob::indexOf(m);
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, 47);
+        // the tile shows the sides exactly, and a corner only where both its sides continue
+        EXPECT_EQ(blob::maskOf(index) & (blob::N | blob::E | blob::S | blob::W), m & (blob::N | blob::E | blob::S | blob::W)) << m;
+        EXPECT_EQ(blob::maskOf(index), blob::reduce(m)) << m;
+        if (std::find(seen.begin(), seen.end(), index) == seen.end()) seen.push_back(index);
+    }
+    EXPECT_EQ(seen.size(), 47u);
+    EXPECT_EQ(blob::indexOf(0), 0);
+    EXPECT_EQ(blob::indexOf(255), 46);
+    // an inner corner (all sides, one corner missing) is a tile of its own, unlike a missing corner
+    // beside an open side
+    EXPECT_NE(blob::indexOf(255 & ~blob::NE), blob::indexOf(255));
+    EXPECT_EQ(blob::indexOf(255 & ~blob::N & ~blob::NE), blob::indexOf(255 & ~blob::N));
+}
+
+TEST(MapChecks, CatchTheFaultsTheyAreThereFor) {
+    Loaded base = load(0, 0);
+    ASSERT_TRUE(base.problems.empty()) << describe(base.problems);
+    std::vector<stages::LegendEntry> entries = legend();
+    stages::Grid clean = stages::gridOf(base.src);
+    // a path cell of the first path row and the forest cell north of it
+    int pc = -1, pr = -1;
+    for (int r = 1; r < clean.rows && pc < 0; r++)
+        for (int c = 0; c < clean.cols && pc < 0; c++)
+            if (base.src.ground[r][c] == '=' && base.src.ground[r - 1][c] == 'T') pc = c, pr = r;
+    ASSERT_GE(pc, 0);
+    int at = pr * clean.cols + pc;
+    struct Case {
+        const char* name;
+        int plane, chip;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a chip the legend does not know", 1, 900, "not in the chip legend"},
+        {"water laid on the path plane", 1, 320, "does not belong in this plane"},
+        {"a path tile without its north edge", 1, 256 + 46, "shows the edges of neighbours"},
+        {"a forest crown over open ground", 1, 512 + 46, "shows the edges of neighbours"},
+    };
+    for (const Case& k : cases) {
+        stages::Grid g = clean;
+        g.plane[k.plane][at] = k.chip;
+        std::vector<stages::Problem> problems;
+        stages::checkChipRoles(base.src, g, entries, problems);
+        EXPECT_TRUE(mentions(problems, k.expected)) << k.name << "\n" << describe(problems);
+    }
+    // the routes: a tree cut down opens a wall cell; the reference names its own line
+    std::string src = readFile(contentPath("stage", 0, 0));
+    std::string felled = edit(src, "TTTTTTbTTT\n", "TTTTTTb.TT\n", "ground");
+    ASSERT_NE(felled, src);
+    Loaded l = load(0, 0, &felled);
+    std::vector<stages::Problem> problems = routeProblems(l, stages::gridOf(l.src));
+    ASSERT_EQ(problems.size(), 1u) << describe(problems);
+    EXPECT_TRUE(mentions(problems, "no longer keeps its routes")) << describe(problems);
+    EXPECT_GT(problems[0].line, 1);
+    EXPECT_NE(problems[0].file.find("routes.txt"), std::string::npos);
 }
 
 } // namespace

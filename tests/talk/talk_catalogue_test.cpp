@@ -160,7 +160,7 @@ TEST(TalkCatalogue, LoaderNamesTheBadFileAndKeepsTheScriptsInUse) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     for (const fs::directory_entry& entry : fs::directory_iterator(kSources))
-        fs::copy_file(entry.path(), folder / entry.path().filename());
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), folder / entry.path().filename());
     char bad[1024];
     DataError error{};
     ASSERT_EQ(loadTalkScriptsFrom(kSources.c_str(), bad, sizeof bad, &error), 0);

@@ -68,6 +68,7 @@ protected:
     void SetUp() override {
         kitUseHeadless(1);
         ASSERT_EQ(kitInit(), 0);
+        setLanguage("ja"); // the Japanese texts and pictures these checks were written for
         setDrawTarget(-2);
         userFolder = makeTempFolder("user");
         emptyData = makeTempFolder("data");

@@ -9,7 +9,7 @@ cd "$work" || exit 3
 export SDL_AUDIODRIVER=dummy
 # Frame 31 is drawn only when the game carried on after the question.
 printf '30 screenshot %s/game.png\n30 close\n31 screenshot %s/after.png\n' "$work" "$work" > script.txt
-timeout -s KILL 120 "$game" --display-mode "$mode" --user-dir "$work/user" --script "$work/script.txt" \
+timeout -s KILL 120 "$game" --lang ja --display-mode "$mode" --user-dir "$work/user" --script "$work/script.txt" \
     > game.log 2>&1 &
 pid=$!
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "../stages/blob47.h"
 #include "characters.h"
 #include "groups.h"
 #include "record_file.h"
@@ -14,7 +15,7 @@ constexpr int T = 32;
 
 struct Area {
   std::string name;
-  std::vector<Rgba> ground, path, water, wall, upper, cliff, stone, deco, lamp;
+  std::vector<Rgba> ground, path, water, wall, upper, cliff, stone, deco, lamp, floor;
   Rgba mist;
   std::string style, pathStyle, upperStyle, wallStyle, waterKind;
   int seed = 0;
@@ -26,6 +27,7 @@ Area readArea(const Record& r, int seed) {
   a.ground = r.colors("ground", 4), a.path = r.colors("path", 4), a.water = r.colors("water", 4);
   a.wall = r.colors("wall", 4), a.upper = r.colors("upper", 4), a.cliff = r.colors("cliff", 4);
   a.stone = r.colors("stone", 4), a.deco = r.colors("deco", 4), a.lamp = r.colors("lamp", 4);
+  a.floor = r.colors("floor", 4);
   a.mist = r.color("mist");
   a.style = r.need("style"), a.pathStyle = r.need("pathstyle"), a.upperStyle = r.need("upperstyle");
   a.wallStyle = r.need("wallstyle"), a.waterKind = r.need("waterkind");
@@ -165,71 +167,6 @@ void waterSurface(Canvas& t, const Area& a, int variant) {
     for (int k = 0; k < 3; ++k) fillEllipse(t, 6 + 10 * k, 8 + 7 * (k % 2), 2, 1.2, a.ground[0]);
 }
 
-// Mask bits: 1 north, 2 east, 4 south, 8 west are set when that neighbour continues the same surface.
-bool hasN(int m) { return m & 1; }
-bool hasE(int m) { return m & 2; }
-bool hasS(int m) { return m & 4; }
-bool hasW(int m) { return m & 8; }
-
-// Inside test for an autotiled surface with a ragged (or straight) edge on the open sides and rounded
-// outer corners. Returns the distance to the nearest open edge (negative: outside).
-double insideDepth(int x, int y, int m, double inset, bool ragged, int seed) {
-  auto edge = [&](int along, int side) { return inset + (ragged ? noise01(along / 3, side, seed) * 2.2 : 0); };
-  double d = 99;
-  if (!hasN(m)) d = std::min(d, y - edge(x, 0));
-  if (!hasS(m)) d = std::min(d, (T - 1 - y) - edge(x, 1));
-  if (!hasW(m)) d = std::min(d, x - edge(y, 2));
-  if (!hasE(m)) d = std::min(d, (T - 1 - x) - edge(y, 3));
-  const double r = 6;
-  auto corner = [&](bool open, double cx, double cy) {
-    if (!open) return;
-    double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-    if ((cx < 16 ? dx < 0 : dx > 0) && (cy < 16 ? dy < 0 : dy > 0)) d = std::min(d, r - std::sqrt(dx * dx + dy * dy));
-  };
-  corner(!hasN(m) && !hasW(m), inset + r, inset + r);
-  corner(!hasN(m) && !hasE(m), T - inset - r, inset + r);
-  corner(!hasS(m) && !hasW(m), inset + r, T - inset - r);
-  corner(!hasS(m) && !hasE(m), T - inset - r, T - inset - r);
-  return d;
-}
-
-Canvas pathTile(const Area& a, int m) {
-  Canvas surf(T, T), t(T, T);
-  pathSurface(surf, a, m % 3);
-  bool ragged = a.pathStyle == "dirt";
-  for (int y = 0; y < T; ++y)
-    for (int x = 0; x < T; ++x) {
-      double d = insideDepth(x, y, m, 2, ragged, a.seed * 11);
-      if (d < 0) continue;
-      t.set(x, y, d < 1 ? a.path[0] : surf.get(x, y));
-    }
-  return t;
-}
-
-Canvas waterTile(const Area& a, int m) {
-  Canvas t(T, T);
-  groundSurface(t, a, 0);
-  Canvas w(T, T);
-  waterSurface(w, a, m % 2);
-  Rgba shore = a.waterKind == "cloud" ? a.stone[0] : a.water[3];
-  for (int y = 0; y < T; ++y)
-    for (int x = 0; x < T; ++x) {
-      double d = insideDepth(x, y, m, 3, a.waterKind != "canal", a.seed * 13);
-      if (d < 0) continue;
-      Rgba c = w.get(x, y);
-      if (d < 1) c = shore;
-      else if (d < 2.5) c = mix(c, a.water[0], 0.5);
-      t.set(x, y, c);
-    }
-  if (a.waterKind == "canal")  // stone kerb along the open sides
-    for (int y = 0; y < T; ++y)
-      for (int x = 0; x < T; ++x) {
-        double d = insideDepth(x, y, m, 3, false, 0);
-        if (d >= -3 && d < 0) t.set(x, y, d < -2 ? a.stone[1] : a.stone[2]);
-      }
-  return t;
-}
-
 void upperSurface(Canvas& t, const Area& a, int variant) {
   const auto& u = a.upper;
   int s = a.seed * 700 + variant;
@@ -261,9 +198,10 @@ void upperSurface(Canvas& t, const Area& a, int variant) {
         }
       }
   } else if (a.upperStyle == "grass") {
+    // short turf: fine speckle only, so the plateau shows no blotch repeating every cell
     for (int y = 0; y < T; ++y)
       for (int x = 0; x < T; ++x)
-        if (smoothNoise(x, y, 8, s) > 0.62) t.set(x, y, u[2]);
+        if (noise01(x, y, s + 3) > 0.8) t.set(x, y, mix(u[1], u[2], 0.6));
     for (int k = 0; k < 8; ++k) {
       int x = int(hash3(k, 5, s) % 30) + 1, y = int(hash3(k, 6, s) % 29) + 2;
       t.set(x, y, u[3]), t.set(x, y - 1, u[3]), t.set(x - 1, y, u[0]);
@@ -285,21 +223,6 @@ void upperSurface(Canvas& t, const Area& a, int variant) {
         t.set(x, y, a.ground[1]), t.set(x + 1, y, a.ground[2]);  // moss in the cracks
       }
   }
-}
-
-Canvas upperTile(const Area& a, int m, int variant) {
-  Canvas t(T, T);
-  upperSurface(t, a, variant);
-  const auto& u = a.upper;
-  for (int i = 0; i < T; ++i) {
-    if (!hasN(m)) t.set(i, 0, u[3]), t.set(i, 1, u[2]);
-    if (!hasW(m)) t.set(0, i, u[0]), t.set(1, i, shade(u[1], 0.85));
-    if (!hasE(m)) t.set(T - 1, i, u[0]), t.set(T - 2, i, shade(u[1], 0.85));
-    if (!hasS(m)) t.set(i, T - 1, a.cliff[0]), t.set(i, T - 2, u[3]), t.set(i, T - 3, u[2]);
-  }
-  if (a.wallStyle == "rampart" && !hasS(m))  // crenellations along the open south edge
-    for (int x = 0; x < T; x += 8) fillRect(t, x + 1, T - 7, 5, 4, u[2]), fillRect(t, x + 1, T - 4, 5, 1, u[0]);
-  return t;
 }
 
 // The face below the upper floor's south edge: 0 west end, 1 middle, 2 east end, 3 middle variant, 4 single.
@@ -370,35 +293,6 @@ Canvas stairTile(const Area& a, bool head) {
   }
   if (head)
     for (int x = 0; x < T; ++x) t.set(x, 15, a.upper[0]);
-  return t;
-}
-
-Canvas wallTile(const Area& a, int m) {
-  Canvas t(T, T);
-  const auto& w = a.wall;
-  int s = a.seed * 1100 + m;
-  int faceTop = hasS(m) ? T : 20;  // the south face shows where the wall ends
-  for (int y = 0; y < T; ++y)
-    for (int x = 0; x < T; ++x) {
-      double d = insideDepth(x, y, m | 4, 1, a.wallStyle == "hedge", a.seed * 17);
-      if (d < 0) continue;
-      Rgba c;
-      if (y < faceTop) {
-        double n = noise01(x, y, s);
-        if (a.wallStyle == "hedge") c = smoothNoise(x, y, 4, s) > 0.55 ? w[2] : w[1];
-        else c = (y % 8 == 0 || (x + (y / 8) * 4) % 8 == 0) ? w[1] : w[2];
-        if (n > 0.93) c = w[3];
-        if (d < 1) c = w[0];
-      } else {
-        c = a.wallStyle == "hedge" ? (noise01(x, y, s) > 0.5 ? w[0] : w[1])
-                                   : ((y - faceTop) % 4 == 3 || (x + ((y - faceTop) / 4) * 3) % 6 == 0 ? w[0] : w[1]);
-        if (y == faceTop) c = w[3];
-      }
-      t.set(x, y, c);
-    }
-  if (a.wallStyle == "rampart")  // merlons on the north rim
-    for (int x = 2; x < T; x += 8)
-      if (!hasN(m)) fillRect(t, x, 0, 4, 3, w[3]);
   return t;
 }
 
@@ -542,7 +436,7 @@ Canvas lampBase(const Area& a, bool street) {
 // Tower floors: rune slabs whose four 16 x 16 quarters each carry a bevel and a quarter of the ring.
 Canvas towerFloor(const Area& a, int variant) {
   Canvas t(T, T);
-  const auto& s = a.stone;
+  const auto& s = a.floor;
   Rgba rune = a.lamp[2];
   for (int y = 0; y < T; ++y)
     for (int x = 0; x < T; ++x) {
@@ -671,6 +565,484 @@ Canvas lampPicture(const Area& a) {
   return t;
 }
 
+// ---- blob-autotiled masses (47 tiles from tools/stages/blob47.h) -------------------------------
+
+// How deep a pixel lies inside a blob tile: its distance in pixels to the nearest side, outer corner
+// or inner corner that leaves the surface (m: reduced neighbour bits). `round` rounds the outer
+// corners; `rag` roughens the straight edges by up to that many pixels, fading to nothing at the cell
+// corners so that neighbouring tiles always meet.
+double blobDepth(int x, int y, int m, double round, double rag, int seed) {
+  using namespace blob;
+  double px = x + 0.5, py = y + 0.5;
+  auto taper = [](double along) { return std::sin(3.14159265 * along / T); };
+  auto edge = [&](double dist, double along, int side) {
+    return dist - (rag > 0 ? rag * smoothNoise(int(along), side * 7, 4, seed) * taper(along) : 0);
+  };
+  double d = 99;
+  if (!(m & N)) d = std::min(d, edge(py, px, 0));
+  if (!(m & S)) d = std::min(d, edge(T - py, px, 1));
+  if (!(m & W)) d = std::min(d, edge(px, py, 2));
+  if (!(m & E)) d = std::min(d, edge(T - px, py, 3));
+  auto outer = [&](bool open, double cx, double cy) {
+    if (!open || round <= 0) return;
+    double dx = px - cx, dy = py - cy;
+    if ((cx < 16 ? dx < 0 : dx > 0) && (cy < 16 ? dy < 0 : dy > 0)) d = std::min(d, round - std::sqrt(dx * dx + dy * dy));
+  };
+  outer(!(m & N) && !(m & W), round, round);
+  outer(!(m & N) && !(m & E), T - round, round);
+  outer(!(m & S) && !(m & W), round, T - round);
+  outer(!(m & S) && !(m & E), T - round, T - round);
+  auto inner = [&](bool notch, double cx, double cy) {
+    if (notch) d = std::min(d, std::hypot(px - cx, py - cy));
+  };
+  inner((m & N) && (m & W) && !(m & NW), 0, 0);
+  inner((m & N) && (m & E) && !(m & NE), T, 0);
+  inner((m & S) && (m & W) && !(m & SW), 0, T);
+  inner((m & S) && (m & E) && !(m & SE), T, T);
+  return d;
+}
+
+// An ordered-dither threshold in 0..1, for edges that fade instead of stopping.
+double bayer(int x, int y) {
+  static const int k[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  return (k[y & 3][x & 3] + 0.5) / 16;
+}
+
+// A round blob drawn so that the tile repeats every 32 pixels (copies across each border).
+void wrapEllipse(Canvas& t, double cx, double cy, double rx, double ry, Rgba c) {
+  for (int oy = -T; oy <= T; oy += T)
+    for (int ox = -T; ox <= T; ox += T) fillEllipse(t, cx + ox, cy + oy, rx, ry, c);
+}
+
+// Forest crowns, repeating every 32 pixels: overlapping rounded crowns, lit from the upper left.
+Canvas crownTexture(const Area& a, int variant) {
+  Canvas t(T, T, shade(a.deco[2], 0.42));
+  Rgba leaf = a.deco[2];
+  int count = 7;
+  for (int k = 0; k < count; ++k) {
+    // the shared base (variant 0) keeps its crowns; fills add or move a few
+    int s = k < 4 ? 0 : variant;
+    double cx = hash3(k, 1, 512 + s) % 32, cy = hash3(k, 2, 512 + s) % 32, r = 6.5 + hash3(k, 3, 512 + s) % 4;
+    wrapEllipse(t, cx + 1.5, cy + 2, r, r * 0.9, shade(leaf, 0.45));  // shadow of the crown
+    wrapEllipse(t, cx, cy, r, r * 0.9, shade(leaf, 0.72 + 0.1 * (k % 3)));
+    wrapEllipse(t, cx - r * 0.3, cy - r * 0.3, r * 0.55, r * 0.5, shade(leaf, 0.95 + 0.05 * (k % 2)));
+    wrapEllipse(t, cx - r * 0.45, cy - r * 0.45, 1.6, 1.4, shade(leaf, 1.25));
+  }
+  if (variant == 3)  // a flowering crown
+    for (int k = 0; k < 6; ++k) t.set(hash3(k, 4, 9) % 28 + 2, hash3(k, 5, 9) % 28 + 2, a.deco[1]);
+  if (variant == 5) {  // a small clearing: the ground shows through a gap in the crowns
+    for (int y = 0; y < T; ++y)
+      for (int x = 0; x < T; ++x) {
+        double d = std::hypot(x - 16.0, (y - 17.0) * 1.2);
+        if (d < 7 + smoothNoise(x, y, 4, 55) * 2) t.set(x, y, kClear);
+      }
+  }
+  return t;
+}
+
+Canvas forestTile(const Area& a, int index, int variant) {
+  int m = blob::maskOf(index);
+  Canvas tex = crownTexture(a, variant), t(T, T);
+  for (int y = 0; y < T; ++y)
+    for (int x = 0; x < T; ++x) {
+      // the crowns reach the top of an open north side (the eave over the cell above continues them)
+      // and stop short of an open south side, where trunks and shade show
+      double d = blobDepth(x, y, m | blob::N, 5, 3, a.seed * 19);
+      if (!(m & blob::N)) d = std::min(d, blobDepth(x, y, m, 0, 0, 0) + 40);
+      double south = (m & blob::S) ? 99 : (T - 0.5 - y) - 9 - 3 * smoothNoise(x, 0, 4, a.seed * 23);
+      double depth = std::min(d, south);
+      if (depth < 0 && !(m & blob::S) && y > T - 12 && d >= 0) {
+        // under the crowns: shade and trunks
+        if (depth > -9) t.set(x, y, x % 11 == 4 || x % 11 == 5 ? shade(a.deco[3], 0.8) : withAlpha(shade(a.ground[0], 0.6), 255 * (bayer(x, y) < 0.5)));
+        continue;
+      }
+      if (depth < 0) continue;
+      Rgba c = tex.get(x, y);
+      if (c.a == 0) continue;
+      if (depth < 1.2) c = shade(a.deco[2], 0.35);  // the rim of the mass
+      t.set(x, y, c);
+    }
+  for (Rgba& p : t.px)
+    if (p.a < 128) p = kClear;
+  return t;
+}
+
+// Crowns of the forest to the south reaching over the lower edge of the cell (plane 3).
+Canvas forestEave(const Area& a, int k) {
+  Canvas tex = crownTexture(a, 0), t(T, T);
+  int m = blob::S | blob::E | blob::W | ((k & 1) ? blob::SW : 0) | ((k & 2) ? blob::SE : 0);
+  for (int y = 0; y < T; ++y)
+    for (int x = 0; x < T; ++x) {
+      double top = (T - 0.5 - y) - 6 - 4 * smoothNoise(x, 1, 4, a.seed * 29);
+      // the ends round off where the forest below stops
+      double side = 99;
+      if (!(k & 1)) side = std::min(side, x + 0.5 - 4);
+      if (!(k & 2)) side = std::min(side, T - x - 0.5 - 4);
+      (void)m;
+      double d = std::min(-top, side);
+      if (d < 0) continue;
+      t.set(x, y, d < 1.2 ? shade(a.deco[2], 0.35) : tex.get(x, y));
+    }
+  return t;
+}
+
+void surfaceFor(Canvas& t, const Area& a, const std::string& family, int variant);
+
+// Path, water, raised floor, wall: the family's surface inside, its rim or shore along the depth.
+Canvas blobTile(const Area& a, const std::string& family, int index, int variant) {
+  int m = blob::maskOf(index);
+  Canvas surf(T, T), t(T, T);
+  surfaceFor(surf, a, family, variant);
+  if (family == "path") {
+    bool soft = a.pathStyle == "dirt" || a.pathStyle == "plank" ? a.pathStyle == "dirt" : false;
+    for (int y = 0; y < T; ++y)
+      for (int x = 0; x < T; ++x) {
+        double d = blobDepth(x, y, m, 7, soft ? 2.5 : 0, a.seed * 11) - (soft ? 1 : 2);
+        if (d < 0) continue;
+        if (soft && d < 2.5 && bayer(x, y) > d / 2.5) continue;  // the dirt frays into the grass
+        Rgba c = surf.get(x, y);
+        if (!soft && d < 1.5) c = a.stone[d < 0.75 ? 0 : 2];     // a kerb
+        else if (soft && d < 3.5) c = mix(c, a.path[0], 0.45);
+        t.set(x, y, c);
+      }
+  } else if (family == "water") {
+    groundSurface(t, a, int(hash3(index, 0, 3) % 4));
+    bool canal = a.waterKind == "canal", cloud = a.waterKind == "cloud";
+    for (int y = 0; y < T; ++y)
+      for (int x = 0; x < T; ++x) {
+        double d = blobDepth(x, y, m, 8, canal ? 0 : 3, a.seed * 13) - 3;
+        if (canal || cloud) {
+          // a canal's kerb; the ramparts' parapet above the cloud sea, with merlons
+          double lip = cloud ? -4 : -3;
+          bool merlon = cloud && ((x / 4) % 2 == 0 || (y / 4) % 2 == 0) && d < -2.5;
+          if (d >= lip && d < 0 && !(cloud && merlon && d < -3)) t.set(x, y, d < lip + 1 ? a.stone[0] : d < -1 ? a.stone[2] : a.stone[1]);
+          if (d < 0) continue;
+        }
+        if (d < 0) continue;
+        Rgba c = surf.get(x, y);
+        if (cloud) {  // the cloud sea boils up soft against the stone
+          if (d < 3 && bayer(x, y) > d / 3) continue;
+          if (d < 5) c = mix(c, a.water[3], 0.5);
+        } else {
+          if (d < 1.2) c = a.waterKind == "bog" ? a.ground[0] : a.water[3];  // the wet line of the shore
+          else if (d < 4) c = mix(c, a.water[0], 0.45);
+        }
+        t.set(x, y, c);
+      }
+    if (a.name == "ostmere" || a.name == "delmoor") {  // reeds along the shore
+      for (int k = 0; k < 5; ++k) {
+        int x = 3 + hash3(index, k, 31) % 26, y = 4 + hash3(index, k + 9, 31) % 24;
+        double d = blobDepth(x, y, m, 8, 0, 0) - 3;
+        if (d < 0 || d > 4 || (index == 46)) continue;
+        for (int j = 0; j < 3; ++j) drawLine(t, x + j * 2 - 2, y + 3, x + j * 2 - 2 + (j - 1), y - 4 + j, a.deco[2]);
+        t.set(x, y - 5, a.deco[3]);
+      }
+    }
+  } else if (family == "upper") {
+    const auto& u = a.upper;
+    bool cliff = a.upperStyle == "grass";
+    for (int y = 0; y < T; ++y)
+      for (int x = 0; x < T; ++x) {
+        double d = blobDepth(x, y, m, 3, 0, 0);
+        if (d < 0) continue;
+        Rgba c = surf.get(x, y);
+        if (d < 1) c = !(m & blob::S) && y > 24 ? a.cliff[0] : u[0];
+        else if (d < (cliff ? 4 : 2)) {
+          // the lit northern rim, rock faces on the sides of a plateau, the lip along the south
+          bool north = !(m & blob::N) && y < 6;
+          c = north ? u[3] : cliff ? (((x + y) % 5) ? a.cliff[2] : a.cliff[1]) : u[2];
+        }
+        t.set(x, y, c);
+      }
+    if (a.wallStyle == "rampart" && !(m & blob::S))  // crenellations along the open south edge
+      for (int x = 0; x < T; x += 8) fillRect(t, x + 1, T - 7, 5, 4, u[2]), fillRect(t, x + 1, T - 4, 5, 1, u[0]);
+  } else {  // wall
+    const auto& w = a.wall;
+    int s = a.seed * 1100 + index;
+    bool hedge = a.wallStyle == "hedge", roofs = a.wallStyle == "brick";
+    for (int y = 0; y < T; ++y)
+      for (int x = 0; x < T; ++x) {
+        bool faceRow = !(m & blob::S) && y >= 20;
+        double d = blobDepth(x, y, m | blob::S, 4, hedge ? 2 : 0, a.seed * 17) - 1;
+        if (d < 0) continue;
+        Rgba c;
+        if (!faceRow && roofs) {
+          // shingles in overlapping rows, a light ridge cap along the top of the roof
+          int row = y % 5, off = (y / 5) % 2 * 3;
+          c = row == 4 ? w[0] : (x + off) % 6 == 0 ? w[1] : row == 0 ? w[3] : w[2];
+          if (noise01(x / 6, y / 5, s % 7) > 0.8 && row != 4) c = shade(c, 0.88);
+          if (!(m & blob::N) && y < 3) c = y == 2 ? w[0] : a.stone[2];
+          if (d < 1) c = w[0];
+        } else if (!faceRow && a.wallStyle == "rampart") {
+          // the walk on top of the rampart: big worn slabs, each its own shade, a parapet where it ends
+          int sx = (x + (y / 16) * 8) / 16, sy = y / 16;
+          bool joint = (x + (y / 16) * 8) % 16 == 0 || y % 16 == 0;
+          double n = noise01(sx + index * 0, sy, 97 + variant);
+          c = joint ? w[0] : n > 0.66 ? w[2] : n < 0.33 ? shade(w[1], 1.05) : mix(w[1], w[2], 0.5);
+          if (!joint && noise01(x, y, s) > 0.96) c = w[3];
+          if (d < 3) c = d < 1 ? w[0] : w[3];
+        } else if (!faceRow) {
+          c = hedge ? (smoothNoise(x, y, 4, a.seed) > 0.55 ? w[2] : w[1])
+                    : (y % 8 == 0 || (x + (y / 8) * 4) % 8 == 0) ? w[1] : w[2];
+          if (noise01(x, y, s) > 0.95) c = w[3];
+          if (d < 1) c = w[0];
+        } else {
+          c = hedge ? (noise01(x, y, s) > 0.5 ? w[0] : w[1])
+                    : ((y - 20) % 4 == 3 || (x + ((y - 20) / 4) * 3) % 6 == 0 ? w[0] : w[1]);
+          if (y == 20) c = w[3];
+        }
+        t.set(x, y, c);
+      }
+    if (a.wallStyle == "rampart" && !(m & blob::N))  // merlons on the north rim
+      for (int x = 2; x < T; x += 8) fillRect(t, x, 0, 4, 3, w[3]);
+    if (roofs && index == 46 && (variant == 1 || variant == 3)) {  // a brick chimney, lit from the west
+      int x0 = variant == 1 ? 8 : 19;
+      fillRect(t, x0, 6, 7, 12, a.upper[1]);
+      fillRect(t, x0, 6, 2, 12, a.upper[2]);
+      fillRect(t, x0 - 1, 5, 9, 3, a.upper[0]);
+      fillRect(t, x0 + 1, 6, 5, 1, shade(a.ground[0], 0.4));
+      fillRect(t, x0, 18, 7, 2, shade(w[0], 0.7));  // its shadow on the shingles
+    }
+    if (roofs && index == 46 && variant == 2) {  // a dormer with a lit window
+      fillRect(t, 11, 10, 10, 10, w[1]);
+      fillPolygon(t, {9, 11, 23, 11, 16, 5}, w[3]);
+      fillRect(t, 13, 12, 6, 6, a.lamp[2]);
+      fillRect(t, 13, 12, 6, 2, a.lamp[3]);
+      fillRect(t, 15, 12, 1, 6, w[0]);
+    }
+    if (roofs && index == 46 && variant == 4)  // a ridge across the roof
+      for (int x = 0; x < T; ++x) t.set(x, 14, a.stone[2]), t.set(x, 15, w[0]);
+  }
+  return t;
+}
+
+// The raised floor's edge or eave hanging over the top of the cell south of it (plane 3).
+Canvas roofEave(const Area& a, int k) {
+  Canvas t(T, T);
+  bool roof = a.upperStyle == "roof";
+  int depth = roof ? 6 : 3;
+  for (int y = 0; y < depth + 4; ++y)
+    for (int x = 0; x < T; ++x) {
+      double side = 99;
+      if (!(k & 1)) side = std::min(side, x + 0.5 - 3);
+      if (!(k & 2)) side = std::min(side, T - x - 0.5 - 3);
+      if (side < 0) continue;
+      if (y < depth) t.set(x, y, roof ? (y == depth - 1 ? a.upper[0] : (x + (y % 2) * 3) % 6 == 0 ? a.upper[0] : a.upper[1]) : a.cliff[y == 0 ? 1 : 0]);
+      else if (bayer(x, y) < 0.5 - 0.12 * (y - depth)) t.set(x, y, shade(a.cliff[0], 0.6));  // its shadow
+    }
+  return t;
+}
+
+// The fog fading out over a cell next to the mist veil: pixels of the veil's colour, thinning with the
+// distance from the veil (plane 4 draws them solid; the veil itself is chip 31 at half opacity).
+Canvas fogEdge(const Area& a, int index) {
+  int m = blob::maskOf(index);
+  Canvas veil = mistChip(a), t(T, T);
+  for (int y = 0; y < T; ++y)
+    for (int x = 0; x < T; ++x) {
+      double d = blobDepth(x, y, m, 0, 0, 0);
+      double density = 0.5 * (1 - d / 22) + 0.12 * (smoothNoise(x, y, 8, a.seed * 43) - 0.5);
+      if (bayer(x + 1, y + 2) < density) t.set(x, y, veil.get(x, y));
+    }
+  return t;
+}
+
+// Rocks that lean towards their neighbours (mask4), so that a row of them reads as one pile.
+Canvas rockPile(const Area& a, int m, bool crates) {
+  Canvas t(T, T);
+  double bx = 16 + ((m & 2) ? 4 : 0) - ((m & 8) ? 4 : 0), by = 18 + ((m & 4) ? 3 : 0) - ((m & 1) ? 3 : 0);
+  if (!crates) {
+    const auto& s = a.stone;
+    fillEllipse(t, bx + 1, by + 3, 10, 6, shade(a.ground[0], 0.6));
+    fillEllipse(t, bx, by, 9 + (m % 3), 7, s[1]);
+    fillEllipse(t, bx - 3, by - 3, 5, 3, s[2]);
+    fillEllipse(t, bx - 4, by - 4, 1.5, 1, s[3]);
+    for (int k = 0; k < 2 + (m % 2); ++k) {  // smaller stones around the big one
+      double x = 5 + hash3(m, k, 656) % 22, y = 8 + hash3(m, k + 5, 656) % 18;
+      fillEllipse(t, x, y, 3.5, 2.6, s[k % 2 ? 1 : 0]);
+      t.set(int(x) - 1, int(y) - 1, s[2]);
+    }
+  } else {
+    const auto& d = a.deco;
+    auto crate = [&](int x, int y, int w) {
+      fillRect(t, x, y, w, w, d[3]);
+      fillRect(t, x, y, w, 3, shade(d[3], 1.35));
+      drawLine(t, x + 1, y + 4, x + w - 2, y + w - 1, shade(d[3], 0.7));
+    };
+    auto barrel = [&](int x, int y) {
+      fillRect(t, x, y, 10, 13, shade(d[3], 1.1));
+      fillEllipse(t, x + 5, y, 5, 2, shade(d[3], 1.4));
+      fillRect(t, x, y + 4, 10, 1, a.stone[0]), fillRect(t, x, y + 9, 10, 1, a.stone[0]);
+    };
+    crate(int(bx) - 8, int(by) - 6, 14);
+    if (m % 3 != 1) barrel(int(bx) + 5 - (m & 2 ? 0 : 12), int(by) - 2);
+    if (m & 1) crate(int(bx) - 4, 1, 10);
+  }
+  outline(t, shade(a.ground[0], 0.5));
+  return t;
+}
+
+
+// The area's own prop grown into fields and beds (blob47): wheat behind hedgerows in velden, reed beds
+// by the water in ostmere and delmoor, barrel yards in harrowby, rubble heaps in crestfall.
+Canvas propTexture(const Area& a, int variant) {
+  const auto& d = a.deco;
+  Canvas t(T, T);
+  if (a.name == "velden") {
+    for (int y = 0; y < T; ++y)
+      for (int x = 0; x < T; ++x) {
+        int row = (y + (variant % 2) * 2) % 6;
+        Rgba c = row == 5 ? shade(d[0], 0.62) : row == 0 ? shade(d[0], 1.18) : (x % 2 ? d[0] : shade(d[0], 0.9));
+        if (noise01(x, y, 70 + variant) > 0.94) c = shade(d[0], 1.3);
+        t.set(x, y, c);
+      }
+    if (variant == 3) fillEllipse(t, 16, 16, 3, 2, d[1]);  // a poppy
+  } else if (a.name == "ostmere" || a.name == "delmoor") {
+    for (Rgba& p : t.px) p = shade(a.ground[0], 0.85);
+    for (int k = 0; k < 22; ++k) {
+      int x = hash3(k, variant, 71) % 32, y = hash3(k, variant + 7, 71) % 32, h = 6 + hash3(k, 3, 71) % 6;
+      for (int j = 0; j < h; ++j) t.set(((x + (j > h / 2 ? 1 : 0)) % T), ((y - j) % T + T) % T, j == 0 ? shade(d[2], 0.6) : d[2]);
+      t.set((x + 1) % T, ((y - h) % T + T) % T, d[3]), t.set((x + 1) % T, ((y - h + 1) % T + T) % T, d[3]);
+    }
+  } else if (a.name == "harrowby") {
+    for (Rgba& p : t.px) p = a.stone[0];
+    for (int k = 0; k < 4; ++k) {
+      int x0 = (k % 2) * 16 + 2 + (variant % 2) * (k / 2), y0 = (k / 2) * 16 + 1;
+      fillRect(t, x0, y0 + 2, 12, 12, shade(d[3], 0.7));
+      fillEllipse(t, x0 + 6, y0 + 6, 6, 5, d[3]);
+      ellipseRing(t, x0 + 6, y0 + 6, 6, 5, 1, a.stone[0]);
+      ellipseRing(t, x0 + 6, y0 + 6, 3.5, 3, 1, shade(d[3], 0.75));
+      t.set(x0 + 4, y0 + 3, shade(d[3], 1.4));
+    }
+  } else {  // rubble
+    for (Rgba& p : t.px) p = shade(a.ground[0], 0.9);
+    for (int k = 0; k < 16; ++k) {
+      double x = hash3(k, variant, 72) % 32, y = hash3(k, variant + 5, 72) % 32, r = 2 + hash3(k, 9, 72) % 4;
+      wrapEllipse(t, x + 1, y + 1, r, r * 0.8, a.stone[0]);
+      wrapEllipse(t, x, y, r, r * 0.8, a.stone[1 + k % 2]);
+      t.set(int(x) - 1, int(y) - 1, a.stone[3]);
+    }
+  }
+  return t;
+}
+
+Canvas propTile(const Area& a, int index, int variant) {
+  int m = blob::maskOf(index);
+  Canvas tex = propTexture(a, variant), t(T, T);
+  bool hedge = a.name == "velden", reeds = a.name == "ostmere" || a.name == "delmoor";
+  for (int y = 0; y < T; ++y)
+    for (int x = 0; x < T; ++x) {
+      double d = blobDepth(x, y, m, 6, 2, a.seed * 37) - (hedge ? 0 : 2);
+      if (d < 0) continue;
+      if (reeds && d < 3 && bayer(x, y) > d / 3) continue;
+      Rgba c = tex.get(x, y);
+      if (hedge && d < 4.5) c = smoothNoise(x, y, 4, a.seed * 3) > 0.5 ? a.wall[2] : d < 1 ? a.wall[0] : a.wall[1];
+      else if (!hedge && !reeds && d < 1.2) c = shade(a.ground[0], 0.5);
+      t.set(x, y, c);
+    }
+  return t;
+}
+
+// Darker ground fading into the ground around it through a dithered band, so shade has no hard square.
+Canvas shadeTile(const Area& a, int index, int variant) {
+  int m = blob::maskOf(index);
+  Canvas light(T, T), dark(T, T);
+  groundSurface(light, a, int(hash3(index, variant, 768) % 4));
+  groundSurface(dark, a, 6 + variant % 2);
+  for (Rgba& p : dark.px) p = shade(p, 0.85);
+  for (int y = 0; y < T; ++y)
+    for (int x = 0; x < T; ++x) {
+      double d = blobDepth(x, y, m, 8, 3, a.seed * 41) + 1;
+      if (d >= 5 || (d > 0 && bayer(x, y) < d / 5)) light.set(x, y, dark.get(x, y));
+    }
+  return light;
+}
+
+// A street lantern on an iron bracket, hanging on the face at the bottom of a wall cell.
+Canvas wallLantern(const Area& a) {
+  Canvas t(T, T);
+  const auto& l = a.lamp;
+  fillRect(t, 14, 18, 9, 2, l[0]);        // bracket
+  fillRect(t, 21, 18, 2, 4, l[0]);
+  fillRect(t, 18, 22, 8, 8, l[0]);        // cage
+  fillRect(t, 19, 23, 6, 6, l[2]);
+  fillRect(t, 20, 24, 4, 3, l[3]);
+  fillPolygon(t, {17, 22, 27, 22, 22, 19}, l[0]);
+  outline(t, kInk);
+  for (int y = 20; y < T; ++y)  // its light on the wall around it
+    for (int x = 12; x < T; ++x)
+      if (t.get(x, y).a == 0 && std::hypot(x - 22.0, y - 26.0) < 9 && bayer(x, y) < 0.25) t.set(x, y, shade(l[2], 0.8));
+  return t;
+}
+
+// A windmill over 2 x 2 cells (quarter k: 0 north-west, 1 north-east, 2 south-west, 3 south-east):
+// a whitewashed tower with a thatched cap and four sails.
+Canvas windmillQuarter(const Area& a, int k) {
+  Canvas big(2 * T, 2 * T);
+  Rgba wall = a.stone[3], wood = a.deco[3], thatch = a.deco[0];
+  fillEllipse(big, 33, 58, 16, 5, withAlpha(shade(a.ground[0], 0.5), 255));  // shadow
+  fillPolygon(big, {22, 58, 44, 58, 40, 26, 26, 26}, wall);
+  fillPolygon(big, {36, 58, 44, 58, 40, 26, 37, 26}, shade(wall, 0.8));
+  fillRect(big, 30, 46, 6, 12, wood);
+  fillRect(big, 31, 34, 4, 5, a.lamp[2]);
+  fillPolygon(big, {22, 28, 44, 28, 33, 14}, thatch);
+  fillPolygon(big, {33, 14, 44, 28, 37, 28}, shade(thatch, 0.75));
+  for (int s = 0; s < 4; ++s) {  // sails, turned a little off the diagonals
+    double ang = 0.35 + s * 1.5708, cx = 33, cy = 22;
+    double ex = cx + std::cos(ang) * 21, ey = cy + std::sin(ang) * 21;
+    drawLine(big, int(cx), int(cy), int(ex), int(ey), wood);
+    double px = -std::sin(ang) * 4, py = std::cos(ang) * 4;
+    fillPolygon(big, {cx + (ex - cx) * 0.3, cy + (ey - cy) * 0.3, ex, ey, ex + px, ey + py, cx + (ex - cx) * 0.3 + px, cy + (ey - cy) * 0.3 + py},
+                shade(a.stone[3], 1.05));
+    drawLine(big, int(cx + (ex - cx) * 0.3 + px), int(cy + (ey - cy) * 0.3 + py), int(ex + px), int(ey + py), wood);
+  }
+  fillEllipse(big, 33, 22, 2, 2, wood);
+  outline(big, kInk);
+  return crop(big, (k % 2) * T, (k / 2) * T, T, T);
+}
+
+// The inside of a large pile: stones of several sizes scattered over the cell, four ways.
+Canvas rockField(const Area& a, int v) {
+  Canvas t(T, T);
+  const auto& s = a.stone;
+  for (int k = 0; k < 4 + v % 2; ++k) {
+    double x = 5 + hash3(v, k, 688) % 22, y = 6 + hash3(v, k + 5, 688) % 20, r = 3 + hash3(v, k + 9, 688) % 5;
+    fillEllipse(t, x + 1, y + 2, r, r * 0.7, shade(a.ground[0], 0.6));
+    fillEllipse(t, x, y, r, r * 0.75, s[1 + (k % 2)]);
+    fillEllipse(t, x - r * 0.3, y - r * 0.3, r * 0.4, r * 0.3, s[3]);
+  }
+  outline(t, shade(a.ground[0], 0.5));
+  return t;
+}
+
+void surfaceFor(Canvas& t, const Area& a, const std::string& family, int variant) {
+  if (family == "path") {
+    pathSurface(t, a, 0);
+    if (variant >= 1) {  // fills: pebbles, a puddle, ruts, leaves, a worn patch
+      if (variant == 1) for (int k = 0; k < 5; ++k) t.set(6 + hash3(k, 1, 7) % 20, 6 + hash3(k, 2, 7) % 20, a.stone[2]);
+      if (variant == 2) fillEllipse(t, 15, 17, 6, 3, a.water[1]), fillEllipse(t, 13, 16, 2, 1, a.water[3]);
+      if (variant == 3) for (int x = 6; x < 26; ++x) t.set(x, 11 + (x / 7) % 2, a.path[0]), t.set(x, 21 - (x / 9) % 2, a.path[0]);
+      if (variant == 4) for (int k = 0; k < 6; ++k) fillEllipse(t, 6 + hash3(k, 3, 8) % 20, 6 + hash3(k, 4, 8) % 20, 1.5, 1, a.deco[k % 2 ? 3 : 0]);
+      if (variant == 5) for (int y = 9; y < 23; ++y) for (int x = 9; x < 23; ++x) if (bayer(x, y) < 0.3) t.set(x, y, a.path[2]);
+    }
+  } else if (family == "water") {
+    waterSurface(t, a, 0);
+    if (variant == 1 || variant == 4) {  // lily pads, a floating leaf, a cloud tuft
+      Rgba pad = a.waterKind == "cloud" ? a.water[3] : a.deco[2];
+      fillEllipse(t, 10 + variant, 12, 3.5, 2.2, pad), fillEllipse(t, 20, 20 - variant, 2.5, 1.6, pad);
+    }
+    if (variant == 2) for (int i = 0; i < 6; ++i) t.set(8 + i, 22, a.water[3]), t.set(18 + i, 9, a.water[2]);
+    if (variant == 3) fillEllipse(t, 16, 16, 6, 3, a.waterKind == "cloud" ? a.water[3] : a.water[2]);
+    if (variant == 5 && a.name == "ostmere") {  // a small moored boat
+      fillEllipse(t, 16, 17, 9, 3.5, a.deco[3]);
+      fillEllipse(t, 16, 16, 7, 2, shade(a.deco[3], 1.4));
+      drawLine(t, 16, 17, 16, 8, shade(a.deco[3], 0.7));
+    }
+  } else if (family == "upper") {
+    upperSurface(t, a, variant);
+  }
+}
+
 }  // namespace
 
 // Fills one area's sheet; the chip numbers follow content/chip_legend.txt.
@@ -686,16 +1058,6 @@ static Canvas chipSheet(const Area& a) {
     if (v == 5) blit(t, decoration(a, 18), 0, 0);
     put(v, t);
   }
-  for (int v = 0; v < 4; ++v) {
-    Canvas t(T, T);
-    pathSurface(t, a, v);
-    put(8 + v, t);
-  }
-  for (int v = 0; v < 2; ++v) {
-    Canvas t(T, T);
-    waterSurface(t, a, v);
-    put(12 + v, t);
-  }
   for (int chip : {16, 17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 28, 48, 49, 50, 51, 52, 53}) put(chip, decoration(a, chip));
   put(19, lampBase(a, false));
   put(83, lampBase(a, true));
@@ -705,13 +1067,19 @@ static Canvas chipSheet(const Area& a) {
   put(62, towerFloor(a, 3));
   put(31, mistChip(a));
   put(63, mistChip(a));
-  for (int m = 0; m < 16; ++m) {
-    put(32 + m, pathTile(a, m));
-    put(64 + m, waterTile(a, m));
-    put(96 + m, upperTile(a, m, m % 2));
-    put(128 + m, wallTile(a, m));
-  }
-  for (int v = 0; v < 4; ++v) put(112 + v, upperTile(a, 15, v + 2));
+  // the autotiled families: 47 edge tiles, then five more interior fills each
+  const std::pair<const char*, int> families[] = {{"path", 256}, {"water", 320}, {"upper", 384}, {"wall", 448}};
+  for (auto [family, first] : families)
+    for (int i = 0; i < 52; ++i) put(first + i, blobTile(a, family, std::min(i, 46), std::max(0, i - 46)));
+  for (int i = 0; i < 52; ++i) put(512 + i, forestTile(a, std::min(i, 46), std::max(0, i - 46)));
+  for (int i = 0; i < 46; ++i) put(576 + i, fogEdge(a, i));
+  for (int k = 0; k < 4; ++k) put(640 + k, forestEave(a, k)), put(644 + k, roofEave(a, k));
+  for (int m = 0; m < 16; ++m) put(656 + m, rockPile(a, m, false)), put(672 + m, rockPile(a, m, true));
+  for (int v = 0; v < 4; ++v) put(688 + v, rockField(a, v));
+  put(692, wallLantern(a));
+  for (int k = 0; k < 4; ++k) put(696 + k, windmillQuarter(a, k));
+  for (int i = 0; i < 52; ++i) put(768 + i, shadeTile(a, std::min(i, 46), std::max(0, i - 46)));
+  for (int i = 0; i < 52; ++i) put(704 + i, propTile(a, std::min(i, 46), std::max(0, i - 46)));
   for (int k = 0; k < 5; ++k) put(87 + k, cliffFace(a, k));
   put(86, stairTile(a, true));
   put(118, stairTile(a, false));
@@ -739,17 +1107,16 @@ static Canvas reviewScene(const Paths& p, const Area& a, const Canvas& sheet, co
   auto at = [&](int c, int r) { return (c < 0 || r < 0 || c >= cols || r >= rows) ? '#' : kRows[r][c]; };
   auto chip = [&](Canvas& dst, int n, int c, int r) { blit(dst, crop(sheet, (n % 32) * T, (n / 32) * T, T, T), c * T, r * T); };
   auto mask = [&](int c, int r, const std::string& same) {
-    auto is = [&](int cc, int rr) { return same.find(at(cc, rr)) != std::string::npos; };
-    return (is(c, r - 1) ? 1 : 0) | (is(c + 1, r) ? 2 : 0) | (is(c, r + 1) ? 4 : 0) | (is(c - 1, r) ? 8 : 0);
+    return blob::indexOf(blob::neighbours(c, r, cols, rows, false, [&](int cc, int rr) { return same.find(at(cc, rr)) != std::string::npos; }));
   };
   Canvas scene(cols * T, rows * T, rgb(0, 0, 0));
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       char k = at(c, r);
       chip(scene, int(hash3(c, r, 5) % 4), c, r);
-      if (k == 'P' || k == 'L') chip(scene, 32 + mask(c, r, "PLS"), c, r);
-      if (k == '~') chip(scene, 64 + mask(c, r, "~#"), c, r);
-      if (k == '#') chip(scene, 128 + mask(c, r, "#"), c, r);
+      if (k == 'P' || k == 'L') chip(scene, 256 + mask(c, r, "PLS"), c, r);
+      if (k == '~') chip(scene, 320 + mask(c, r, "~#"), c, r);
+      if (k == '#') chip(scene, 448 + mask(c, r, "#"), c, r);
       if (k == 'F') chip(scene, 29 + (c % 2), c, r);
       if (k == 'f') chip(scene, at(c - 1, r) != 'f' ? 87 : at(c + 1, r) != 'f' && at(c + 1, r) != 'S' ? 89 : 88, c, r);
       if (k == 'S') chip(scene, 118, c, r);
@@ -782,7 +1149,7 @@ static Canvas reviewScene(const Paths& p, const Area& a, const Canvas& sheet, co
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c)
       if (at(c, r) == 'U' || (at(c, r) == 'F' && r < 4)) {
-        chip(scene, 96 + mask(c, r, "UF"), c, r);
+        chip(scene, 384 + mask(c, r, "UF"), c, r);
         if (at(c, r) == 'F') chip(scene, 61, c, r);
       }
   chip(scene, 86, 13, 3);
@@ -811,10 +1178,10 @@ int makeMapPictures(const Paths& p) {
     writeBmp(p.data + "/data/img//game/map/dot_hitodama_lamp_" + a.name + "_img.bmp", lamp);
     n += 2;
     // review: the used part of the sheet, and a small sample map built from the legend
-    Canvas used = crop(sheet, 0, 0, 32 * T, 5 * T);
+    Canvas used = crop(sheet, 0, 0, 32 * T, 22 * T);
     for (Rgba& px : used.px)
       if (px.a == 0) px = rgb(40, 0, 40);
-    writeContactSheet(p.sheets + "/chips_" + a.name + ".png", {{a.name + " chips 0-159", used}}, rgb(20, 20, 24), 1, 1100);
+    writeContactSheet(p.sheets + "/chips_" + a.name + ".png", {{a.name + " chips 0-703", used}}, rgb(20, 20, 24), 1, 1100);
     writeContactSheet(p.sheets + "/scene_" + a.name + ".png", {{a.name + " sample", reviewScene(p, a, sheet, lamp)}},
                       rgb(20, 20, 24), 1, 1400);
     lamps.push_back({a.name, lamp});

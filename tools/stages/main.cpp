@@ -1,6 +1,11 @@
 // The stage compiler: content/stages/stage_SS_MM.txt and enemy_SS_MM.csv for every stage and mode
 // -> data/stage/map_SS_MM.csv and enemy_SS_MM.csv, after checking the design rules. Any broken rule
 // is printed as "file:line: message" and the build fails.
+//
+// Two more checks keep the look of the maps apart from their play: every chip must play its role in the
+// chip legend (content/chip_legend.txt), and every map's route picture (walls, one-way cells, floors,
+// lamps, stairs, marks) must match content/stages/routes.txt. When a change of routes is meant,
+// `--write-routes` writes that reference anew from the sources.
 #include "stage_source.h"
 
 #include <cstdio>
@@ -26,11 +31,25 @@ static bool writeText(const fs::path& path, const std::string& text) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: lw_stages <content/stages folder> <data/stage folder>\n");
+    bool writeRoutes = argc == 4 && std::string(argv[3]) == "--write-routes";
+    if (argc != 3 && !writeRoutes) {
+        std::fprintf(stderr, "usage: lw_stages <content/stages folder> <data/stage folder> [--write-routes]\n");
         return 2;
     }
     fs::path in = argv[1], out = argv[2];
+    fs::path legendPath = in.parent_path() / "chip_legend.txt", routesPath = in / "routes.txt";
+    std::vector<stages::LegendEntry> legend;
+    {
+        std::vector<stages::Problem> legendProblems;
+        std::string text;
+        if (!readText(legendPath, text)) legendProblems.push_back({legendPath.string(), 0, "missing chip legend"});
+        else stages::parseLegend(legendPath.string(), text, legend, legendProblems);
+        if (!legendProblems.empty()) {
+            for (const auto& p : legendProblems) std::fprintf(stderr, "%s\n", stages::formatProblem(p).c_str());
+            return 1;
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> routes;
     std::error_code ec;
     fs::create_directories(out, ec);
     std::vector<stages::Problem> problems;
@@ -60,6 +79,10 @@ int main(int argc, char** argv) {
                                                              " mode " + std::to_string(src.mode)});
             if (problems.size() == before) stages::checkStage(src, roster, problems);
             if (problems.size() != before) continue;
+            stages::Grid grid = stages::gridOf(src);
+            stages::checkChipRoles(src, grid, legend, problems);
+            routes.push_back({name, stages::routeText(src, grid)});
+            if (problems.size() != before) continue;
             if (!writeText(out / (std::string("map_") + name + ".csv"), stages::compileMap(src)) ||
                 !writeText(out / (std::string("enemy_") + name + ".csv"), rosterText)) {
                 problems.push_back({(out / name).string(), 0, "cannot write the stage files"});
@@ -67,6 +90,17 @@ int main(int argc, char** argv) {
             }
             written++;
         }
+    }
+    if (writeRoutes) {
+        std::string all = "# The route picture of every compiled map, kept so that a change of the maps' looks cannot move\n"
+                          "# a route, a wall, a floor or a lamp. Written by `lw_stages ... --write-routes`; see main.cpp.\n";
+        for (const auto& r : routes) all += r.second;
+        if (!problems.empty() || routes.size() != 44) problems.push_back({routesPath.string(), 0, "not written: the stages have errors"});
+        else if (!writeText(routesPath, all)) problems.push_back({routesPath.string(), 0, "cannot write the route reference"});
+    } else {
+        std::string ref;
+        if (!readText(routesPath, ref)) problems.push_back({routesPath.string(), 0, "missing route reference (see --write-routes)"});
+        else stages::checkRoutes(routesPath.string(), ref, routes, problems);
     }
     for (const auto& p : problems) std::fprintf(stderr, "%s\n", stages::formatProblem(p).c_str());
     std::printf("stages: %d of 44 maps and rosters written%s\n", written, problems.empty() ? "" : " (errors above)");

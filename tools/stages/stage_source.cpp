@@ -1,6 +1,9 @@
 // stage_source.cpp — reading a layout source and compiling it into the game's map file.
 #include "stage_source.h"
 
+#include "blob47.h"
+#include "stage/stage_tables.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -199,19 +202,10 @@ unsigned cellHash(int stage, int col, int row, int salt) {
     return h;
 }
 
-// mask4: N=1, E=2, S=4, W=8 for each side whose neighbour continues the surface; the map edge
-// continues it, so surfaces run off the map without a rim.
-template <class Same>
-int mask4(const StageSource& s, int c, int r, Same same) {
-    auto cont = [&](int cc, int rr) {
-        if (cc < 0 || rr < 0 || cc >= s.cols || rr >= s.rows) return true;
-        return same(cc, rr);
-    };
-    return (cont(c, r - 1) ? 1 : 0) + (cont(c + 1, r) ? 2 : 0) + (cont(c, r + 1) ? 4 : 0) + (cont(c - 1, r) ? 8 : 0);
-}
-
 bool pathLike(char c) { return c == '=' || c == 'L' || c == 'H' || isOneWay(c); }
 bool upperLike(char c) { return c != ' '; }
+bool forestLike(char c) { return c == 'T' || c == 'b'; }
+bool shadeLike(char c) { return c == ',' || c == ':' || forestLike(c); } // darker ground, softly edged
 
 int floorChip(int stage, int c, int r) {
     static const int kFloors[4] = {29, 30, 61, 62};
@@ -226,7 +220,19 @@ int groundChip(int stage, int c, int r) {
 
 int lampChip(int stage) { return (stage >= 10 && stage <= 13) ? 83 : 19; }
 
+// The chip of a blob-autotiled cell: the tile its neighbours call for, and in the full interior one of
+// the family's fill variants, picked by a hash of the cell so that no small block repeats.
+int blobChip(const BlobFamily& f, int stage, int c, int r, int neighbours) {
+    int index = blob::indexOf(neighbours);
+    if (index != 46 || f.fills == 0) return f.first + index;
+    unsigned h = cellHash(stage, c, r, f.first) % (unsigned)(f.fills + 1);
+    return h == 0 ? f.first + 46 : f.first + 46 + (int)h;
+}
+
 } // namespace
+
+const BlobFamily kPathBlob{"path", 256, 5}, kWaterBlob{"water", 320, 5}, kUpperBlob{"upper", 384, 5},
+    kWallBlob{"wall", 448, 5}, kForestBlob{"forest", 512, 5}, kFogHalo{"fog_edge", 576, 0}, kPropBlob{"props", 704, 5}, kShadeBlob{"ground_shade", 768, 5};
 
 Grid gridOf(const StageSource& s) {
     Grid g;
@@ -235,6 +241,12 @@ Grid gridOf(const StageSource& s) {
     int n = s.cols * s.rows;
     for (auto& k : g.kinds) k.assign(n, 1);
     for (auto& p : g.plane) p.assign(n, 255);
+    auto around = [&](int c, int r, auto same) {
+        return blob::neighbours(c, r, s.cols, s.rows, true, [&](int cc, int rr) { return same(cc, rr); });
+    };
+    auto groundIs = [&](bool (*like)(char)) { return [&s, like](int cc, int rr) { return like(s.ground[rr][cc]); }; };
+    auto ground = [&](int cc, int rr) { return (cc < 0 || rr < 0 || cc >= s.cols || rr >= s.rows) ? '#' : s.ground[rr][cc]; };
+    auto upperAt = [&](int cc, int rr) { return (cc < 0 || rr < 0 || cc >= s.cols || rr >= s.rows) ? ' ' : s.upper[rr][cc]; };
     for (int r = 0; r < s.rows; r++) {
         for (int c = 0; c < s.cols; c++) {
             int i = r * s.cols + c;
@@ -243,20 +255,24 @@ Grid gridOf(const StageSource& s) {
             char tp = s.top[r][c];
             // plane 0: the ground itself (water carries its own shore)
             if (ch == '~')
-                g.plane[0][i] = 64 + mask4(s, c, r, [&](int cc, int rr) { return s.ground[rr][cc] == '~'; });
-            else if (ch == ',' || ch == ':' || ch == 'T')
-                g.plane[0][i] = 6 + (int)(cellHash(s.stage, c, r, 2) % 2);
+                g.plane[0][i] = blobChip(kWaterBlob, s.stage, c, r, around(c, r, [&](int cc, int rr) { return s.ground[rr][cc] == '~'; }));
+            else if (shadeLike(ch))
+                g.plane[0][i] = blobChip(kShadeBlob, s.stage, c, r, around(c, r, groundIs(shadeLike)));
             else
                 g.plane[0][i] = groundChip(s.stage, c, r);
-            // plane 1: what lies on the ground
+            // plane 1: what lies on the ground; trees and bushes grow together into one mass
             int p1 = 255;
-            if (pathLike(ch)) p1 = 32 + mask4(s, c, r, [&](int cc, int rr) { return pathLike(s.ground[rr][cc]); });
-            else if (ch == '#') p1 = 128 + mask4(s, c, r, [&](int cc, int rr) { return s.ground[rr][cc] == '#'; });
-            else if (ch == 'T') p1 = 22;
-            else if (ch == 'b') p1 = 20;
-            else if (ch == 'o') p1 = 21;
-            else if (ch == 'p') p1 = 24;
-            else if (ch == 'x') p1 = (cellHash(s.stage, c, r, 3) % 2) ? 51 : 50;
+            if (pathLike(ch)) p1 = blobChip(kPathBlob, s.stage, c, r, around(c, r, groundIs(pathLike)));
+            else if (ch == '#') p1 = blobChip(kWallBlob, s.stage, c, r, around(c, r, [&](int cc, int rr) { return s.ground[rr][cc] == '#'; }));
+            else if (forestLike(ch)) p1 = blobChip(kForestBlob, s.stage, c, r, around(c, r, groundIs(forestLike)));
+            else if (ch == 'o' || ch == 'x') {
+                // rocks and crates lean towards their neighbours of the same kind, so rows of them read as piles
+                auto same = [&](int cc, int rr) { return ground(cc, rr) == ch; };
+                int m = (same(c, r - 1) ? 1 : 0) + (same(c + 1, r) ? 2 : 0) + (same(c, r + 1) ? 4 : 0) + (same(c - 1, r) ? 8 : 0);
+                p1 = (ch == 'o' ? kRockFirst : kCrateFirst) + m;
+                if (ch == 'o' && m == 15) p1 = kRockFill + (int)(cellHash(s.stage, c, r, 6) % 4);
+            }
+            else if (ch == 'p') p1 = blobChip(kPropBlob, s.stage, c, r, around(c, r, [&](int cc, int rr) { return s.ground[rr][cc] == 'p'; }));
             else if (ch == 'X') p1 = 28;
             else if (ch == '\'') p1 = 16;
             else if (ch == '*') p1 = 17;
@@ -272,21 +288,58 @@ Grid gridOf(const StageSource& s) {
             if (ch == 'F') g.plane[2][i] = floorChip(s.stage, c, r);
             else if (ch == 'L') g.plane[2][i] = lampChip(s.stage);
             else if (ch == 'H') g.plane[2][i] = 118;
-            // plane 3: the upper floor
+            // plane 3: the upper floor, and the forest crowns and roof eaves that hang over the row north
+            // or south of them (drawn above the units walking there)
             if (up == 'u' || isOneWay(up))
-                g.plane[3][i] = 96 + mask4(s, c, r, [&](int cc, int rr) { return upperLike(s.upper[rr][cc]); });
+                g.plane[3][i] = blobChip(kUpperBlob, s.stage, c, r, around(c, r, [&](int cc, int rr) { return upperLike(s.upper[rr][cc]); }));
             else if (up == 'F') g.plane[3][i] = floorChip(s.stage, c, r);
             else if (up == 'L') g.plane[3][i] = lampChip(s.stage);
             else if (up == 'h') g.plane[3][i] = 86;
-            // plane 4: over everything
+            else if (up == ' ' && ch != 'F' && ch != 'L' && ch != 'H') {
+                if (!forestLike(ch) && forestLike(ground(c, r + 1)))
+                    g.plane[3][i] = kForestEave + (forestLike(ground(c - 1, r + 1)) ? 1 : 0) + (forestLike(ground(c + 1, r + 1)) ? 2 : 0);
+                else if (upperLike(upperAt(c, r - 1)) && upperAt(c, r - 1) != 'h')
+                    g.plane[3][i] = kRoofEave + (upperLike(upperAt(c - 1, r - 1)) ? 1 : 0) + (upperLike(upperAt(c + 1, r - 1)) ? 2 : 0);
+            }
+            // plane 4: over everything; the fog fades out over the cells around it, canopies are left to
+            // the open ground (the forest mass has its own crowns)
             static const char kTop[] = "mwcCl";
             static const int kTopChip[] = {63, 122, 120, 121, 123};
             for (int k = 0; k < 5; k++)
-                if (tp == kTop[k]) g.plane[4][i] = kTopChip[k];
+                if (tp == kTop[k] && !((tp == 'c' || tp == 'C') && forestLike(ch))) g.plane[4][i] = kTopChip[k];
+            if (g.plane[4][i] == 255) {
+                int clear = around(c, r, [&](int cc, int rr) { return s.top[rr][cc] != 'm'; });
+                int index = blob::indexOf(clear);
+                if (index != 46) g.plane[4][i] = kFogHalo.first + index;
+            }
+            // harrowby's street lanterns hang on the walls' faces along the streets
+            if (stageArea(s.stage) == AREA_HARROWBY && ch == '#' && r + 1 < s.rows && groundOpen(s.ground[r + 1][c]) &&
+                cellHash(s.stage, c, r, 7) % 3 == 0)
+                g.plane[2][i] = kWallLantern;
             // kinds
             g.kinds[0][i] = isOneWay(ch) ? oneWayKind(ch) : groundOpen(ch) ? 0 : 1;
             g.kinds[1][i] = isOneWay(up) ? oneWayKind(up) : up == ' ' ? 1 : 0;
         }
+    }
+    // velden's windmill stands on the 2 x 2 block of fields or trees nearest the middle of the opening view
+    if (stageArea(s.stage) == AREA_VELDEN) {
+        auto fits = [&](int c, int r) {
+            for (int k = 0; k < 4; k++) {
+                int cc = c + k % 2, rr = r + k / 2, i = rr * s.cols + cc;
+                char ch = s.ground[rr][cc];
+                if (!(ch == 'p' || forestLike(ch)) || g.plane[2][i] != 255 || g.plane[3][i] != 255) return false;
+            }
+            return true;
+        };
+        long best = -1;
+        int bc = -1, br = -1;
+        for (int r = 0; r + 1 < s.rows; r++)
+            for (int c = 0; c + 1 < s.cols; c++) {
+                long dx = (c + 1) * 32 - (400 - kStageScroll[s.stage].scrollX), dy = (r + 1) * 32 - (300 - kStageScroll[s.stage].scrollY);
+                long d = dx * dx + dy * dy;
+                if (fits(c, r) && (best < 0 || d < best)) best = d, bc = c, br = r;
+            }
+        for (int k = 0; k < 4 && bc >= 0; k++) g.plane[2][(br + k / 2) * s.cols + bc + k % 2] = kWindmill + k;
     }
     return g;
 }

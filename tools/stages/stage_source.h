@@ -57,6 +57,50 @@ struct Grid {
 };
 Grid gridOf(const StageSource& src);
 
+// Autotiled chip families (content/chip_legend.txt): 47 blob tiles from `first`, then `fills` more
+// interior variants.
+struct BlobFamily {
+    const char* name;
+    int first;
+    int fills;
+};
+extern const BlobFamily kPathBlob, kWaterBlob, kUpperBlob, kWallBlob, kForestBlob, kFogHalo, kPropBlob, kShadeBlob;
+constexpr int kForestEave = 640; // + 1 forest to the south-west, + 2 to the south-east
+constexpr int kRoofEave = 644;   // + 1 upper floor to the north-west, + 2 to the north-east
+constexpr int kRockFirst = 656;  // + N 1, E 2, S 4, W 8 for rocks next to it
+constexpr int kCrateFirst = 672; // the same for crates and logs
+constexpr int kRockFill = 688;
+constexpr int kWallLantern = 692; // a street lantern on a wall's face (harrowby)
+constexpr int kWindmill = 696;    // four quarters, west to east, north to south (velden)   // four insides of a large pile (rocks on all four sides)
+
+// The route picture of a compiled map: what decides where thieves walk and where towers stand, one
+// letter per cell and layer ('#' wall, '.' open, '^' '<' 'v' '>' '-' one-way, 'F' tower floor, 'L'
+// lamp, 'H' stair foot), then the marks. Pictures may change freely; this must not.
+std::string routeText(const StageSource& src, const Grid& grid);
+
+// Compares the route pictures of every map with the kept reference (the text of routeText for each
+// map, one after another, each headed "map SS_MM"). Adds a problem naming the reference's line for the
+// first cell that differs in each map, and for maps missing from it.
+void checkRoutes(const std::string& refFile, const std::string& refText,
+                 const std::vector<std::pair<std::string, std::string>>& maps, std::vector<Problem>& problems);
+
+// The chip legend (content/chip_legend.txt) as the stage compiler checks against it.
+struct LegendEntry {
+    std::string name;
+    int first = 0, count = 1;
+    std::string rule;      // "", "variants", "blob47", "mask4"
+    std::vector<int> planes;
+    int line = 0;
+};
+bool parseLegend(const std::string& file, const std::string& text, std::vector<LegendEntry>& out,
+                 std::vector<Problem>& problems);
+
+// Every chip of a compiled grid plays its role: it is in the legend for that plane, and a blob tile
+// shows exactly the edges its neighbours call for (a side continues where the neighbour holds the same
+// family, a partner chip, or lies beyond the grid).
+void checkChipRoles(const StageSource& src, const Grid& grid, const std::vector<LegendEntry>& legend,
+                    std::vector<Problem>& problems);
+
 // A roster as the design rules see it.
 struct RosterRow {
     int line;

@@ -1,6 +1,8 @@
 // art.cpp — the shared drawing kit: colours, tables, output, frames, noise and text.
 #include "art.h"
 
+#include "platform/kit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -133,22 +135,96 @@ static int g_groupCount = 0;
 
 void setOutputRoot(const std::string& root) { g_root = root; }
 
+static std::string g_language = "ja";
+static std::string g_face = "IPAGothic";
+
+void setArtLanguage(const std::string& code) {
+  setDataRoot(g_root.c_str());
+  if (setLanguage(code.c_str()) != 0) {
+    std::fprintf(stderr, "ui_art: %s/data/lang/%s.mo: cannot read the catalogue\n", g_root.c_str(), code.c_str());
+    std::exit(1);
+  }
+  g_language = code;
+  g_face = tr("IPAGothic");
+}
+
+bool artTranslating() { return g_language != "ja"; }
+
+// Hiragana, katakana, CJK ideographs and full-width forms: what only the Japanese edition shows.
+static bool hasJapanese(const std::string& text) {
+  const unsigned char* s = (const unsigned char*)text.c_str();
+  while (*s) {
+    unsigned c = *s;
+    int extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+    unsigned cp = extra == 0 ? c : c & (0x3F >> extra);
+    s++;
+    for (int i = 0; i < extra && *s; i++, s++) cp = (cp << 6) | (*s & 0x3F);
+    if ((cp >= 0x3000 && cp <= 0x30FF) || (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xFF00 && cp <= 0xFFEF))
+      return true;
+  }
+  return false;
+}
+
+std::string words(const std::string& japanese) {
+  if (!artTranslating()) return japanese;
+  std::string text = tr(japanese.c_str());
+  if (hasJapanese(text)) {
+    std::fprintf(stderr, "po/%s.po: no words for \"%s\" (a picture needs them)\n", g_language.c_str(), japanese.c_str());
+    std::exit(1);
+  }
+  return text;
+}
+
+// The full path a picture is written to: its own path for Japanese, under data/lang/<code>/ else.
+static std::string languagePath(const std::string& gamePath) {
+  if (!artTranslating() || gamePath.rfind("data/", 0) != 0) return gamePath;
+  return "data/lang/" + g_language + "/" + gamePath.substr(5);
+}
+
 static std::string prepare(const std::string& gamePath) {
-  std::string full = g_root + "/" + gamePath;
+  std::string full = g_root + "/" + languagePath(gamePath);
   fs::create_directories(fs::path(full).parent_path());
   return full;
 }
 
+static std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream b;
+  b << in.rdbuf();
+  return b.str();
+}
+
+// A translated picture is kept only where it differs from the Japanese one beside it.
+static bool sameAsJapanese(const std::string& bytes, const std::string& gamePath) {
+  if (!artTranslating()) return false;
+  std::string own = g_root + "/" + languagePath(gamePath);
+  if (readBytes(g_root + "/" + gamePath) != bytes) return false;
+  std::error_code ec;
+  fs::remove(own, ec);
+  return true;
+}
+
+static cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append((const char*)data, length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
 static void remember(const Pic& p, const std::string& gamePath) {
+  if (artTranslating()) return;  // the contact sheets show the Japanese pictures
   std::string name = fs::path(gamePath).filename().string();
   g_sheet.push_back({name, copyPic(p)});
   g_groupCount++;
 }
 
 void savePng(const Pic& p, const std::string& gamePath) {
-  std::string full = prepare(gamePath);
   cairo_surface_flush(p.surface);
-  if (cairo_surface_write_to_png(p.surface, full.c_str()) != CAIRO_STATUS_SUCCESS) {
+  std::string bytes;
+  cairo_surface_write_to_png_stream(p.surface, appendBytes, &bytes);
+  if (sameAsJapanese(bytes, gamePath)) return;
+  std::string full = prepare(gamePath);
+  std::ofstream f(full, std::ios::binary);
+  f.write(bytes.data(), (std::streamsize)bytes.size());
+  if (bytes.empty() || !f) {
     std::fprintf(stderr, "ui_art: cannot write %s\n", full.c_str());
     std::exit(1);
   }
@@ -156,7 +232,6 @@ void savePng(const Pic& p, const std::string& gamePath) {
 }
 
 void saveBmp(const Pic& p, const std::string& gamePath) {
-  std::string full = prepare(gamePath);
   cairo_surface_flush(p.surface);
   const unsigned char* data = cairo_image_surface_get_data(p.surface);
   int stride = cairo_image_surface_get_stride(p.surface);
@@ -196,6 +271,8 @@ void saveBmp(const Pic& p, const std::string& gamePath) {
       dst[x * 3 + 2] = (unsigned char)r;
     }
   }
+  if (sameAsJapanese(std::string(out.begin(), out.end()), gamePath)) return;
+  std::string full = prepare(gamePath);
   std::ofstream f(full, std::ios::binary);
   f.write((const char*)out.data(), (std::streamsize)out.size());
   if (!f) {
@@ -212,6 +289,10 @@ void beginGroup(const char* name) {
 
 // The overview: pictures in rows on a checkerboard, large ones scaled down to fit 420 x 320.
 void endGroup(const std::string& sheetFolder) {
+  if (artTranslating()) {  // the contact sheets show the Japanese pictures only
+    std::printf("ui_art: %-10s (%s)\n", g_group.c_str(), tr("日本語"));
+    return;
+  }
   const int sheetW = 1700, cellMaxW = 400, cellMaxH = 320, pad = 10, label = 14;
   struct Place {
     double x, y, s;
@@ -497,8 +578,8 @@ void blurPic(Pic& p, int radius) {
 
 // ---- Text -----------------------------------------------------------------------------------
 
-void useGameFont(cairo_t* cr, double size, bool bold) {
-  cairo_select_font_face(cr, "IPAGothic", CAIRO_FONT_SLANT_NORMAL,
+static void useFace(cairo_t* cr, const char* face, double size, bool bold) {
+  cairo_select_font_face(cr, face, CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
   cairo_font_options_t* o = cairo_font_options_create();
@@ -508,18 +589,31 @@ void useGameFont(cairo_t* cr, double size, bool bold) {
   cairo_font_options_destroy(o);
 }
 
-double textWidth(const std::string& text, double size, bool bold) {
+void useGameFont(cairo_t* cr, double size, bool bold) { useFace(cr, g_face.c_str(), size, bold); }
+
+static double faceWidth(const char* face, const std::string& text, double size, bool bold) {
   static cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   static cairo_t* cr = cairo_create(s);
-  useGameFont(cr, size, bold);
+  useFace(cr, face, size, bold);
   cairo_text_extents_t e;
   cairo_text_extents(cr, text.c_str(), &e);
   return e.x_advance;
 }
 
-double drawText(cairo_t* cr, const std::string& text, double x, double y, Align align,
-                const TextStyle& st) {
-  double w = textWidth(text, st.size, st.bold);
+double textWidth(const std::string& text, double size, bool bold) {
+  return faceWidth(g_face.c_str(), words(text), size, bold);
+}
+
+double drawText(cairo_t* cr, const std::string& given, double x, double y, Align align,
+                const TextStyle& style) {
+  TextStyle st = style;
+  const char* face = st.ornament ? "IPAGothic" : g_face.c_str();
+  std::string text = st.ornament ? given : words(given);
+  double w = faceWidth(face, text, st.size, st.bold);
+  if (artTranslating() && !st.ornament && st.maxWidth > 0 && w > st.maxWidth) {
+    st.size = std::floor(st.size * st.maxWidth / w * 4) / 4;
+    w = faceWidth(face, text, st.size, st.bold);
+  }
   if (align == alignCentre) x -= w / 2;
   if (align == alignRight) x -= w;
   x = std::round(x);
@@ -529,7 +623,7 @@ double drawText(cairo_t* cr, const std::string& text, double x, double y, Align 
     double pad = st.glowRadius * 3 + st.edgeWidth;
     int gw = (int)(w + 2 * pad), gh = (int)(st.size * 1.6 + 2 * pad);
     Pic g = newPic(gw, gh);
-    useGameFont(g.cr, st.size, st.bold);
+    useFace(g.cr, face, st.size, st.bold);
     cairo_move_to(g.cr, pad, pad + st.size * 1.1);
     cairo_text_path(g.cr, text.c_str());
     setCol(g.cr, st.glow);
@@ -544,7 +638,7 @@ double drawText(cairo_t* cr, const std::string& text, double x, double y, Align 
     cairo_paint_with_alpha(cr, 0.6);
     freePic(g);
   }
-  useGameFont(cr, st.size, st.bold);
+  useFace(cr, face, st.size, st.bold);
   cairo_new_path(cr);
   cairo_move_to(cr, x, y);
   cairo_text_path(cr, text.c_str());
@@ -571,8 +665,14 @@ double drawText(cairo_t* cr, const std::string& text, double x, double y, Align 
 
 void drawTextBox(cairo_t* cr, const std::string& text, double x, double y, double w, double h,
                  Align align, const TextStyle& st) {
+  // A translated text wider than its box gets a smaller face, centred in the box like any other.
+  TextStyle fitted = st;
+  if (artTranslating()) {
+    double width = textWidth(text, st.size, st.bold), room = st.maxWidth > 0 ? std::min(w, st.maxWidth) : w;
+    if (width > room) fitted.size = std::floor(st.size * room / width * 4) / 4;
+  }
   // IPAGothic: the em box sits about 0.88 above the baseline; centre the em box.
-  double baseline = y + h / 2 + st.size * 0.36;
+  double baseline = y + h / 2 + fitted.size * 0.36;
   double tx = align == alignLeft ? x : align == alignCentre ? x + w / 2 : x + w;
-  drawText(cr, text, tx, baseline, align, st);
+  drawText(cr, text, tx, baseline, align, fitted);
 }

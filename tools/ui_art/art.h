@@ -54,6 +54,15 @@ Col pal(const char* name, double alpha = 1.0);            // fatal when the name
 
 // Root folder that holds data/; paths are written exactly as the game names them.
 void setOutputRoot(const std::string& root);
+
+// The language of the words drawn: "ja" draws the Japanese pictures into data/; another language
+// looks every text up in its catalogue (data/lang/<code>.mo under the root), refuses a text it has
+// no words for, shrinks a text to its box, and writes into data/lang/<code>/ only the pictures that
+// differ from the Japanese ones (the ones with words). The face of the words is the catalogue's
+// word for "IPAGothic".
+void setArtLanguage(const std::string& code);
+bool artTranslating();
+std::string words(const std::string& japanese);  // the text in the art's language (checked)
 void savePng(const Pic& p, const std::string& gamePath);
 void saveBmp(const Pic& p, const std::string& gamePath);  // alpha < 0.5 becomes the key colour
 
@@ -98,6 +107,8 @@ struct TextStyle {
   double glowRadius = 0;
   bool gradient = false;     // fill from fill (top) to fillBottom
   Col fillBottom{1, 1, 1, 1};
+  bool ornament = false;     // drawn as given in the Japanese face, in every language
+  double maxWidth = 0;       // > 0: a translated text is made smaller to fit this width
 };
 // Text with its baseline at y; x by alignment. Returns the advance width.
 double drawText(cairo_t* cr, const std::string& text, double x, double y, Align align,

@@ -24,7 +24,7 @@ static const char* kSmallDigits[10][8] = {
 
 // Coverage of digit d rendered in the game face, scaled so that every digit has the height gh and
 // sits centred in gw; then cut at half coverage so that every pixel is either ink or not.
-static std::vector<float> renderedDigit(int d, int gw, int gh, double boldness) {
+static std::vector<float> renderedDigit(int d, int gw, int gh, double boldness, bool boxZero) {
   const int ss = 6;
   int W = gw * ss, H = gh * ss;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, W, H);
@@ -39,16 +39,34 @@ static std::vector<float> renderedDigit(int d, int gw, int gh, double boldness) 
   cairo_text_extents_t e, z;
   cairo_text_extents(cr, text, &e);
   cairo_text_extents(cr, "0", &z);
-  double widthScale = std::min(1.0, (W - lw) / std::max(e.width, z.width));
-  cairo_translate(cr, W / 2.0, 0);
-  cairo_scale(cr, widthScale, 1);
-  cairo_move_to(cr, -e.width / 2 - e.x_bearing, lw / 2 - z.y_bearing);
-  cairo_text_path(cr, text);
-  cairo_set_source_rgba(cr, 0, 0, 0, 1);
-  cairo_fill_preserve(cr);
-  cairo_set_line_width(cr, lw / widthScale);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_stroke(cr);
+  if (d == 0 && boxZero) {
+    // The face's zero is a narrow oval that reads as a coin next to the P mark: the counter draws it
+    // instead as a full-width rounded box with a slash, like the small digits.
+    double ring = std::max(lw * 1.6, W * 0.2), x0 = ring / 2, y0 = ring / 2, w = W - ring, h = H - ring, r = w * 0.42;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x0 + w - r, y0 + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x0 + w - r, y0 + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x0 + r, y0 + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x0 + r, y0 + r, r, M_PI, 1.5 * M_PI);
+    cairo_close_path(cr);
+    cairo_move_to(cr, x0 + w * 0.78, y0 + h * 0.22);
+    cairo_line_to(cr, x0 + w * 0.22, y0 + h * 0.78);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_set_line_width(cr, ring);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+  } else {
+    double widthScale = std::min(1.0, (W - lw) / std::max(e.width, z.width));
+    cairo_translate(cr, W / 2.0, 0);
+    cairo_scale(cr, widthScale, 1);
+    cairo_move_to(cr, -e.width / 2 - e.x_bearing, lw / 2 - z.y_bearing);
+    cairo_text_path(cr, text);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, lw / widthScale);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+  }
   cairo_surface_flush(s);
   const unsigned char* data = cairo_image_surface_get_data(s);
   int stride = cairo_image_surface_get_stride(s);
@@ -114,7 +132,7 @@ void drawDigitStrip(Pic& p, DigitLook look, int cellW, int cellH) {
     } else {
       gh = cellH - 2;
       gw = look == digitsCost ? cellW - 4 : cellW - 2;
-      mask = renderedDigit(d, gw, gh, look == digitsScore ? 0.9 : 1.3);
+      mask = renderedDigit(d, gw, gh, look == digitsScore ? 0.9 : 1.3, look == digitsBig);
     }
     paintDigit(p, d * cellW, cellW, cellH, mask, gw, gh, c);
   }

@@ -2,11 +2,12 @@
 // portraits, title screens) from the readable sources in content/ui_art/ into data/.
 //
 //   ui_art --content <content/ui_art> --root <folder holding data/> --sheets <contact-sheet folder>
-//          --maps <compiled data/stage> --areas <content/sprites/areas.txt>
+//          --maps <compiled data/stage> --areas <content/sprites/areas.txt> [--lang <code>]...
 //   ui_art --content <content/ui_art> --icons <folder>     (only the desktop icon, under hicolor/)
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "groups.h"
 
@@ -51,7 +52,9 @@ void loadStageTable(const std::string& path) {
 
 int main(int argc, char** argv) {
   std::string content, root, sheets, maps, areas, icons;
+  std::vector<std::string> languages;
   for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--lang")) languages.push_back(argv[i + 1]);
     if (!std::strcmp(argv[i], "--content")) content = argv[i + 1];
     else if (!std::strcmp(argv[i], "--root")) root = argv[i + 1];
     else if (!std::strcmp(argv[i], "--sheets")) sheets = argv[i + 1];
@@ -89,5 +92,22 @@ int main(int argc, char** argv) {
   makeStageGroup(maps, areas);
   endGroup(sheets);
   makeLayoutSheets(root, sheets);
+
+  // Every other language redraws the groups that carry words; only pictures that differ are kept.
+  for (const std::string& code : languages) {
+    std::printf("ui_art: the pictures with words in %s\n", code.c_str());
+    std::fflush(stdout);
+    setArtLanguage(code);
+    makeHudGroup();
+    endGroup(sheets);
+    makePanelGroup();
+    endGroup(sheets);
+    makeMenuGroup();
+    endGroup(sheets);
+    makeTitleGroup();
+    endGroup(sheets);
+    makeStageGroup(maps, areas);
+    endGroup(sheets);
+  }
   return 0;
 }

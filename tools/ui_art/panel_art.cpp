@@ -191,7 +191,7 @@ static void drawCard(cairo_t* cr, double y0, const TowerCard& t, int level, Card
   TextStyle badge = name;
   badge.size = 13;
   badge.fill = kind == cardImpossible ? hex("#ffb0a0") : pal("amber_pale");
-  drawTextBox(cr, action + " Lv" + num(level + 1), 60, 2, 124, 26, alignRight, badge);
+  drawTextBox(cr, words(action) + " Lv" + num(level + 1), 60, 2, 124, 26, alignRight, badge);
 
   TextStyle label;
   label.size = 14;

@@ -46,6 +46,9 @@ void namePicture(const StageName& s, const char* suffix, double scale, bool dark
   double nameSize = s.name.size() > 24 ? 23 : 26;  // the long names get a smaller face
   double nameW = textWidth(s.name, nameSize, true);
   double numW = textWidth(number, 16, true) + 14;
+  // A translated name longer than the picture gets a smaller face, so badge and name stay inside.
+  for (; artTranslating() && numW + 10 + nameW > 320 && nameSize > 14; nameSize -= 1)
+    nameW = textWidth(s.name, nameSize - 1, true);
   double total = numW + 10 + nameW, x0 = 168 - total / 2;
   // number badge
   roundRect(cr, x0, 12, numW, 24, 5);
@@ -88,20 +91,21 @@ enum Surface { ground, groundDark, pathCell, water, wall, face, obstacle };
 Surface surfaceAt(const StageMap& m, int c, int r) {
   int p0 = m.at(planeGround, c, r), p1 = m.at(planeLaid, c, r), p2 = m.at(planeObjects, c, r);
   for (int chip : {p1, p2}) {
-    if (chip >= 128 && chip <= 143) return wall;
+    if (chip >= 448 && chip <= 499) return wall;
     if (chip >= 87 && chip <= 91) return face;
   }
   for (int chip : {p1, p2})
-    if (chip == 20 || chip == 21 || chip == 22 || chip == 24 || chip == 28 || chip == 50 || chip == 51)
+    if (chip == 20 || chip == 21 || chip == 22 || chip == 24 || chip == 28 || chip == 50 || chip == 51 ||
+        (chip >= 512 && chip <= 563) || (chip >= 656 && chip <= 767))
       return obstacle;
-  if ((p1 >= 32 && p1 <= 47) || (p0 >= 8 && p0 <= 11) || p2 == 118) return pathCell;
-  if (p0 == 12 || p0 == 13 || (p0 >= 64 && p0 <= 79)) return water;
-  if (p0 == 6 || p0 == 7) return groundDark;
+  if ((p1 >= 256 && p1 <= 307) || p2 == 118) return pathCell;
+  if (p0 >= 320 && p0 <= 371) return water;
+  if (p0 == 6 || p0 == 7 || (p0 >= 768 && p0 <= 819)) return groundDark;
   return ground;
 }
 
 bool isFloor(int chip) { return chip == 29 || chip == 30 || chip == 61 || chip == 62; }
-bool isUpper(int chip) { return (chip >= 96 && chip <= 115) || chip == 86 || isFloor(chip) || chip == 19; }
+bool isUpper(int chip) { return (chip >= 384 && chip <= 435) || chip == 86 || isFloor(chip) || chip == 19; }
 bool isLamp(const StageMap& m, int stage, int c, int r, bool* upper) {
   int p2 = m.at(planeObjects, c, r), p3 = m.at(planeUpper, c, r);
   *upper = p3 == 19;

@@ -195,6 +195,7 @@ void logo() {
   big.edgeWidth = 4;
   big.glow = withAlpha(pal("amber_glow"), 0.85);
   big.glowRadius = 10;
+  big.maxWidth = 336;  // the English title is the longer word
   drawText(cr, "灯守り", 176, 82, alignCentre, big);
   TextStyle sub;
   sub.size = 22;
@@ -204,7 +205,12 @@ void logo() {
   sub.edgeWidth = 2.5;
   sub.glow = withAlpha(pal("amber_glow"), 0.5);
   sub.glowRadius = 5;
-  drawText(cr, "L A N T E R N W A R D", 176, 122, alignCentre, sub);
+  if (artTranslating()) {
+    sub.ornament = true;  // the kanji stay under the translated title
+    drawText(cr, "灯　守　り", 176, 122, alignCentre, sub);
+  } else {
+    drawText(cr, "L A N T E R N W A R D", 176, 122, alignCentre, sub);
+  }
   cairo_set_line_width(cr, 1.5);
   setCol(cr, pal("brass_light"));
   for (int side = -1; side <= 1; side += 2) {
