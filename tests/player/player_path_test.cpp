@@ -43,9 +43,10 @@ const char* const kGameWindow = "Lanternward  Ver1.10a";
 const char* const kChooserWindow = "Lanternward";
 const char* const kQuestion = "確認";
 
-// Passes at which the game stops in the close question (and writes its frame and state).
-constexpr int kTitleTop = 100, kStageSelect = 200, kModeSelect = 300, kTalk = 600;
-constexpr int kBuildFirst = 800, kBuildStep = 60, kBuildChecks = 8;
+// Passes at which the game stops in the close question (and writes its frame and state). Each step is
+// judged from what the game wrote at a stop, so a lost input is given again at the next one.
+constexpr int kOpeningFirst = 100, kOpeningStep = 100, kOpeningChecks = 9; // the title and the talk
+constexpr int kBuildFirst = 1000, kBuildStep = 60, kBuildChecks = 12;
 constexpr int kEndFirst = 8000, kEndStep = 100, kEndChecks = 140;
 
 std::string readText(const fs::path& path) {
@@ -129,6 +130,11 @@ public:
     // Waits for the question of a scripted stop and compares the window with the frame of that pass.
     // Returns the differing pixels (-1 when a picture is missing); the box stays open.
     long stopAt(int pass, nlohmann::json& state, std::string& box) {
+        if (!answered_) {
+            box.clear();
+            log_ << "pass " << pass << ": the last question box never went\n";
+            return -2;
+        }
         box = waitWindow(kQuestion, game_, 240000);
         if (box.empty()) {
             log_ << "pass " << pass << ": no question box (game ended or stalled)\n";
@@ -149,34 +155,30 @@ public:
         return differing;
     }
 
-    // No, with the Escape key on the box; the game window gets the focus back and plays on. A
-    // pointer move or a press given while the box is up waits in the game's queue and counts in
-    // its first frame after the box, so the game's pass schedule does not race the test.
-    // LINE is a click given only once the game is active again and held a few frames, for the talk,
-    // where a held button turns a line every half second.
+    // No, with the Escape key sent to the box; the game window never loses the focus, so the game
+    // is active on its first frame after the box. A pointer move or a press given while the box is up
+    // waits in the game's queue and counts in that frame, so the game's pass schedule does not race
+    // the test; every step is judged again at the next stop and given again when it did not take.
+    // LINE is a short click, for the talk, where a held button turns a line every half second.
     enum Hand { NOTHING, MOVE, CLICK, LINE };
     void answerNo(const std::string& box, Hand hand = NOTHING, int x = 0, int y = 0) {
         Geometry b = windowGeometry(box), w = windowGeometry(window_);
         bool underBox = x + w.x >= b.x && x + w.x < b.x + b.w && y + w.y >= b.y && y + w.y < b.y + b.h;
-        bool early = (hand == MOVE || hand == CLICK) && !underBox;
+        bool early = hand != NOTHING && !underBox;
         if (early && hand == MOVE) moveMouse(window_, x, y);
-        if (early && hand == CLICK) pressAt(window_, x, y);
-        focusWindow(box);
-        shellOutput("timeout 20 xdotool key Escape");
-        waitWindowGone(kQuestion, 10000);
-        focusWindow(window_);
-        // The window counts as active again only a moment after X gives it the focus; until then
-        // the game samples no input, so a press must outlast that moment.
-        shellOutput("sleep 0.35");
+        if (early && hand != MOVE) pressAt(window_, x, y);
+        answered_ = answerBox(box, "Escape");
+        if (!answered_) log_ << "  the box did not take Escape\n";
         if (hand == CLICK || hand == LINE) {
             if (!early) pressAt(window_, x, y);
-            shellOutput(hand == LINE ? "sleep 0.08" : "sleep 0.15");
+            shellOutput("sleep 0.1");
             releaseButton();
         }
         if (hand == MOVE && !early) moveMouse(window_, x, y);
         if (hand != NOTHING)
             log_ << (hand == MOVE ? "  move " : "  click ") << x << "," << y << (early ? " under the box's stop\n" : "\n");
     }
+    bool answered_ = true;
 };
 
 // The save record as the game wrote it.
@@ -205,7 +207,8 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     ASSERT_TRUE(spot.found) << "stage 0 has no tower floor the camera can reach";
 
     PlayerPath path(work);
-    std::vector<int> passes = {kTitleTop, kStageSelect, kModeSelect, kTalk};
+    std::vector<int> passes;
+    for (int i = 0; i < kOpeningChecks; ++i) passes.push_back(kOpeningFirst + i * kOpeningStep);
     for (int i = 0; i < kBuildChecks; ++i) passes.push_back(kBuildFirst + i * kBuildStep);
     for (int i = 0; i < kEndChecks; ++i) passes.push_back(kEndFirst + i * kEndStep);
     path.writeScript(passes);
@@ -256,32 +259,55 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     nlohmann::json state;
     std::string box;
 
-    // 2. The title: start, the first stage, normal mode.
+    // 2. The title: start, the first stage, normal mode; then stage 0's opening talk, skipped with S.
+    // The title stands still between stops, so a click took when the next stop's frame is another
+    // screen; a lost one is given again. The stage's set-up puts the cursor in map mode (the title
+    // leaves it 0); the talk is over once building is allowed.
     const struct {
-        int pass;
         int x, y;
         const char* what;
     } titleSteps[] = {
-        {kTitleTop, 400, 410, "the top screen: ゲーム開始"},
-        {kStageSelect, 110, 500, "the stage carousel: decide stage 0"},
-        {kModeSelect, 110, 500, "the mode screen: decide normal"},
+        {400, 410, "the top screen: ゲーム開始"},
+        {110, 500, "the stage carousel: decide stage 0"},
+        {110, 500, "the mode screen: decide normal"},
     };
-    for (const auto& step : titleSteps) {
-        EXPECT_EQ(path.stopAt(step.pass, state, box), 0) << step.what << "\n" << path.report();
+    size_t titleStep = 0;
+    int lastTitlePass = 0;
+    bool inStage = false, talkSkipped = false;
+    for (int i = 0; i < kOpeningChecks; ++i) {
+        int pass = kOpeningFirst + i * kOpeningStep;
+        EXPECT_EQ(path.stopAt(pass, state, box), 0) << "the opening, pass " << pass << "\n" << path.report();
         ASSERT_FALSE(box.empty()) << path.report();
-        path.answerNo(box, PlayerPath::CLICK, step.x, step.y);
-        path.log_ << "clicked " << step.what << "\n";
+        ASSERT_TRUE(state.is_object()) << path.report();
+        if (state["cursorMode"].get<int>() == 0) {
+            if (lastTitlePass > 0) {
+                long changed = differingPixels(path.frame(lastTitlePass).string(), path.frame(pass).string());
+                path.log_ << "  the title changed in " << changed << " pixels since pass " << lastTitlePass << "\n";
+                if (changed > 800 * 600 / 10 && titleStep < std::size(titleSteps)) ++titleStep;
+            }
+            lastTitlePass = pass;
+            if (titleStep == std::size(titleSteps)) {
+                path.answerNo(box); // normal mode decided: the title fades out into the stage
+                continue;
+            }
+            path.answerNo(box, PlayerPath::CLICK, titleSteps[titleStep].x, titleSteps[titleStep].y);
+            path.log_ << "clicked " << titleSteps[titleStep].what << "\n";
+            continue;
+        }
+        if (!inStage) {
+            inStage = true;
+            EXPECT_EQ(state["stage"], 0);
+            EXPECT_EQ(state["mode"], 0);
+            EXPECT_EQ(state["buildAllowed"], 0) << "the talk waits for the player";
+        }
+        talkSkipped = state["buildAllowed"] == 1;
+        path.answerNo(box);
+        if (!talkSkipped) {
+            pressKey(path.window_, "s");
+            path.log_ << "pressed S in the talk\n";
+        }
     }
-
-    // 3. Stage 0's opening talk, skipped with S.
-    EXPECT_EQ(path.stopAt(kTalk, state, box), 0) << "the opening talk\n" << path.report();
-    ASSERT_FALSE(box.empty()) << path.report();
-    ASSERT_TRUE(state.is_object()) << path.report();
-    EXPECT_EQ(state["stage"], 0);
-    EXPECT_EQ(state["mode"], 0);
-    EXPECT_EQ(state["buildAllowed"], 0) << "the talk is still running";
-    path.answerNo(box);
-    pressKey(path.window_, "s");
+    ASSERT_TRUE(inStage) << "the title never started stage 0\n" << path.report();
 
     // 4. One tower: the mouse scrolls the map until the floor is under the centre marker, a click
     // opens the panel, a click on the first kind builds it.
@@ -291,7 +317,13 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
         EXPECT_EQ(path.stopAt(pass, state, box), 0) << "building, pass " << pass << "\n" << path.report();
         ASSERT_FALSE(box.empty()) << path.report();
         ASSERT_TRUE(state.is_object()) << path.report();
-        ASSERT_EQ(state["buildAllowed"], 1) << "S did not skip the talk\n" << path.report();
+        if (state["buildAllowed"] != 1) {
+            path.answerNo(box);
+            pressKey(path.window_, "s");
+            path.log_ << "pressed S in the talk again\n";
+            continue;
+        }
+        talkSkipped = true;
         if (built) {
             path.answerNo(box);
         } else if (state["towerCount"].get<int>() >= 1) {
@@ -313,19 +345,26 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
             path.answerNo(box, PlayerPath::MOVE, 400 - dx, 300 - dy);
         }
     }
+    ASSERT_TRUE(talkSkipped) << "S never skipped the opening talk\n" << path.report();
     ASSERT_TRUE(panelSeen) << "the tower panel never opened\n" << path.report();
     ASSERT_TRUE(built) << "no tower was built at col " << spot.col << " row " << spot.row << "\n" << path.report();
 
     // 5. Fast-forward to the clear, click through the closing talk, read the result, back to the title.
     bool cleared = false, resultRead = false, left = false;
-    int score = 0;
+    int score = 0, resultPass = 0;
     for (int i = 0; i < kEndChecks && !left; ++i) {
         int pass = kEndFirst + i * kEndStep;
         long differing = path.stopAt(pass, state, box);
         ASSERT_FALSE(box.empty()) << path.report();
         ASSERT_TRUE(state.is_object()) << path.report();
         if (resultRead) {
-            // the stage has been left: this is the title again
+            // the stage has been left once the picture is another screen: the title again
+            long changed = differingPixels(path.frame(resultPass).string(), path.frame(pass).string());
+            path.log_ << "  changed in " << changed << " pixels since the result\n";
+            if (changed <= 800 * 600 / 10) {
+                path.answerNo(box, PlayerPath::CLICK, 400, 300); // the click to leave was lost
+                continue;
+            }
             EXPECT_EQ(differing, 0) << "the title after the stage\n" << path.report();
             left = true;
             path.answerNo(box);
@@ -350,6 +389,7 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
             EXPECT_GT(score, 0);
             EXPECT_LT(state["soulsLost"].get<int>(), 20);
             resultRead = true;
+            resultPass = pass;
         }
         // a click for the next line of talk, and one to leave the result
         if (step >= 1 && step < closingEnd) path.answerNo(box, PlayerPath::LINE, 400, 300);
@@ -372,10 +412,7 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     bool ended = false;
     for (int tries = 0; tries < 10 && !ended; ++tries) {
         std::string stillAsking = windowNamed(kQuestion);
-        if (!stillAsking.empty()) {
-            focusWindow(stillAsking);
-            shellOutput("timeout 20 xdotool key Return");
-        }
+        if (!stillAsking.empty()) shellOutput("timeout 20 xdotool key --window " + stillAsking + " Return");
         for (int waited = 0; waited < 3000 && !ended; waited += 100) {
             ended = !programRunning(path.game_, exitCode);
             if (!ended) shellOutput("sleep 0.1");

@@ -19,6 +19,8 @@ namespace {
 
 pid_t s_server = 0;
 
+const char* const kBoxName = "確認";
+
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::string quoted(const std::string& s) {
@@ -184,15 +186,24 @@ void pressAt(const std::string& window, int x, int y) {
 
 void releaseButton() { shellOutput("timeout 20 xdotool mouseup 1"); }
 
-void pressKey(const std::string& window, const char* key) {
-    focusWindow(window);
-    // The game takes the focus a moment after X gives it, and samples keys only then.
-    shellOutput(std::string("timeout 20 xdotool sleep 0.35 keydown ") + key + " sleep 0.15 keyup " + key);
+// The game window keeps the keyboard focus from the start (question boxes are answered by a key sent
+// to the box itself), so a key needs no wait for the game to take the focus back.
+void pressKey(const std::string&, const char* key) {
+    shellOutput(std::string("timeout 20 xdotool keydown ") + key + " sleep 0.15 keyup " + key);
 }
 
-void holdKey(const std::string& window, const char* key, bool down) {
-    focusWindow(window);
-    shellOutput(std::string("timeout 20 xdotool sleep 0.35 ") + (down ? "keydown " : "keyup ") + key);
+void holdKey(const std::string&, const char* key, bool down) {
+    shellOutput(std::string("timeout 20 xdotool ") + (down ? "keydown " : "keyup ") + key);
+}
+
+bool answerBox(const std::string& box, const char* key) {
+    for (int tries = 0; tries < 10; ++tries) {
+        if (windowNamed(kBoxName).empty()) return true;
+        // xdotool sends a key given with --window to that window alone, without moving the focus.
+        shellOutput("timeout 20 xdotool key --window " + box + " " + key);
+        if (waitWindowGone(kBoxName, 3000)) return true;
+    }
+    return false;
 }
 
 bool sendCloseButton(const std::string& id) {
@@ -231,6 +242,14 @@ long differingPixels(const std::string& window, const std::string& cover, const 
         }
     }
     std::string count = shellOutput("compare -metric AE -fuzz 8% " + quoted(xPng) + " " + quoted(expected) +
+                                    " null: 2>&1");
+    char* end = nullptr;
+    long n = std::strtol(count.c_str(), &end, 10);
+    return end == count.c_str() ? -1 : n;
+}
+
+long differingPixels(const std::string& pngA, const std::string& pngB) {
+    std::string count = shellOutput("compare -metric AE -fuzz 8% " + quoted(pngA) + " " + quoted(pngB) +
                                     " null: 2>&1");
     char* end = nullptr;
     long n = std::strtol(count.c_str(), &end, 10);

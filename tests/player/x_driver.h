@@ -36,9 +36,8 @@ struct Geometry {
 };
 Geometry windowGeometry(const std::string& id);
 
-// Real input through the XTEST extension (xdotool). Positions are relative to the window. Presses
-// are held long enough for a frame of the game to see them, and keys wait until the game has taken
-// the focus X gives it.
+// Real input through the XTEST extension (xdotool). Positions are relative to the window. Keys go to
+// the window that holds the focus: the game's, given once with focusWindow and never moved.
 void focusWindow(const std::string& id);
 void clickAt(const std::string& window, int x, int y);
 // The two halves of a click, for a press given while a question box stops the game: the pointer
@@ -48,6 +47,9 @@ void releaseButton();
 void moveMouse(const std::string& window, int x, int y);
 void pressKey(const std::string& window, const char* key);
 void holdKey(const std::string& window, const char* key, bool down);
+// Answers the question box "確認" with a key (Escape = No, Return = Yes) sent to the box alone, so the
+// game window keeps the focus; pressed again until the box has gone. False when it never went.
+bool answerBox(const std::string& box, const char* key);
 // The window manager's close button: the WM_DELETE_WINDOW message a window manager sends.
 bool sendCloseButton(const std::string& id);
 
@@ -56,3 +58,5 @@ bool sendCloseButton(const std::string& id);
 // box) lies over the window, both pictures are blacked out. Returns -1 when a picture is missing.
 long differingPixels(const std::string& window, const std::string& cover, const std::string& framePng,
                      const std::string& xPng);
+// The pixels that differ by more than 8 % between two pictures of one size; -1 when one is missing.
+long differingPixels(const std::string& pngA, const std::string& pngB);

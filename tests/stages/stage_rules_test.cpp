@@ -199,6 +199,7 @@ TEST(StageRules, CatchTheFaultsTheyAreThereFor) {
         {"spawn in the woods", 0, false, "spawn 0 14 11 0", "spawn 0 1 1 0", "", "the mark stands on a wall"},
         {"lamp access away from the lamp", 0, false, "lamp 0 22 25 0", "lamp 0 18 25 0", "", "beside lamp 0"},
         {"unknown letter", 0, false, "=", "?", "ground", "unknown ground letter"},
+        {"a one-way off the map", 0, false, "ground\nb", "ground\n^", "", "points off the map"},
         {"rows cut short", 0, false, "size 37 33", "size 38 33", "", "row 0 has 37 cells"},
         {"the marker's gate moved", 0, false, "spawn 0 14 11 0\ngoal 0 22 25 0\nexit 0 14 11 0",
          "spawn 0 20 11 0\ngoal 0 22 25 0\nexit 0 20 11 0", "", "stands at no spawn or exit point"},

@@ -103,6 +103,17 @@ bool parseStageSource(const std::string& file, const std::string& text, StageSou
                     row[c] = padded ? ' ' : '#';
                 }
             }
+            // The game refuses a map whose one-way cell leads off the map, so the source may not hold one.
+            for (int c = 0; c < out.cols; c++) {
+                char ch = row[c];
+                bool off = (ch == '^' && r == 0) || (ch == 'v' && r == out.rows - 1) ||
+                           ((ch == '<' || ch == '-') && c == 0) || ((ch == '>' || ch == '-') && c == out.cols - 1);
+                if (off) {
+                    fail((int)li + 1, std::string(name) + " one-way letter '" + ch + "' at column " +
+                                          std::to_string(c) + " points off the map");
+                    row[c] = padded ? ' ' : '#';
+                }
+            }
             if (padded) {
                 for (char& ch : row)
                     if (ch == '.') ch = ' ';
