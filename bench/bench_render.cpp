@@ -227,7 +227,7 @@ void buildScene(bool longest) {
         placeEnemiesAndShots();
         g.panelVisible = 1;
         g.panelAlpha = 255;
-        g.cursorMode = 2;
+        g.cursorMode = CURSOR_PANEL;
         g.hoverButton = 2;
         g.cursorCol = g.visibleColFirst + 12;
         g.cursorRow = g.visibleRowFirst + 9;

@@ -5,9 +5,9 @@
 
 #include "control/rewind.h"
 #include "shell/shell.h"
-#include "stage/data_error.h"
+#include "state/data_error.h"
 #include "stage/map_grid.h"
-#include "stage/stage_setup.h"
+#include "control/stage_setup.h"
 #include "state/game.h"
 
 #include <chrono>

@@ -5,7 +5,7 @@
 #include "sim/game_tick.h"
 #include "stage/map_grid.h"
 #include "stage/roster.h"
-#include "stage/stage_setup.h"
+#include "control/stage_setup.h"
 #include "state/game.h"
 
 #include <chrono>
@@ -87,7 +87,7 @@ void loadBenchStage(const std::string& roster) {
     }
     prepareStageData(12, 0);
     g_game.sortBuffer = createSortBuffer(g_game.map->sortScale, g_game.map->rows);
-    g_game.cursorMode = 1;
+    g_game.cursorMode = CURSOR_MAP;
     g_game.soulsAtLamp = 20;
 }
 

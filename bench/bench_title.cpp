@@ -12,7 +12,7 @@
 
 #include "platform/kit.h"
 #include "shell/shell.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 #include "title/title.h"
 
 namespace {

@@ -109,8 +109,7 @@ void loadGameSounds(int stageIndex) {
     g_bgmHandles[1] = loadTrack(stage->track);
     if (g_bgmHandles[1] < 0) {
         messageBoxOk(tr("エラー0003"), tr("確認"));
-        kitEnd();
-        std::exit(-1);
+        fatalExit(-1, nullptr);
     }
     requestFirstTrack();
     loadEffects(kGameEffects, (int)std::size(kGameEffects));

@@ -3,8 +3,8 @@
 #include "autoplay/autoplay.h"
 
 #include "platform/kit.h"
-#include "shell/shell.h"
 #include "stage/map_grid.h"
+#include "state/frame.h"
 #include "state/game.h"
 
 #include <algorithm>
@@ -267,16 +267,16 @@ void playStage(Press& in) {
 
     if (g_game.lost || g_game.cleared) {
         // through the game-over picture, the closing talk and the result
-        if (g_game.cursorMode == 2) in.right = click;
+        if (g_game.cursorMode == CURSOR_PANEL) in.right = click;
         else in.left = click;
         in.f = true;
         return;
     }
-    if (g_game.cursorMode == 3) {
+    if (g_game.cursorMode == CURSOR_PAUSE) {
         in.escape = click; // back to the game
         return;
     }
-    if (g_game.cursorMode == 4) {
+    if (g_game.cursorMode == CURSOR_SETTINGS) {
         in.mouseX = 285, in.mouseY = 233, in.left = click; // the settings screen's back button
         return;
     }
@@ -293,7 +293,7 @@ void playStage(Press& in) {
     a.phaseFrames++;
     switch (a.phase) {
     case IDLE: {
-        if (g_game.cursorMode == 2) { // a panel we did not ask for
+        if (g_game.cursorMode == CURSOR_PANEL) { // a panel we did not ask for
             in.right = click;
             return;
         }
@@ -319,7 +319,7 @@ void playStage(Press& in) {
     }
     case CLICK:
         // the click was taken last frame; the panel is open now unless the tower is busy
-        if (g_game.cursorMode == 2) {
+        if (g_game.cursorMode == CURSOR_PANEL) {
             setPhase(OPENED);
         } else {
             a.next = Action{};
@@ -335,7 +335,7 @@ void playStage(Press& in) {
         return;
     }
     case CHOSEN:
-        if (g_game.cursorMode == 2) {
+        if (g_game.cursorMode == CURSOR_PANEL) {
             in.right = true; // refused: close the panel and think again
         } else {
             if (a.next.what == ACT_BUILD) a.tally.built++, a.tally.spent += a.next.price;

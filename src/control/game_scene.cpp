@@ -4,11 +4,11 @@
 #include "audio/sound.h"
 #include "control/menus.h"
 #include "control/rewind.h"
+#include "control/stage_setup.h"
 #include "platform/kit.h"
-#include "shell/shell.h"
 #include "sim/game_tick.h"
 #include "stage/map_grid.h"
-#include "stage/stage_setup.h"
+#include "state/frame.h"
 #include "state/game.h"
 
 #include <algorithm>
@@ -31,19 +31,19 @@ void warpCursor(int x, int y) {
 }
 
 void openPauseMenu() {
-    g_game.cursorMode = 3;
+    g_game.cursorMode = CURSOR_PAUSE;
     showMouse(1);
     warpCursor(g_screenWidth / 2, g_screenHeight / 2 - kPauseCursorRise);
     g_game.pauseMenuShown = 1;
-    g_game.pauseMenuPhase = 1;
+    g_game.pauseMenuPhase = MENU_OPENING;
     g_game.pauseMenuAnim = 0;
 }
 
 // The system cursor stays hidden: back to the centre marker.
 void closeTowerPanel() {
-    g_game.cursorMode = 1;
+    g_game.cursorMode = CURSOR_MAP;
     warpCursor(g_screenWidth / 2, g_screenHeight / 2);
-    g_game.panelAnim = 2;
+    g_game.panelAnim = PANEL_FADING_OUT;
     requestSoundEffect(SE_PUSH23_LOW);
 }
 
@@ -84,17 +84,17 @@ void normalPlay() {
     gameTick();
 
     // closing animations of the panel and the pause menu
-    if (g.panelAnim == 2) {
+    if (g.panelAnim == PANEL_FADING_OUT) {
         g.panelAlpha -= kAnimStep;
         if (g.panelAlpha <= 0) {
-            g.panelAnim = 0;
+            g.panelAnim = PANEL_STILL;
             g.panelVisible = 0;
         }
     }
-    if (g.pauseMenuPhase == 2) {
+    if (g.pauseMenuPhase == MENU_CLOSING) {
         g.pauseMenuAnim -= kAnimStep;
         if (g.pauseMenuAnim <= 0) {
-            g.pauseMenuPhase = 0;
+            g.pauseMenuPhase = MENU_STILL;
             g.pauseMenuShown = 0;
         }
     }
@@ -110,9 +110,9 @@ void towerPanelOpen() {
 
     gameTick();
 
-    if (g.panelAnim == 1) {
+    if (g.panelAnim == PANEL_FADING_IN) {
         g.panelAlpha += kAnimStep;
-        if (g.panelAlpha > 255) g.panelAnim = 0;
+        if (g.panelAlpha > 255) g.panelAnim = PANEL_STILL;
     }
 }
 
@@ -163,25 +163,26 @@ void gameSceneUpdate() {
 
     // 3. Escape.
     if (g_input.escapeFrames == 1) {
-        if (g.cursorMode == 1) openPauseMenu();
-        else if (g.cursorMode == 2) closeTowerPanel();
-        else if (g.cursorMode == 3) resumeFromPause();
+        if (g.cursorMode == CURSOR_MAP) openPauseMenu();
+        else if (g.cursorMode == CURSOR_PANEL) closeTowerPanel();
+        else if (g.cursorMode == CURSOR_PAUSE) resumeFromPause();
         // the settings screen is left only by its buttons
     }
 
     // 4. A right click closes the tower panel.
-    if (g_input.rightFrames == 1 && g.cursorMode == 2) closeTowerPanel();
+    if (g_input.rightFrames == 1 && g.cursorMode == CURSOR_PANEL) closeTowerPanel();
 
     // 5. The cursor mode's work; the simulation runs only in play and with the panel open.
     switch (g.cursorMode) {
-    case 1: normalPlay(); break;
-    case 2: towerPanelOpen(); break;
-    case 3: pauseMenuUpdate(); break;
-    case 4: settingsUpdate(); break;
+    case CURSOR_MAP: normalPlay(); break;
+    case CURSOR_PANEL: towerPanelOpen(); break;
+    case CURSOR_PAUSE: pauseMenuUpdate(); break;
+    case CURSOR_SETTINGS: settingsUpdate(); break;
+    case CURSOR_NONE: break;
     }
 
     // 6. The end of the stage, once its sequence has run.
-    if (g.lost == 1 && g.lossState == 2) startLeaving();
+    if (g.lost == 1 && g.lossState == LOSS_DONE) startLeaving();
     if (g.cleared == 1 && g.leaveAllowed == 1) startLeaving();
 
     // 7. The cells the drawing has to visit.

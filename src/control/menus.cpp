@@ -3,9 +3,9 @@
 #include "audio/sound.h"
 #include "control/game_scene.h"
 #include "platform/kit.h"
-#include "shell/shell.h"
+#include "state/frame.h"
 #include "state/game.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void openSettings() {
     Game& g = g_game;
     g.savedBgmVolume = g_bgmVolume;
     g.savedSeVolume = g_seVolume;
-    g.cursorMode = 4;
+    g.cursorMode = CURSOR_SETTINGS;
     g.settingsAnim = 190;
     g.settingsShown = 1;
     g.pauseMenuShown = 0;
@@ -55,7 +55,7 @@ void openSettings() {
 }
 
 void backToPauseMenu() {
-    g_game.cursorMode = 3;
+    g_game.cursorMode = CURSOR_PAUSE;
     g_game.settingsShown = 0;
     g_game.pauseMenuShown = 1;
     requestSoundEffect(SE_PUSH66_A_4);
@@ -97,12 +97,12 @@ void pressSettingsButton(int id) {
 } // namespace
 
 void resumeFromPause() {
-    g_game.cursorMode = 1;
+    g_game.cursorMode = CURSOR_MAP;
     showMouse(0);
     setMousePosition(g_screenWidth / 2, g_screenHeight / 2);
     g_input.mouseX = g_screenWidth / 2;
     g_input.mouseY = g_screenHeight / 2;
-    g_game.pauseMenuPhase = 2;
+    g_game.pauseMenuPhase = MENU_CLOSING;
 }
 
 void pauseMenuUpdate() {
@@ -124,9 +124,9 @@ void pauseMenuUpdate() {
             startLeaving();
         }
     }
-    if (g.pauseMenuPhase == 1) {
+    if (g.pauseMenuPhase == MENU_OPENING) {
         g.pauseMenuAnim += kAnimStep;
-        if (g.pauseMenuAnim > kPauseOpenEnd) g.pauseMenuPhase = 0;
+        if (g.pauseMenuAnim > kPauseOpenEnd) g.pauseMenuPhase = MENU_STILL;
     }
 }
 

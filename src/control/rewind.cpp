@@ -1,8 +1,8 @@
 #include "control/rewind.h"
 
 #include "audio/sound.h"
-#include "shell/shell.h"
 #include "stage/map_grid.h"
+#include "state/frame.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // the wave timeline, restored with Backspace.
 #pragma once
 
-#include "stage/stage_setup.h"
+#include "control/stage_setup.h"
 #include "state/game.h"
 
 extern Game g_rewindSnapshots[kSnapshots];

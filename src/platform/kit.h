@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---- Configuration (before kitInit) ---------------------------------------------------------
 
@@ -30,6 +31,9 @@ void setDataRoot(const char* folder);               // relative content paths ("
 
 int kitInit();                                      // opens window (or headless frame) and devices; -1 on failure
 void kitEnd();                                      // closes everything kitInit opened; safe to call twice
+// The one way the program ends early: the message (if any) as one line on standard error, the kit
+// closed, then the process ends with `code`. Message boxes the player should see come before it.
+[[noreturn]] void fatalExit(int code, const char* message);
 int processMessages();                              // pumps window events; non-zero once the program must end
 int closeRequested(int reset);                      // 1 once after the close button / Alt+F4; reset 1 clears it
 int windowActive();                                 // 1 while the window has focus (headless: as set)
@@ -137,6 +141,22 @@ int audioDeviceRate();                              // samples per second of the
 int openFile(const char* path, int flag);           // a text data file; -1 when it cannot be opened
 int readLine(char* buffer, int size, int file);     // next line without CR/LF, cut to size-1 bytes; -1 at the end
 void debugPrint(const char* format, ...);           // a debug line on standard error when LANTERNWARD_DEBUG is set
+
+// ---- User files and folders -----------------------------------------------------------------
+
+// The user's folder (config.ini, save/): --user-dir (setUserDir), $LANTERNWARD_HOME,
+// $XDG_DATA_HOME/lanternward or ~/.local/share/lanternward. setUserDir("") goes back to the default.
+const std::string& userDir();
+void setUserDir(const std::string& folder);
+std::string userFilePath(const char* name);        // userFilePath("save/gsd.dat") joins a name to it
+int createFolders(const std::string& folder);       // like mkdir -p; 0 when the folder exists after, -1 failed
+int makeUserFolder(const char* name);               // createFolders(userFilePath(name)); "" = the user folder
+std::string executableFolder();                     // the running program's folder ("." when unknown)
+std::string makeScratchFolder(const char* stem);    // a new empty /tmp/<stem>-XXXXXX; "" on failure
+int removeFile(const char* path);                   // a file or an empty folder; 0 ok, -1 failed
+// Up to `size` bytes from the start of the file into `bytes`, the count read in *got. 0 once the file
+// was opened (a short file is not an error), -1 with errno set when it cannot be opened.
+int readFileBytes(const char* path, void* bytes, size_t size, size_t* got);
 
 // ---- Words ----------------------------------------------------------------------------------
 

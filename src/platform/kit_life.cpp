@@ -3,6 +3,8 @@
 #include "platform/kit_internal.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <random>
@@ -103,6 +105,13 @@ void kitEnd() {
 #endif
     if (!g_config.headless) windowClose();
     g_running = false;
+}
+
+void fatalExit(int code, const char* message) {
+    if (message && *message) std::fprintf(stderr, "%s\n", message);
+    std::fflush(stderr);
+    kitEnd();
+    std::exit(code);
 }
 
 int processMessages() {

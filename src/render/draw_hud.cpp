@@ -94,7 +94,7 @@ void drawBuildList() {
         int kind = kindOf(k.id);
         if (kind >= 0) {
             drawImage(7, 65, g.towerPerformanceImg[kind][0], 1);
-            if (g.cursorMode == 2) drawPreviewAndDeadZone(0, k.range[0], kind);
+            if (g.cursorMode == CURSOR_PANEL) drawPreviewAndDeadZone(0, k.range[0], kind);
             drawCostNumber(k.price[0]);
         }
     }
@@ -135,11 +135,11 @@ void drawTowerChoices() {
                 previewLevel = level;
                 radius = k.range[level];
             }
-            if (g.cursorMode == 2) drawPreviewAndDeadZone(previewLevel, radius, kind);
+            if (g.cursorMode == CURSOR_PANEL) drawPreviewAndDeadZone(previewLevel, radius, kind);
         }
         drawTowerButtons(affordable ? 0 : 1, 1, 1);
     } else if (g.hoverButton == 1) {
-        if (t.state == TOWER_IDLE && e >= 0 && levelOk && g.cursorMode == 2) {
+        if (t.state == TOWER_IDLE && e >= 0 && levelOk && g.cursorMode == CURSOR_PANEL) {
             const TowerKind& k = g.towerKind[e];
             drawImage(7, 65, g.towerSellImg[kind][level], 1);
             drawCostNumber(k.sellValue[level]);
@@ -173,7 +173,7 @@ void drawCostNumber(long long value) {
 
 void drawCentreMarker() {
     const Game& g = g_game;
-    if (g.cursorMode != 1 || g.buildAllowed != 1) return;
+    if (g.cursorMode != CURSOR_MAP || g.buildAllowed != 1) return;
     if (g.cursorFloor == 0) drawImage(384, 284, g.centerCursor01Img, 1);
     else if (g.cursorFloor == 1 || g.cursorFloor == 2) drawImage(384, 284, g.centerCursor00Img, 1);
 }
@@ -211,7 +211,7 @@ void drawRewindTips() {
 void drawStageMessage() {
     const Game& g = g_game;
     if (g.lost == 1) {
-        if (g.lossState == 1 || g.lossState == 2) drawImage(247, 210, g.gameOverFrameImg, 1);
+        if (g.lossState == LOSS_SHOWN || g.lossState == LOSS_DONE) drawImage(247, 210, g.gameOverFrameImg, 1);
     } else if (g.cleared == 1) {
         drawAfterTalk();
     } else if (g.waveStarted == 0) {

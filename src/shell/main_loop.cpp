@@ -2,15 +2,26 @@
 #include "audio/sound.h"
 #include "autoplay/autoplay.h"
 #include "control/game_scene.h"
+#include "control/stage_setup.h"
 #include "platform/kit.h"
 #include "render/draw_game.h"
 #include "shell/shell.h"
-#include "stage/stage_setup.h"
 #include "state/game.h"
 #include "title/title.h"
 
 Scene g_bootTarget = SCENE_TITLE;
 int (*g_passHook)(int pass, int after) = nullptr;
+
+void resetFrameLoop(Scene bootTarget) {
+    g_input = Input{};
+    g_fadeIn = Fade{};
+    g_fadeOut = Fade{};
+    g_quitRequested = 0;
+    g_currentScene = SCENE_NONE;
+    g_nextScene = SCENE_BOOT;
+    g_returnedFromGame = 0;
+    g_bootTarget = bootTarget;
+}
 
 // The boot scene hands over to the first real scene. A stage started straight away reads the player's
 // save first, as the title does, so whatever it writes back is that record plus this run's change.
@@ -98,7 +109,7 @@ void drawFrame() {
 
     // Fast-forward: while F is held in normal play, most frames are neither drawn nor presented,
     // and so do not wait for the retrace.
-    if (g_currentScene == SCENE_GAME && g_game.cursorMode == 1 && g_game.buildAllowed == 1 &&
+    if (g_currentScene == SCENE_GAME && g_game.cursorMode == CURSOR_MAP && g_game.buildAllowed == 1 &&
         g_input.fFrames >= 1) {
         int d = g_game.aliveEnemies != 0 ? 5 : 120;
         if (g_game.frameCount % d != 0) return;

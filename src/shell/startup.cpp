@@ -2,7 +2,7 @@
 #include "shell/startup.h"
 
 #include "autoplay/autoplay.h"
-#include "autoplay/balance_report.h"
+#include "shell/balance_report.h"
 #include "platform/kit.h"
 #include "shell/input_script.h"
 #include "shell/shell.h"
@@ -11,24 +11,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-// The folder of the running program with every link resolved, where the build puts data/.
-std::string executableFolder() {
-    char buffer[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return ".";
-    std::string path(buffer, size_t(n));
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
 
 // The kit calls the chooser's click handlers as plain functions.
 bool s_chooserClicked = false;
@@ -266,18 +254,10 @@ int startGame(const LaunchOptions& options) {
     setDrawTarget(-2);
     setTransparentColor(0, 117, 117);
 
-    g_input = Input{};
-    g_fadeIn = Fade{};
-    g_fadeOut = Fade{};
-    g_quitRequested = 0;
-    g_currentScene = SCENE_NONE;
-    g_nextScene = SCENE_BOOT;
-    g_returnedFromGame = 0;
-    g_bootTarget = SCENE_TITLE;
+    resetFrameLoop(options.stage >= 0 ? SCENE_GAME : SCENE_TITLE);
     if (options.stage >= 0) {
         g_selectedStage = options.stage;
         g_selectedMode = options.mode;
-        g_bootTarget = SCENE_GAME;
     }
 
     bool scripted = !script.empty() || options.frames > 0;

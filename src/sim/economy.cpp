@@ -3,7 +3,6 @@
 #include "audio/sound.h"
 #include "platform/kit.h"
 #include "state/game.h"
-#include "title/save_data.h"
 
 #include <cmath>
 
@@ -59,7 +58,7 @@ void spawnPickups(const Enemy& enemy) {
 void updatePickups() {
     for (PPickup& coin : g_game.pickup) {
         if (!coin.active) continue;
-        if (coin.state == 0) {
+        if (coin.state == PICKUP_RISING) {
             if (coin.age < 30) {
                 coin.age += 1;
                 coin.y -= 2;
@@ -75,17 +74,17 @@ void updatePickups() {
                 // from now on the coin lives in screen pixels
                 coin.x += g_game.scrollX;
                 coin.y += g_game.scrollY;
-                coin.state = 1;
+                coin.state = PICKUP_FLYING;
                 coin.age = 0;
             }
-        } else if (coin.state == 1) {
+        } else if (coin.state == PICKUP_FLYING) {
             double theta = std::atan2(kCounterY - coin.y, kCounterX - coin.x);
             coin.x += kPickupFlySpeed * std::cos(theta);
             coin.y += kPickupFlySpeed * std::sin(theta);
             double dx = kCounterX - coin.x, dy = kCounterY - coin.y;
             if (dx * dx + dy * dy < 36) {
                 g_game.p += coin.value;
-                coin.state = 2;
+                coin.state = PICKUP_ARRIVED;
                 g_game.pBumpOn = 1;
                 g_game.pBumpTimer = 0;
                 requestSoundEffect(SE_KACHI04_E); // its cool-down keeps it to one per tick
@@ -138,9 +137,8 @@ void computeScore() {
     for (const Tower& tower : g_game.tower)
         if (tower.active) g_game.scoreTowers += g_game.towerKind[tower.kind].sellValue[tower.level];
     for (const PPickup& coin : g_game.pickup)
-        if (coin.active && coin.state != 2) g_game.scoreP += coin.value;
+        if (coin.active && coin.state != PICKUP_ARRIVED) g_game.scoreP += coin.value;
     g_game.scoreP += (int)g_game.p;
     g_game.scoreSouls = 1000 * (g_game.soulsAtLamp + g_game.soulsAway);
     g_game.scoreTotal = g_game.scoreSouls + g_game.scoreP + g_game.scoreTowers;
-    insertBestScore(g_game.stage, g_game.mode, g_game.scoreTotal); // the caller writes the file
 }

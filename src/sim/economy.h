@@ -14,6 +14,6 @@ void addEffect(int kind, double x, double z, double y);
 // Every effect cell shows for two ticks; the effect ends after its last cell.
 void updateEffects();
 
-// The result of a cleared stage (P, coins in flight, tower sale values, souls kept) and its place
-// among the three best totals of this stage and mode in the save record. Runs once per stage.
+// The result of a cleared stage into the score fields: P, coins in flight, tower sale values and
+// souls kept, and their total. Runs once per stage; the clear records the total among the best.
 void computeScore();

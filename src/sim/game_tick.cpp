@@ -1,11 +1,11 @@
 #include "sim/game_tick.h"
 
+#include "sim/attacks.h"
 #include "sim/economy.h"
 #include "sim/enemies.h"
 #include "sim/souls.h"
+#include "sim/stage_pacing.h"
 #include "sim/towers.h"
-#include "sim/attacks.h"
-#include "stage/stage_pacing.h"
 #include "state/game.h"
 
 #include <cstring>

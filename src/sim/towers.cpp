@@ -2,11 +2,11 @@
 
 #include "audio/sound.h"
 #include "platform/kit.h"
-#include "shell/shell.h"
 #include "sim/attacks.h"
 #include "sim/game_tick.h"
 #include "sim/walking.h"
 #include "stage/map_grid.h"
+#include "state/frame.h"
 #include "state/game.h"
 
 namespace {
@@ -37,9 +37,9 @@ void moveMouse(int x, int y) {
 }
 
 void closePanel() {
-    g_game.cursorMode = 1;
+    g_game.cursorMode = CURSOR_MAP;
     moveMouse(400, 300);
-    g_game.panelAnim = 2; // the scene control fades it out
+    g_game.panelAnim = PANEL_FADING_OUT; // the scene control fades it out
 }
 
 void openPanelOnClick() {
@@ -58,10 +58,10 @@ void openPanelOnClick() {
         int state = g_game.tower[info.tower].state;
         if (state == TOWER_BUILDING || state == TOWER_UPGRADING || state == TOWER_SCRAPPING) return;
     }
-    g_game.cursorMode = 2;
+    g_game.cursorMode = CURSOR_PANEL;
     g_game.panelAlpha = 0;
     g_game.panelVisible = 1;
-    g_game.panelAnim = 1;
+    g_game.panelAnim = PANEL_FADING_IN;
     g_game.hoverButton = 0;
     moveMouse(kPanelOpenX, kPanelOpenY);
 }
@@ -232,8 +232,8 @@ int panelButtonAt(int cx, int cy, int towerPanel) {
 
 void updateTowers() {
     updateBlink();
-    if (g_game.cursorMode == 1) openPanelOnClick();
-    else if (g_game.cursorMode == 2) updatePanel();
+    if (g_game.cursorMode == CURSOR_MAP) openPanelOnClick();
+    else if (g_game.cursorMode == CURSOR_PANEL) updatePanel();
     gatherEnemySpots();
     for (int i = 0; i < kTowers; i++)
         if (g_game.tower[i].active) updateTower(i);

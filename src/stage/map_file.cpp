@@ -1,34 +1,7 @@
 // Reading the stage data files through the kit, for the game (the parsers work on memory).
-#include "stage/data_file.h"
-
-#include <cstdio>
-#include <cstdlib>
-
-#include "platform/kit.h"
 #include "stage/map_grid.h"
-
-int readDataFile(const char* path, std::string* text) {
-    int file = openFile(path, 0);
-    if (file < 0) return -1;
-    // Longer than a data line may be; a line cut here is still longer than the readers accept.
-    static char buffer[4096];
-    text->clear();
-    int length;
-    while ((length = readLine(buffer, sizeof buffer, file)) != -1) {
-        text->append(buffer, size_t(length));
-        text->push_back('\n');
-    }
-    releaseHandle(file);
-    return 0;
-}
-
-void readDataFileOrExit(const char* path, std::string* text) {
-    if (readDataFile(path, text) == 0) return;
-    // The exit code is the one the game has always used; the line says which file is missing.
-    fprintf(stderr, "%s: cannot open the file\n", path);
-    fflush(stderr);
-    exit(1);
-}
+#include "state/data_error.h"
+#include "state/data_file.h"
 
 void loadMapFile(MapGrid* grid, const char* path) {
     std::string text;

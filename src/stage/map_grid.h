@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "stage/data_error.h"
+#include "state/data_error.h"
 #include "state/game.h"
 
 constexpr int kCellPixels = 32;

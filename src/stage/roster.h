@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "stage/data_error.h"
+#include "state/data_error.h"
 #include "state/game.h"
 
 constexpr int kKinds = 60;           // 30 characters, small and big

@@ -1,9 +1,8 @@
 // The game's roster reader: the kit's file reading and message boxes around the text reader.
-#include <cstdlib>
 #include <string>
 
 #include "platform/kit.h"
-#include "stage/data_file.h"
+#include "state/data_file.h"
 #include "stage/roster.h"
 
 void readRoster(const char* path) {
@@ -25,7 +24,7 @@ void readRoster(const char* path) {
     if (result == 0) return;
     if (report.tooManyRows) {
         messageBoxOk(tr("g_game.enemyListA.elementAmtが255を超えました。"), tr("確認"));
-        exit(-1);
+        fatalExit(-1, nullptr);
     }
     fatalDataError(path, error.line, error.what);
 }
@@ -33,5 +32,5 @@ void readRoster(const char* path) {
 void expandRoster() {
     if (expandRoster(g_game) == 0) return;
     messageBoxOk(tr("enemyListB.enemyAmt:バッファオーバーラン"), tr("確認"));
-    exit(-1);
+    fatalExit(-1, nullptr);
 }

@@ -222,11 +222,13 @@ struct Bullet {
     int alpha;
 };
 
+enum PickupState : int { PICKUP_RISING = 0, PICKUP_FLYING = 1, PICKUP_ARRIVED = 2 };
+
 struct PPickup {
     byte active;
     int value;
     int age;
-    int state; // 0 rising, 1 flying to the counter, 2 arrived
+    PickupState state; // flying: to the P counter, in screen pixels
     double x, z, y;
     double spin;
 };
@@ -288,6 +290,7 @@ struct TextColour {
 
 // ---- Capacities ---------------------------------------------------------------------------------
 
+constexpr int kStageCount = 22; // stages 0-21, each in a normal and a hard mode
 constexpr int kEnemies = 256;
 constexpr int kSouls = 20;
 constexpr int kLamps = 3;
@@ -303,6 +306,25 @@ constexpr int kWaves = 128;
 constexpr int kSnapshots = 16;
 constexpr int kEnemyKinds = 30; // characters; 60 kinds with the big variants
 constexpr int kSpeakers = 9;
+
+// ---- Modes --------------------------------------------------------------------------------------
+
+// What the mouse is doing in the game scene (0 only before the stage set-up).
+enum CursorMode : int { CURSOR_NONE = 0, CURSOR_MAP = 1, CURSOR_PANEL = 2, CURSOR_PAUSE = 3, CURSOR_SETTINGS = 4 };
+
+// The after-loss sequence: the game-over picture settling, then shown until a click, then done.
+enum LossState : int { LOSS_SETTLING = 0, LOSS_SHOWN = 1, LOSS_DONE = 2 };
+
+// The tower panel's and the pause menu's fade.
+enum PanelAnim : int { PANEL_STILL = 0, PANEL_FADING_IN = 1, PANEL_FADING_OUT = 2 };
+enum MenuPhase : int { MENU_STILL = 0, MENU_OPENING = 1, MENU_CLOSING = 2 };
+
+// The mode fields were plain ints; the record keeps the same layout (and the rewind's whole copies).
+static_assert(sizeof(CursorMode) == sizeof(int) && alignof(CursorMode) == alignof(int));
+static_assert(sizeof(LossState) == sizeof(int) && alignof(LossState) == alignof(int));
+static_assert(sizeof(PanelAnim) == sizeof(int) && alignof(PanelAnim) == alignof(int));
+static_assert(sizeof(MenuPhase) == sizeof(int) && alignof(MenuPhase) == alignof(int));
+static_assert(sizeof(PickupState) == sizeof(int) && alignof(PickupState) == alignof(int));
 
 // ---- The record ---------------------------------------------------------------------------------
 
@@ -332,7 +354,7 @@ struct Game {
     TalkState beforeTalk;
     int tipsPhase;
     int tipsTimer;
-    int lossState;
+    LossState lossState;
     int lossTimer;
     TalkState afterTalk;
     TextLine textLines[3];
@@ -341,7 +363,7 @@ struct Game {
     int cursorMapX, cursorMapY;
     int cursorCol, cursorRow;
     int cursorFloor;
-    int cursorMode;
+    CursorMode cursorMode;
     byte leaving;
     int leaveCounter;
     int leaveLength;
@@ -403,7 +425,8 @@ struct Game {
     Stair stairs[kStairs];
     MapPoint spawnPoints[kMapPoints], goalPoints[kMapPoints], exitPoints[kMapPoints], lampAccess[kMapPoints];
     byte pauseMenuShown;
-    int pauseMenuPhase, pauseMenuAnim, pauseMenuHover, pauseMenuHoverPrev;
+    MenuPhase pauseMenuPhase;
+    int pauseMenuAnim, pauseMenuHover, pauseMenuHoverPrev;
     byte settingsShown;
     int settingsAnim, settingsHover, settingsHoverPrev, savedBgmVolume, savedSeVolume;
 
@@ -426,7 +449,7 @@ struct Game {
 
     // tower panel and towers
     byte panelVisible;
-    int panelAnim;
+    PanelAnim panelAnim;
     int panelAlpha;
     int panelCursorX, panelCursorY;
     int selCol, selLayer, selRow, selCell;

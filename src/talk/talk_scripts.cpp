@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/kit.h"
-#include "stage/data_file.h"
+#include "state/data_file.h"
 
 const char* const kTalkSpeakerNames[talkSpeakerCount] = {"tovra", "obrey", "quendo", "balso", "vexa",
                                                           "horla", "fenno", "gaddo", "zirel"};

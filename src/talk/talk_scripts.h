@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "stage/data_error.h"
+#include "state/data_error.h"
 
 constexpr int kTalkStages = 22;
 constexpr int kTalkMaxSteps = 48;      // the longest script has 46 steps

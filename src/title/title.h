@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-extern int g_selectedStage; // stage chosen on the title (0-21); the stage set-up reads it
-extern int g_selectedMode;  // 0 normal, 1 hard
+#include "state/frame.h"
 
 enum TitleScreen {
     TITLE_NONE = 0,

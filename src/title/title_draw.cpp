@@ -1,6 +1,6 @@
 // title_draw.cpp — paints the title from its state; changes nothing.
 #include "platform/kit.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 #include "title/title.h"
 #include "title/title_images.h"
 

@@ -1,8 +1,8 @@
 // title_setup.cpp — entering the title: pictures, the save file, volumes, the first layout and sounds.
 #include "audio/sound.h"
 #include "platform/kit.h"
-#include "shell/shell.h"
-#include "title/save_data.h"
+#include "state/frame.h"
+#include "state/save_data.h"
 #include "title/title.h"
 #include "title/title_images.h"
 
@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-int g_selectedStage = 0;
-int g_selectedMode = 0;
 TitleState g_title;
 int g_titleHover = 0;
 TitleImages g_titleImages;

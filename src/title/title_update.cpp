@@ -1,6 +1,6 @@
 // title_update.cpp — the title's three screens: animations, screen changes, hit tests and clicks.
 #include "audio/sound.h"
-#include "shell/shell.h"
+#include "state/frame.h"
 #include "title/title.h"
 
 #include <algorithm>

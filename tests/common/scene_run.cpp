@@ -5,8 +5,8 @@
 #include "platform/kit.h"
 #include "state/game.h"
 #include "state/state_dump.h"
-#include "title/save_data.h"
-#include "stage/stage_setup.h"
+#include "state/save_data.h"
+#include "control/stage_setup.h"
 #include "title/title.h"
 
 #include <cstdio>
@@ -119,13 +119,13 @@ void SceneRun::click(int bit) {
 }
 
 void SceneRun::buildHere(int kind) {
-    ASSERT_EQ(g_game.cursorMode, 1);
+    ASSERT_EQ(g_game.cursorMode, CURSOR_MAP);
     ASSERT_NE(g_game.cursorFloor, 0);
     click();
-    ASSERT_EQ(g_game.cursorMode, 2);
+    ASSERT_EQ(g_game.cursorMode, CURSOR_PANEL);
     mouse(172, 185 + 33 * kind);
     click();
-    ASSERT_EQ(g_game.cursorMode, 1);
+    ASSERT_EQ(g_game.cursorMode, CURSOR_MAP);
 }
 
 void SceneRun::playUntilOver(int maxFrames) {

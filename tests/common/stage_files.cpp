@@ -2,7 +2,7 @@
 
 #include "platform/kit.h"
 #include "shell/shell.h"
-#include "stage/stage_setup.h"
+#include "control/stage_setup.h"
 #include "stage/stage_tables.h"
 
 #include <cstdint>

@@ -162,9 +162,9 @@ TEST_F(RewindTest, TheRewindWorksInThePauseMenuToo) {
     runUntilSnapshots(2);
     frames(30);
     tapKey(KEY_ESCAPE);
-    ASSERT_EQ(g_game.cursorMode, 3);
+    ASSERT_EQ(g_game.cursorMode, CURSOR_PAUSE);
     backspace();
-    EXPECT_EQ(g_game.cursorMode, 1); // the record of the moment was in play
+    EXPECT_EQ(g_game.cursorMode, CURSOR_MAP); // the record of the moment was in play
     EXPECT_EQ(g_game.waveFrame, 401);
 }
 

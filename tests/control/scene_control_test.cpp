@@ -8,7 +8,7 @@
 #include "stage/stage_tables.h"
 #include "platform/kit.h"
 #include "state/game.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 #include "title/title.h"
 
 #include <cstring>
@@ -22,13 +22,13 @@ protected:
     void enterPlay() { enterStage(0, 1, oneThief(100000)); }
     void openPause() {
         tapKey(KEY_ESCAPE);
-        ASSERT_EQ(g_game.cursorMode, 3);
+        ASSERT_EQ(g_game.cursorMode, CURSOR_PAUSE);
     }
     void openSettings() {
         openPause();
         mouse(400, 265);
         click();
-        ASSERT_EQ(g_game.cursorMode, 4);
+        ASSERT_EQ(g_game.cursorMode, CURSOR_SETTINGS);
     }
     bool saveFileExists() { return std::filesystem::exists(root + "/user/save/gsd.dat"); }
 };
@@ -170,21 +170,21 @@ TEST_F(SceneControlTest, EscapeTwiceOpensAndClosesThePauseMenuAndTheCloseAnimati
     int frameCount = g_game.frameCount;
     key(KEY_ESCAPE, 1);
     frames(1);
-    EXPECT_EQ(g_game.cursorMode, 3);
+    EXPECT_EQ(g_game.cursorMode, CURSOR_PAUSE);
     EXPECT_EQ(g_game.pauseMenuShown, 1);
-    EXPECT_EQ(g_game.pauseMenuPhase, 1);
+    EXPECT_EQ(g_game.pauseMenuPhase, MENU_OPENING);
     EXPECT_EQ(g_input.mouseX, 400);
     EXPECT_EQ(g_input.mouseY, 238);
     EXPECT_EQ(g_game.frameCount, frameCount); // paused: no tick
     frames(3);                                 // held Escape counts only once
-    EXPECT_EQ(g_game.cursorMode, 3);
+    EXPECT_EQ(g_game.cursorMode, CURSOR_PAUSE);
     EXPECT_EQ(g_game.frameCount, frameCount);
     EXPECT_EQ(g_game.pauseMenuAnim, 10 * 4);
     key(KEY_ESCAPE, 0);
     frames(1);
     tapKey(KEY_ESCAPE);
-    EXPECT_EQ(g_game.cursorMode, 1);
-    EXPECT_EQ(g_game.pauseMenuPhase, 2);
+    EXPECT_EQ(g_game.cursorMode, CURSOR_MAP);
+    EXPECT_EQ(g_game.pauseMenuPhase, MENU_CLOSING);
     EXPECT_EQ(g_game.frameCount, frameCount + 1); // play runs again in the same frame
     int anim = g_game.pauseMenuAnim;
     EXPECT_EQ(anim, 50 - 10);
@@ -192,14 +192,14 @@ TEST_F(SceneControlTest, EscapeTwiceOpensAndClosesThePauseMenuAndTheCloseAnimati
     EXPECT_EQ(g_game.pauseMenuShown, 1);
     frames(1);
     EXPECT_EQ(g_game.pauseMenuShown, 0);
-    EXPECT_EQ(g_game.pauseMenuPhase, 0);
+    EXPECT_EQ(g_game.pauseMenuPhase, MENU_STILL);
 }
 
 TEST_F(SceneControlTest, PauseMenuOpeningAnimationStopsAfter180) {
     enterPlay();
     openPause();
     frames(18);
-    EXPECT_EQ(g_game.pauseMenuPhase, 0);
+    EXPECT_EQ(g_game.pauseMenuPhase, MENU_STILL);
     EXPECT_EQ(g_game.pauseMenuAnim, 190);
 }
 
@@ -210,7 +210,7 @@ TEST_F(SceneControlTest, TheTowerPanelIsClosedByEscapeRightClickAndAChoice) {
         enterPlay();
         resetSounds();
         click();
-        ASSERT_EQ(g_game.cursorMode, 2);
+        ASSERT_EQ(g_game.cursorMode, CURSOR_PANEL);
         EXPECT_EQ(g_game.panelVisible, 1);
         mouse(500, 999); // confined to the panel's line
         frames(1);
@@ -227,8 +227,8 @@ TEST_F(SceneControlTest, TheTowerPanelIsClosedByEscapeRightClickAndAChoice) {
         key(KEY_ESCAPE, 0);
         button(1, 0);
         button(2, 0);
-        EXPECT_EQ(g_game.cursorMode, 1);
-        EXPECT_EQ(g_game.panelAnim, 2); // fading out
+        EXPECT_EQ(g_game.cursorMode, CURSOR_MAP);
+        EXPECT_EQ(g_game.panelAnim, PANEL_FADING_OUT); // fading out
         EXPECT_EQ(g_input.mouseX, 400);
         EXPECT_EQ(g_input.mouseY, 300);
         EXPECT_EQ(g_game.frameCount, frameCount + 1); // the panel does not pause the game
@@ -236,7 +236,7 @@ TEST_F(SceneControlTest, TheTowerPanelIsClosedByEscapeRightClickAndAChoice) {
         EXPECT_EQ(g_game.towerCount, how == BUILD ? 1 : 0);
         frames(30);
         EXPECT_EQ(g_game.panelVisible, 0);
-        EXPECT_EQ(g_game.panelAnim, 0);
+        EXPECT_EQ(g_game.panelAnim, PANEL_STILL);
         gameSceneTeardown();
         g_currentScene = SCENE_NONE;
     }
@@ -272,7 +272,7 @@ TEST_F(SceneControlTest, SlidersFollowTheHeldButtonAndBackRestoresTheVolumes) {
     EXPECT_EQ(g_game.darknessOn, 0);
     mouse(300, 230);
     click(); // back
-    EXPECT_EQ(g_game.cursorMode, 3);
+    EXPECT_EQ(g_game.cursorMode, CURSOR_PAUSE);
     EXPECT_EQ(g_game.settingsShown, 0);
     EXPECT_EQ(g_game.pauseMenuShown, 1);
     EXPECT_EQ(g_bgmVolume, 200);
@@ -292,7 +292,7 @@ TEST_F(SceneControlTest, DefaultShowsAtOnceWithoutSavingAndDecideSaves) {
     EXPECT_EQ(g_bgmVolume, 255);
     EXPECT_EQ(g_seVolume, 255);
     EXPECT_EQ(g_game.darknessOn, 1);
-    EXPECT_EQ(g_game.cursorMode, 4);
+    EXPECT_EQ(g_game.cursorMode, CURSOR_SETTINGS);
     EXPECT_FALSE(saveFileExists());
 
     mouse(400, 175);
@@ -301,7 +301,7 @@ TEST_F(SceneControlTest, DefaultShowsAtOnceWithoutSavingAndDecideSaves) {
     click(); // on
     mouse(500, 230);
     click(); // decide
-    EXPECT_EQ(g_game.cursorMode, 3);
+    EXPECT_EQ(g_game.cursorMode, CURSOR_PAUSE);
     EXPECT_EQ(g_game.pauseMenuShown, 1);
     ASSERT_TRUE(saveFileExists());
     std::memset(&g_saveData, 0, sizeof g_saveData);
@@ -328,7 +328,7 @@ TEST_F(SceneControlTest, HoveringAnotherItemSoundsOnce) {
     EXPECT_EQ(soundRequests[SE_BUTTON_001], 2);
     mouse(400, 215);
     click(); // resume
-    EXPECT_EQ(g_game.cursorMode, 1);
+    EXPECT_EQ(g_game.cursorMode, CURSOR_MAP);
     EXPECT_EQ(soundRequests[SE_PUSH66_A_4], 1);
 }
 
@@ -339,7 +339,7 @@ TEST_F(SceneControlTest, NoToTheTitleQuestionKeepsThePauseMenuAndYesLeavesOnce) 
     headlessQueueAnswer(0);
     click();
     EXPECT_EQ(g_game.leaving, 0);
-    EXPECT_EQ(g_game.cursorMode, 3);
+    EXPECT_EQ(g_game.cursorMode, CURSOR_PAUSE);
     EXPECT_EQ(g_game.pauseMenuShown, 1);
 
     headlessQueueAnswer(1);
@@ -372,7 +372,7 @@ TEST_F(SceneControlTest, WhileLeavingNothingElseRuns) {
     frames(10);
     EXPECT_EQ(g_game.frameCount, frameCount);
     EXPECT_EQ(g_game.scrollX, scrollX);
-    EXPECT_EQ(g_game.cursorMode, 1);
+    EXPECT_EQ(g_game.cursorMode, CURSOR_MAP);
     EXPECT_EQ(g_game.leaveCounter, 10);
 }
 

@@ -6,7 +6,7 @@
 #include "platform/kit.h"
 #include "shell/input_script.h"
 #include "state/game.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 #include "title/title.h"
 
 #include <array>
@@ -122,17 +122,17 @@ TEST_F(StageEndTest, ACommandLineStageKeepsThePlayersSave) {
     buildHere(TOVRA);
     // pause, settings, decide: the settings are written at once
     tapKey(KEY_ESCAPE);
-    ASSERT_EQ(g_game.cursorMode, 3);
+    ASSERT_EQ(g_game.cursorMode, CURSOR_PAUSE);
     mouse(400, 265);
     click();
-    ASSERT_EQ(g_game.cursorMode, 4);
+    ASSERT_EQ(g_game.cursorMode, CURSOR_SETTINGS);
     mouse(500, 230);
     click();
-    ASSERT_EQ(g_game.cursorMode, 3);
+    ASSERT_EQ(g_game.cursorMode, CURSOR_PAUSE);
     expectSaved(10, {90000, 15000, 0});
     mouse(400, 215);
     click(); // resume
-    ASSERT_EQ(g_game.cursorMode, 1);
+    ASSERT_EQ(g_game.cursorMode, CURSOR_MAP);
 
     playUntilOver(20000);
     ASSERT_EQ(g_game.cleared, 1);

@@ -3,7 +3,7 @@
 // progress kept in memory is saved as soon as writing works again.
 #include "platform/kit.h"
 #include "shell/shell.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "fuzz_folder.h"
 #include "shell/shell.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 
 namespace {
 

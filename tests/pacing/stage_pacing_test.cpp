@@ -5,9 +5,9 @@
 #include "audio/sound.h"
 #include "shell/shell.h"
 #include "sim/game_tick.h"
-#include "stage/stage_pacing.h"
+#include "sim/stage_pacing.h"
 #include "state/game.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 
 #include <cstring>
 #include <filesystem>
@@ -177,9 +177,9 @@ TEST_F(PacingTest, ALossStopsTheTipsAndRunsTheGameOverSequence) {
     g_input.leftFrames = 5; // a held button does not cut the first pause short
     g_bgmRequested = 1;
     ticks(59);
-    EXPECT_EQ(g_game.lossState, 0);
+    EXPECT_EQ(g_game.lossState, LOSS_SETTLING);
     ticks(1);
-    EXPECT_EQ(g_game.lossState, 1);
+    EXPECT_EQ(g_game.lossState, LOSS_SHOWN);
     EXPECT_EQ(g_bgmRequested, 1);
     g_input.leftFrames = 0;
     ticks(1); // the first tick of state 1 stops the music
@@ -190,10 +190,10 @@ TEST_F(PacingTest, ALossStopsTheTipsAndRunsTheGameOverSequence) {
     ticks(1);
     EXPECT_EQ(g_soundEffects[SE_GAME_OVER].request, 1);
     ticks(100);
-    EXPECT_EQ(g_game.lossState, 1); // waits for a click
+    EXPECT_EQ(g_game.lossState, LOSS_SHOWN); // waits for a click
     g_input.leftFrames = 1;
     ticks(1);
-    EXPECT_EQ(g_game.lossState, 2);
+    EXPECT_EQ(g_game.lossState, LOSS_DONE);
     EXPECT_EQ(g_game.tipsPhase, phase);
     EXPECT_EQ(g_game.tipsTimer, timer);
 }

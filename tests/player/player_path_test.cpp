@@ -15,9 +15,9 @@
 #include "platform/kit.h"
 #include "shell/shell.h"
 #include "stage/map_grid.h"
-#include "stage/stage_setup.h"
+#include "control/stage_setup.h"
 #include "state/game.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 #include "title/title.h"
 
 #include <gtest/gtest.h>

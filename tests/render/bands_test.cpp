@@ -165,7 +165,7 @@ protected:
         }
         for (int i = 0; i < 20; i++) {
             g.pickup[i].active = 1;
-            g.pickup[i].state = i % 2;
+            g.pickup[i].state = PickupState(i % 2);
             g.pickup[i].x = 100 + i * 31;
             g.pickup[i].y = 90 + i * 17;
             g.pickup[i].spin = i * 0.5;
@@ -182,7 +182,7 @@ protected:
         }
         g.panelVisible = 1;
         g.panelAlpha = 255;
-        g.cursorMode = 2;
+        g.cursorMode = CURSOR_PANEL;
     }
 
     std::vector<uint32_t> frame(int threads) {

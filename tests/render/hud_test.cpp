@@ -154,7 +154,7 @@ TEST_F(RenderTest, TipBoxOpacityAndWhereItShows) {
     // the game-over frame takes the place of everything else
     g_game.gameOverFrameImg = solid(4, 4, 0x400000);
     g_game.lost = 1;
-    g_game.lossState = 2;
+    g_game.lossState = LOSS_DONE;
     g_game.stage = 0;
     g_game.mode = 0;
     clearScreen();
@@ -207,7 +207,7 @@ TEST_F(RenderTest, TowerPanelBuildListAndMaxLevelCard) {
     g_game.tower[4].level = 2;
     g_game.tower[4].state = TOWER_IDLE;
     g_game.hoverButton = 0;
-    g_game.cursorMode = 2;
+    g_game.cursorMode = CURSOR_PANEL;
     g_game.cursorCol = 12;
     g_game.cursorRow = 9;
     g_game.p = 1e9;

@@ -244,7 +244,7 @@ TEST_F(RenderTest, PickupsInMapAndFramePixels) {
     g_game.scrollY = -50;
     PPickup& p = g_game.pickup[3];
     p.active = 1;
-    p.state = 1;
+    p.state = PICKUP_FLYING;
     p.x = 50.9;
     p.y = 60.2;
     drawPickups();
@@ -252,12 +252,12 @@ TEST_F(RenderTest, PickupsInMapAndFramePixels) {
     EXPECT_EQ(b.x1, 44);
     EXPECT_EQ(b.y1, 54);
     clearScreen();
-    p.state = 0;
+    p.state = PICKUP_RISING;
     p.x = 300;
     p.y = 300;
     drawPickups();
     EXPECT_EQ(colourAt(200, 250), kBody); // pivot (6, 6) on the map point
-    p.state = 2;
+    p.state = PICKUP_ARRIVED;
     clearScreen();
     drawPickups();
     EXPECT_EQ(boxOfColour(kBody).x2, 0);

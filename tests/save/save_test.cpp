@@ -1,6 +1,6 @@
 // The save record and its file in the user's folder.
 #include "shell/shell.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 
 #include <gtest/gtest.h>
 

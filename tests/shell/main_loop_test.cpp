@@ -197,22 +197,23 @@ TEST_F(ShellTest, FastForwardSkipsDrawingOnlyInNormalPlayAfterTheTalk) {
     struct SkipCase {
         const char* name;
         Scene scene;
-        int cursorMode, buildAllowed, fFrames, aliveEnemies, frameCount;
+        CursorMode cursorMode;
+        int buildAllowed, fFrames, aliveEnemies, frameCount;
         bool presented;
     };
     const SkipCase cases[] = {
-        {"enemies, multiple of 5", SCENE_GAME, 1, 1, 1, 3, 10, true},
-        {"enemies, not a multiple of 5", SCENE_GAME, 1, 1, 1, 3, 12, false},
-        {"F held long", SCENE_GAME, 1, 1, 40, 1, 7, false},
-        {"empty field, multiple of 120", SCENE_GAME, 1, 1, 1, 0, 240, true},
-        {"empty field, multiple of 5 only", SCENE_GAME, 1, 1, 1, 0, 5, false},
-        {"frame 0", SCENE_GAME, 1, 1, 1, 0, 0, true},
-        {"F up", SCENE_GAME, 1, 1, 0, 3, 12, true},
-        {"tower panel", SCENE_GAME, 2, 1, 1, 3, 12, true},
-        {"pause menu", SCENE_GAME, 3, 1, 1, 3, 12, true},
-        {"settings", SCENE_GAME, 4, 1, 1, 3, 12, true},
-        {"before the talk ends", SCENE_GAME, 1, 0, 1, 3, 12, true},
-        {"title", SCENE_TITLE, 1, 1, 1, 3, 12, true},
+        {"enemies, multiple of 5", SCENE_GAME, CURSOR_MAP, 1, 1, 3, 10, true},
+        {"enemies, not a multiple of 5", SCENE_GAME, CURSOR_MAP, 1, 1, 3, 12, false},
+        {"F held long", SCENE_GAME, CURSOR_MAP, 1, 40, 1, 7, false},
+        {"empty field, multiple of 120", SCENE_GAME, CURSOR_MAP, 1, 1, 0, 240, true},
+        {"empty field, multiple of 5 only", SCENE_GAME, CURSOR_MAP, 1, 1, 0, 5, false},
+        {"frame 0", SCENE_GAME, CURSOR_MAP, 1, 1, 0, 0, true},
+        {"F up", SCENE_GAME, CURSOR_MAP, 1, 0, 3, 12, true},
+        {"tower panel", SCENE_GAME, CURSOR_PANEL, 1, 1, 3, 12, true},
+        {"pause menu", SCENE_GAME, CURSOR_PAUSE, 1, 1, 3, 12, true},
+        {"settings", SCENE_GAME, CURSOR_SETTINGS, 1, 1, 3, 12, true},
+        {"before the talk ends", SCENE_GAME, CURSOR_MAP, 0, 1, 3, 12, true},
+        {"title", SCENE_TITLE, CURSOR_MAP, 1, 1, 3, 12, true},
     };
     for (const SkipCase& c : cases) {
         SCOPED_TRACE(c.name);

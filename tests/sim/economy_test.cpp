@@ -3,7 +3,7 @@
 
 #include "sim/economy.h"
 #include "sim/game_tick.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 
 #include <cstring>
 
@@ -122,8 +122,8 @@ TEST_F(EconomyTest, ScoreAddsTruncatedPCoinsInFlightTowersAndSouls) {
     g_game.stage = 3;
     g_game.mode = 1;
     g_game.p = 123.9;
-    g_game.pickup[0] = {1, 6, 0, 1, 0, 0, 0, 0}; // flying: counted
-    g_game.pickup[1] = {1, 6, 0, 2, 0, 0, 0, 0}; // arrived: already in p
+    g_game.pickup[0] = {1, 6, 0, PICKUP_FLYING, 0, 0, 0, 0}; // flying: counted
+    g_game.pickup[1] = {1, 6, 0, PICKUP_ARRIVED, 0, 0, 0, 0}; // arrived: already in p
     g_game.towerKind[0].sellValue[1] = 225;
     g_game.tower[4].active = 1;
     g_game.tower[4].level = 1;
@@ -134,7 +134,7 @@ TEST_F(EconomyTest, ScoreAddsTruncatedPCoinsInFlightTowersAndSouls) {
     EXPECT_EQ(g_game.scoreTowers, 225);
     EXPECT_EQ(g_game.scoreSouls, 15000);
     EXPECT_EQ(g_game.scoreTotal, 15354);
-    EXPECT_EQ(g_saveData.stageRecords[3].modes[1].bestScores[0], 15354);
+    EXPECT_EQ(g_saveData.stageRecords[3].modes[1].bestScores[0], 0); // the clear records it, not the count
 }
 
 TEST_F(EconomyTest, ScoreTakesItsPlaceAmongTheBestThree) {
@@ -148,12 +148,7 @@ TEST_F(EconomyTest, ScoreTakesItsPlaceAmongTheBestThree) {
     for (const Case& c : cases) {
         std::memset(&g_saveData, 0, sizeof g_saveData);
         std::memcpy(g_saveData.stageRecords[0].modes[0].bestScores, c.before, sizeof c.before);
-        std::memset(&g_game.scoreP, 0, sizeof(int) * 4);
-        g_game.stage = 0;
-        g_game.mode = 0;
-        g_game.p = c.total;
-        g_game.soulsAtLamp = g_game.soulsAway = 0;
-        computeScore();
+        insertBestScore(0, 0, c.total);
         for (int k = 0; k < 3; k++) EXPECT_EQ(g_saveData.stageRecords[0].modes[0].bestScores[k], c.after[k]);
     }
 }

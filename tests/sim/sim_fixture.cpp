@@ -4,7 +4,7 @@
 #include "stage/map_grid.h"
 #include "stage/roster.h"
 #include "shell/shell.h"
-#include "stage/stage_setup.h"
+#include "control/stage_setup.h"
 
 #include <cstring>
 #include <filesystem>
@@ -87,7 +87,7 @@ void loadFixtureStage(const FixtureMap& map, const std::vector<RosterLine>& rost
         << error.line << ": " << error.what;
     prepareStageData(stage, mode);
     g_game.sortBuffer = createSortBuffer(g_game.map->sortScale, g_game.map->rows);
-    g_game.cursorMode = 1;
+    g_game.cursorMode = CURSOR_MAP;
     g_game.soulsAtLamp = 20;
 }
 

@@ -27,12 +27,12 @@ protected:
         g_game.cursorRow = row;
         g_game.cursorFloor = 1;
         clickTick();
-        ASSERT_EQ(g_game.cursorMode, 2);
+        ASSERT_EQ(g_game.cursorMode, CURSOR_PANEL);
         g_game.panelCursorX = 100;
         g_game.panelCursorY = 180 + 33 * kind;
         gameTick(); // hover
         clickTick();
-        ASSERT_EQ(g_game.cursorMode, 1);
+        ASSERT_EQ(g_game.cursorMode, CURSOR_MAP);
     }
     nlohmann::json dump() {
         std::string path = ::testing::TempDir() + "sim_state.json";

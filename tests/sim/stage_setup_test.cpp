@@ -1,7 +1,7 @@
 // Stage set-up: file names, per-stage tables, snapshot frames, derived data on a fixture.
 #include "sim/sim_fixture.h"
 
-#include "stage/stage_setup.h"
+#include "control/stage_setup.h"
 #include "stage/stage_tables.h"
 
 #include <cstring>

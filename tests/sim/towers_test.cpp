@@ -85,13 +85,13 @@ TEST_F(TowersTest, PanelHoverSoundsOnlyForItsLiveButtons) {
         {true, 0, true},  {true, 1, true},  {true, 2, false},  {true, 8, true},
     };
     for (const Case& c : cases) {
-        g_game.cursorMode = 1;
+        g_game.cursorMode = CURSOR_MAP;
         if (c.towerPanel && !g_game.tower[0].active) {
             build(0, 2, 1);
             for (int t = 0; t < kBuildFrames; ++t) updateTowers(); // a tower's panel opens once it stands
         }
         openPanelAt(c.towerPanel ? 2 : 3, 0, 1);
-        ASSERT_EQ(g_game.cursorMode, 2);
+        ASSERT_EQ(g_game.cursorMode, CURSOR_PANEL);
         ASSERT_EQ(g_game.selOccupied, c.towerPanel ? 1 : 0);
         g_game.panelCursorX = 100;
         g_game.panelCursorY = 140; // above the buttons
@@ -107,13 +107,13 @@ TEST_F(TowersTest, PanelHoverSoundsOnlyForItsLiveButtons) {
 
 TEST_F(TowersTest, BuildingStartsTheWaveBlocksTheCellAndClosesThePanel) {
     openPanelAt(2, 0, 1);
-    EXPECT_EQ(g_game.cursorMode, 2);
+    EXPECT_EQ(g_game.cursorMode, CURSOR_PANEL);
     EXPECT_EQ(g_game.panelVisible, 1);
     EXPECT_EQ(g_input.mouseX, 172);
     EXPECT_EQ(g_input.mouseY, 186);
     clickButton(TOVRA);
-    EXPECT_EQ(g_game.cursorMode, 1);
-    EXPECT_EQ(g_game.panelAnim, 2);
+    EXPECT_EQ(g_game.cursorMode, CURSOR_MAP);
+    EXPECT_EQ(g_game.panelAnim, PANEL_FADING_OUT);
     EXPECT_EQ(g_game.waveStarted, 1);
     EXPECT_EQ(g_game.towerCount, 1);
     EXPECT_EQ(g_game.p, 900);
@@ -132,7 +132,7 @@ TEST_F(TowersTest, PricesCompareWithTruncatedP) {
     g_game.p = 99.9;
     build(TOVRA, 2, 1);
     EXPECT_EQ(g_game.towerCount, 0);
-    EXPECT_EQ(g_game.cursorMode, 2); // a refused build leaves the panel open
+    EXPECT_EQ(g_game.cursorMode, CURSOR_PANEL); // a refused build leaves the panel open
     EXPECT_EQ(g_game.waveStarted, 0);
     g_game.p = 100.0;
     clickButton(TOVRA);
@@ -181,7 +181,7 @@ TEST_F(TowersTest, UpgradeIsRefusedAtTheStagesMaximumLevel) {
     openPanelAt(2, 0, 1);
     clickButton(kPanelUpgradeButton);
     EXPECT_EQ(g_game.tower[0].level, 0);
-    EXPECT_EQ(g_game.cursorMode, 2);
+    EXPECT_EQ(g_game.cursorMode, CURSOR_PANEL);
     EXPECT_EQ(g_game.p, 900);
 }
 
@@ -195,7 +195,7 @@ TEST_F(TowersTest, ScrapRefundsAtOnceAndKeepsTheCellFor400Ticks) {
     for (int k = 0; k < 398; k++) { // the tick of the click counts as the first of the 400
         if (k == 100) {
             openPanelAt(2, 0, 1); // a tower being scrapped does not open the panel
-            EXPECT_EQ(g_game.cursorMode, 1);
+            EXPECT_EQ(g_game.cursorMode, CURSOR_MAP);
         } else {
             updateTowers();
         }

@@ -4,7 +4,7 @@
 #include "soak/consistency.h"
 
 #include "nav/path_search.h"
-#include "stage/data_file.h"
+#include "state/data_file.h"
 
 #include <cstdio>
 

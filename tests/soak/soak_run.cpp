@@ -3,7 +3,7 @@
 #include "soak/soak_run.h"
 
 #include "autoplay/autoplay.h"
-#include "autoplay/balance_report.h"
+#include "shell/balance_report.h"
 #include "control/rewind.h"
 #include "platform/kit.h"
 #include "shell/shell.h"
@@ -58,7 +58,7 @@ struct Scrapper {
     bool busy() const { return phase != OFF; }
 
     bool start(std::mt19937& rng) {
-        if (!inPlay() || !g_game.buildAllowed || g_game.cursorMode != 1 || g_game.lost || g_game.cleared) return false;
+        if (!inPlay() || !g_game.buildAllowed || g_game.cursorMode != CURSOR_MAP || g_game.lost || g_game.cleared) return false;
         std::vector<int> idle;
         for (int i = 0; i < kTowers; i++)
             if (g_game.tower[i].active == 1 && g_game.tower[i].state == TOWER_IDLE) idle.push_back(i);
@@ -79,7 +79,7 @@ struct Scrapper {
         frames++;
         switch (phase) {
         case SCROLL: {
-            if (t.active != 1 || t.state != TOWER_IDLE || g_game.cursorMode != 1 || frames > 150) return giveUp();
+            if (t.active != 1 || t.state != TOWER_IDLE || g_game.cursorMode != CURSOR_MAP || frames > 150) return giveUp();
             int wantX = std::clamp(400 - (32 * t.col + 16), g_game.scrollMinX, g_game.scrollMaxX);
             int wantY = std::clamp(300 - (32 * t.row + 16), g_game.scrollMinY, g_game.scrollMaxY);
             bool there = g_game.scrollX == wantX && g_game.scrollY == wantY && g_game.cursorCol == t.col &&
@@ -94,7 +94,7 @@ struct Scrapper {
         }
         case CLICKED:
             headlessSetButton(1, 0);
-            if (g_game.cursorMode != 2 || !g_game.selOccupied || g_game.selTower != tower) return giveUp();
+            if (g_game.cursorMode != CURSOR_PANEL || !g_game.selOccupied || g_game.selTower != tower) return giveUp();
             headlessSetMouse(172, 186 + 33 - 1); // over the scrap button
             phase = PANEL;
             return true;
@@ -170,7 +170,7 @@ SoakResult soakRunStage(const SoakPlan& plan) {
             if (rewind) {
                 int run = 1 + (rng() % 3 == 0) + (rng() % 9 == 0);
                 int first = frame;
-                if (rng() % 4 == 0 && g_game.cursorMode == 1) { // from the pause menu
+                if (rng() % 4 == 0 && g_game.cursorMode == CURSOR_MAP) { // from the pause menu
                     first = frame + 3;
                     presser.pausedFrames.push_back(first);
                 }
@@ -186,7 +186,7 @@ SoakResult soakRunStage(const SoakPlan& plan) {
         headlessSetKey(KEY_BACKSPACE, pressed ? 1 : 0);
         int escape = presser.escapeAt(frame);
         if (escape >= 0) headlessSetKey(KEY_ESCAPE, escape);
-        bool paused = inPlay() && g_game.cursorMode == 3;
+        bool paused = inPlay() && g_game.cursorMode == CURSOR_PAUSE;
         int towersBefore = inPlay() ? g_game.towerCount : 0;
         int heldBefore = g_rewindCount;
 

@@ -1,6 +1,6 @@
 // Balance: every stage and mode played headless by the autoplayer and with no defence at all.
 #include "autoplay/autoplay.h"
-#include "autoplay/balance_report.h"
+#include "shell/balance_report.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 
 #include "platform/kit.h"
 #include "shell/shell.h"
-#include "stage/stage_pacing.h"
-#include "stage/stage_setup.h"
+#include "sim/stage_pacing.h"
+#include "control/stage_setup.h"
 #include "state/game.h"
 #include "talk/talk_scripts.h"
 #include "title/title.h"

@@ -5,7 +5,7 @@
 #include "audio/sound.h"
 #include "platform/kit.h"
 #include "shell/shell.h"
-#include "title/save_data.h"
+#include "state/save_data.h"
 #include "title/title.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // The stage controllers: exactly one runs per tick (after a loss, after a clear, before the first
 // tower, while the wave runs). They only count ticks and clicks into g_game; the talk drawing, the
 // TIPS box and the result panel show what these counters say.
-#include "stage/stage_pacing.h"
+#include "sim/stage_pacing.h"
 
 #include "audio/sound.h"
-#include "shell/shell.h"
 #include "sim/economy.h"
+#include "state/frame.h"
 #include "state/game.h"
+#include "state/save_data.h"
 #include "talk/talk_state.h"
-#include "title/save_data.h"
 
 namespace {
 
@@ -51,9 +51,11 @@ void allowBuilding(int stage) {
     g_game.p = startingP(stage);
 }
 
-// The result of the clear goes into the save record once: score, cleared flag, the next stage.
+// The result of the clear goes into the save record once: the best scores, the cleared flag, the
+// next stage, and the file.
 void recordClear() {
     computeScore();
+    insertBestScore(g_game.stage, g_game.mode, g_game.scoreTotal);
     saveStageCleared(g_game.stage, g_game.mode);
 }
 
@@ -137,20 +139,20 @@ void inWaveController() {
 
 void afterLossController() {
     // the music stops as the game-over picture settles, the jingle a second later
-    if (g_game.lossState == 1) {
+    if (g_game.lossState == LOSS_SHOWN) {
         if (g_game.lossTimer == 0) g_bgmRequested = -1;
         if (g_game.lossTimer == kLossPause) requestSoundEffect(SE_GAME_OVER);
     }
-    if (g_game.lossState == 0) {
+    if (g_game.lossState == LOSS_SETTLING) {
         g_game.lossTimer += 1;
         if (g_game.lossTimer >= kLossPause) {
-            g_game.lossState = 1;
+            g_game.lossState = LOSS_SHOWN;
             g_game.lossTimer = 0;
         }
-    } else if (g_game.lossState == 1) {
+    } else if (g_game.lossState == LOSS_SHOWN) {
         g_game.lossTimer += 1;
         if (g_game.lossTimer >= kLossPause && g_input.leftFrames >= 1) {
-            g_game.lossState = 2;
+            g_game.lossState = LOSS_DONE;
             g_game.lossTimer = 0;
         }
     }

@@ -32,8 +32,8 @@ SceneHooks balanceEnterStage(int stage, int mode, int plan);
 // button and key the autoplayer may hold.
 void balanceLeaveStage(const SceneHooks& gameHooks);
 
-// The whole report: a header and one row per stage, mode and plan. Returns 0, or 1 when the kit
-// does not start.
-int runBalanceReport(const char* dataRoot, FILE* out);
+// The report: a header and one row per stage, mode and plan; a stage, mode or plan of -1 means all
+// of them. Returns 0, or 1 when the kit does not start.
+int runBalanceReport(const char* dataRoot, FILE* out, int onlyStage = -1, int onlyMode = -1, int onlyPlan = -1);
 void printBalanceHeader(FILE* out);
 void printBalanceRow(FILE* out, const BalanceRun& run);

@@ -1,4 +1,4 @@
-#include "stage/stage_setup.h"
+#include "control/stage_setup.h"
 
 #include "audio/sound.h"
 #include "platform/kit.h"
@@ -6,10 +6,9 @@
 #include "sim/towers.h"
 #include "stage/map_grid.h"
 #include "stage/roster.h"
-#include "shell/shell.h"
 #include "stage/stage_tables.h"
-#include "title/save_data.h"
-#include "title/title.h"
+#include "state/frame.h"
+#include "state/save_data.h"
 
 #include <cstdio>
 #include <cstring>
@@ -341,7 +340,7 @@ void setUpStage() {
     g_game.cursorMapY = 300;
     g_game.cursorCol = 800 / 64;
     g_game.cursorRow = 600 / 64;
-    g_game.cursorMode = 1;
+    g_game.cursorMode = CURSOR_MAP;
     g_game.soulsAtLamp = 20;
     g_game.soulsAway = 0;
     g_game.soulsLost = 0;

@@ -1,4 +1,4 @@
-// stage_setup.h — entering the game scene: the record, pictures, sounds, map, roster and tables.
+// stage_setup.h — the game scene's enter hook: the record, pictures, sounds, map, roster and tables.
 #pragma once
 
 #include "state/game.h"

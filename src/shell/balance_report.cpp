@@ -1,6 +1,6 @@
 // balance_report.cpp — the balance runs: the frame loop's update half (input, fades, scene switch,
 // scene update, audio), headless and without drawing, with the autoplayer at the input.
-#include "autoplay/balance_report.h"
+#include "shell/balance_report.h"
 
 #include "autoplay/autoplay.h"
 #include "platform/kit.h"
@@ -50,9 +50,8 @@ int balanceOpen(const char* dataRoot) {
     setDrawTarget(-2);
     headlessSetActive(1);
     g_savedUserDir = userDir();
-    char pattern[] = "/tmp/lanternward-balance-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    g_scratchDir = made ? made : "/tmp";
+    g_scratchDir = makeScratchFolder("lanternward-balance");
+    if (g_scratchDir.empty()) g_scratchDir = "/tmp";
     setUserDir(g_scratchDir);
     return 0;
 }
@@ -61,10 +60,9 @@ void balanceClose() {
     autoplayStart(AUTOPLAY_OFF);
     setUserDir(g_savedUserDir);
     if (!g_scratchDir.empty() && g_scratchDir != "/tmp") {
-        std::string save = g_scratchDir + "/save/gsd.dat";
-        std::remove(save.c_str());
-        std::remove((g_scratchDir + "/save").c_str());
-        std::remove(g_scratchDir.c_str());
+        removeFile((g_scratchDir + "/save/gsd.dat").c_str());
+        removeFile((g_scratchDir + "/save").c_str());
+        removeFile(g_scratchDir.c_str());
     }
     kitEnd();
 }
@@ -73,13 +71,7 @@ SceneHooks balanceEnterStage(int stage, int mode, int plan) {
     seedRandom(20261215); // every run sees the same coin scatter, whatever ran before it
     g_selectedStage = stage;
     g_selectedMode = mode;
-    g_bootTarget = SCENE_GAME;
-    g_currentScene = SCENE_NONE;
-    g_nextScene = SCENE_BOOT;
-    g_quitRequested = 0;
-    g_input = Input{};
-    g_fadeIn = Fade{};
-    g_fadeOut = Fade{};
+    resetFrameLoop(SCENE_GAME);
     autoplayStart(plan);
     return g_sceneHooks[SCENE_GAME];
 }
@@ -137,12 +129,15 @@ void printBalanceRow(FILE* out, const BalanceRun& r) {
                  r.upgraded, r.spent);
 }
 
-int runBalanceReport(const char* dataRoot, FILE* out) {
+int runBalanceReport(const char* dataRoot, FILE* out, int onlyStage, int onlyMode, int onlyPlan) {
     if (balanceOpen(dataRoot) != 0) return 1;
     printBalanceHeader(out);
-    for (int stage = 0; stage < 22; stage++)
+    for (int stage = 0; stage < kStageCount; stage++)
         for (int mode = 0; mode < 2; mode++)
             for (int plan : {AUTOPLAY_DEFEND, AUTOPLAY_NO_TOWERS}) {
+                if ((onlyStage >= 0 && stage != onlyStage) || (onlyMode >= 0 && mode != onlyMode) ||
+                    (onlyPlan >= 0 && plan != onlyPlan))
+                    continue;
                 BalanceRun run = balanceRunStage(stage, mode, plan);
                 printBalanceRow(out, run);
                 std::fflush(out);

@@ -1,8 +1,7 @@
 // save_data.cpp — reading and writing the save record.
-#include "title/save_data.h"
+#include "state/save_data.h"
 
 #include "platform/kit.h"
-#include "shell/shell.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,9 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 static_assert(std::endian::native == std::endian::little, "the save file is the little-endian record as it is");
 
@@ -24,17 +20,6 @@ constexpr const char* kSaveName = "save/gsd.dat";
 
 // A save that exists but could not be read is never written over: the player's progress is in it.
 bool s_saveUnreadable = false;
-
-// Creates every missing folder of `path` (not its last part when it names a file).
-bool makeFolders(const std::string& folder) {
-    for (size_t i = 1; i <= folder.size(); ++i) {
-        if (i < folder.size() && folder[i] != '/') continue;
-        std::string part = folder.substr(0, i);
-        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st;
-    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 uint8_t asFlag(uint8_t v) { return v ? 1 : 0; }
 
@@ -52,12 +37,13 @@ void limitValues(SaveData& s) {
 
 void readSaveFile() {
     std::string path = userFilePath(kSaveName);
-    FILE* f = fopen(path.c_str(), "rb");
-    s_saveUnreadable = !f && errno != ENOENT;
+    size_t got = 0;
+    bool opened = readFileBytes(path.c_str(), &g_saveData, sizeof g_saveData, &got) == 0;
+    s_saveUnreadable = !opened && errno != ENOENT;
     if (s_saveUnreadable)
         fprintf(stderr, "lanternward: cannot read %s: %s; playing without saving so it is not lost\n", path.c_str(),
                 strerror(errno));
-    if (!f) {
+    if (!opened) {
         g_saveData.bgmVolume = 255;
         g_saveData.seVolume = 255;
         g_saveData.unlockedStages = 1;
@@ -65,8 +51,6 @@ void readSaveFile() {
         return;
     }
     // A short file fills what it holds; the rest of the record stays as it was in memory.
-    size_t got = fread(&g_saveData, 1, sizeof g_saveData, f);
-    fclose(f);
     if (got != sizeof g_saveData)
         fprintf(stderr, "lanternward: %s is short (%zu of %zu bytes); the rest keeps its first values\n",
                 path.c_str(), got, sizeof g_saveData);
@@ -84,7 +68,7 @@ int writeSaveFile() {
         errno = EACCES;
         return report("will not replace the unreadable", path);
     }
-    if (!makeFolders(folder)) return report("cannot create the folder", folder);
+    if (createFolders(folder) != 0) return report("cannot create the folder", folder);
     // The old save stays whole until the new one is complete on disk, whoever else writes it.
     if (writeFileWhole(path.c_str(), &g_saveData, sizeof g_saveData) != 0) return report("cannot write", path);
     return 0;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "state/game.h"
+
 struct ModeRecord {
     int32_t bestScores[3]; // descending; unfilled places are 0
     uint8_t cleared;       // 1 once the stage was cleared in this mode
@@ -34,8 +36,6 @@ static_assert(offsetof(SaveData, unlockedStages) == 155648);
 static_assert(offsetof(SaveData, bgmVolume) == 155652);
 static_assert(offsetof(SaveData, seVolume) == 155656);
 static_assert(offsetof(SaveData, darknessOption) == 155660);
-
-constexpr int kStageCount = 22;
 
 extern SaveData g_saveData; // zero at start; replaced by the file at every title set-up
 

@@ -1,8 +1,9 @@
-#include "stage/data_error.h"
+#include "state/data_error.h"
+
+#include "platform/kit.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
 void setDataError(DataError* error, int line, const char* format, ...) {
     if (error == nullptr || error->failed) return;
@@ -15,10 +16,8 @@ void setDataError(DataError* error, int line, const char* format, ...) {
 }
 
 void fatalDataError(const char* file, int line, const char* what) {
-    if (line > 0)
-        fprintf(stderr, "%s:%d: %s\n", file, line, what);
-    else
-        fprintf(stderr, "%s: %s\n", file, what);
-    fflush(stderr);
-    exit(1);
+    char message[600];
+    if (line > 0) snprintf(message, sizeof message, "%s:%d: %s", file, line, what);
+    else snprintf(message, sizeof message, "%s: %s", file, what);
+    fatalExit(1, message);
 }

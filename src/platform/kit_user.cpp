@@ -1,0 +1,84 @@
+// kit_user.cpp — where the player's files live, and the program's own folder.
+#include "platform/kit.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string s_userDir;
+bool s_userDirChosen = false;
+
+std::string defaultUserDir() {
+    const char* home = std::getenv("LANTERNWARD_HOME");
+    if (home && *home) return home;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/lanternward";
+    const char* user = std::getenv("HOME");
+    if (user && *user) return std::string(user) + "/.local/share/lanternward";
+    return "lanternward-user"; // no home at all: a folder beside the working directory
+}
+
+} // namespace
+
+const std::string& userDir() {
+    if (!s_userDirChosen) {
+        s_userDir = defaultUserDir();
+        s_userDirChosen = true;
+    }
+    return s_userDir;
+}
+
+void setUserDir(const std::string& folder) {
+    s_userDir = folder.empty() ? defaultUserDir() : folder;
+    s_userDirChosen = true;
+}
+
+std::string userFilePath(const char* name) {
+    std::string path = userDir();
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path + name;
+}
+
+int createFolders(const std::string& folder) {
+    for (size_t i = 1; i <= folder.size(); ++i) {
+        if (i < folder.size() && folder[i] != '/') continue;
+        std::string part = folder.substr(0, i);
+        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return -1;
+    }
+    struct stat st;
+    return (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? 0 : -1;
+}
+
+int makeUserFolder(const char* name) { return createFolders(userFilePath(name)); }
+
+std::string executableFolder() {
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return ".";
+    std::string path(buffer, size_t(n));
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+std::string makeScratchFolder(const char* stem) {
+    std::string pattern = std::string("/tmp/") + stem + "-XXXXXX";
+    const char* made = ::mkdtemp(pattern.data());
+    return made ? made : "";
+}
+
+int removeFile(const char* path) { return std::remove(path) == 0 ? 0 : -1; }
+
+int readFileBytes(const char* path, void* bytes, size_t size, size_t* got) {
+    *got = 0;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return -1;
+    *got = std::fread(bytes, 1, size, f);
+    std::fclose(f);
+    return 0;
+}

@@ -1,0 +1,14 @@
+#include "state/frame.h"
+
+Input g_input;
+Scene g_currentScene = SCENE_NONE;
+Scene g_nextScene = SCENE_NONE;
+uint8_t g_returnedFromGame = 0;
+uint8_t g_quitRequested = 0;
+Fade g_fadeIn;
+Fade g_fadeOut;
+int g_screenWidth = 800;
+int g_screenHeight = 600;
+
+int g_selectedStage = 0;
+int g_selectedMode = 0;

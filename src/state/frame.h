@@ -1,0 +1,43 @@
+// frame.h — what the frame loop shares with the scenes: the scene switch, the input sampled once per
+// frame, the fades, the screen size and the title's choice of stage and mode.
+//
+// The shell owns the loop that fills and advances these; the scenes read them and request changes
+// (g_nextScene, a fade) through them. They live here, below every scene, so that no scene reaches up
+// into the shell.
+#pragma once
+
+#include <cstdint>
+
+typedef int Scene; // 0 none, 1 boot, 2 title, 3 game
+enum { SCENE_NONE = 0, SCENE_BOOT = 1, SCENE_TITLE = 2, SCENE_GAME = 3 };
+
+// Frame counters: 1 on the first frame of a press, then 2, 3, ...; 0 while up.
+struct Input {
+    int mouseX, mouseY;
+    int leftFrames;
+    int rightFrames;
+    int endFrames;
+    int escapeFrames;
+    int backspaceFrames;
+    int fFrames;
+    int sFrames;
+};
+
+struct Fade {
+    uint8_t active;
+    int length;
+    int counter;
+};
+
+extern Input g_input;
+extern Scene g_currentScene;
+extern Scene g_nextScene;
+extern uint8_t g_returnedFromGame; // the title opens on the stage screen after a stage
+extern uint8_t g_quitRequested;
+extern Fade g_fadeIn;
+extern Fade g_fadeOut;
+extern int g_screenWidth;
+extern int g_screenHeight;
+
+extern int g_selectedStage; // stage chosen on the title (0-21); the stage set-up reads it
+extern int g_selectedMode;  // 0 normal, 1 hard
