@@ -53,8 +53,16 @@ struct MappedShape {
     double m[6];
 };
 
+// How a draw reads its picture's alpha: not at all (opaque), from the picture's own alpha, or from
+// the transparent colour (keyed).
+enum SrcKind { SRC_OPAQUE = 0, SRC_ALPHA = 1, SRC_KEYED = 2 };
+
+// The picture's rows split into runs for its alpha kind, made again when its pixels changed (the
+// batch is drawn first, since recorded draws may still read the old runs).
+const RunCache& runsOf(Image& img, SrcKind k, uint32_t key);
+
 // Draws one record, clipped to target rows [band1, band2); shape is the record's shape (mapped
-// draws). Defined with the drawing (kit_draw.cpp).
+// draws). Defined with the drawing kernels (kit_draw_kernels.cpp).
 void executeOp(const DrawOp& op, const MappedShape* shape, int band1, int band2);
 
 bool drawBatchOpen();
