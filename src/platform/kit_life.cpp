@@ -1,6 +1,7 @@
 // kit_life.cpp — configuration, start and end, input, presenting, and the headless backend's answers.
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/sound_device.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,11 +9,6 @@
 #include <cstring>
 #include <deque>
 #include <random>
-
-#if __has_include("platform/sound_device.h")
-#include "platform/sound_device.h"
-#define LW_HAVE_SOUND_DEVICE 1
-#endif
 
 namespace kit {
 
@@ -92,17 +88,13 @@ int kitInit() {
     g_running = true;
     g_draw.target = -2;
     resetDrawArea();
-#ifdef LW_HAVE_SOUND_DEVICE
     if (kitAudioOpen(g_config.headless) != 0) debugPrint("no audio device; playing silently");
-#endif
     return 0;
 }
 
 void kitEnd() {
     if (!g_running) return;
-#ifdef LW_HAVE_SOUND_DEVICE
     kitAudioClose();
-#endif
     if (!g_config.headless) windowClose();
     g_running = false;
 }
