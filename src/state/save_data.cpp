@@ -2,6 +2,7 @@
 #include "state/save_data.h"
 
 #include "platform/kit.h"
+#include "state/frame.h"
 
 #include <algorithm>
 #include <bit>
@@ -58,6 +59,7 @@ void readSaveFile() {
 }
 
 int writeSaveFile() {
+    if (g_watchingReplay) return 0; // a watched replay changes nothing the player keeps
     std::string path = userFilePath(kSaveName);
     std::string folder = path.substr(0, path.rfind('/'));
     auto report = [](const char* what, const std::string& name) {
@@ -74,17 +76,32 @@ int writeSaveFile() {
     return 0;
 }
 
+int bestScorePlace(const int32_t scores[3], int total) {
+    for (int i = 0; i < 3; ++i)
+        if (scores[i] < total) return i;
+    return -1;
+}
+
 int insertBestScore(int stageIndex, int mode, int total) {
     if (stageIndex < 0 || stageIndex >= 64 || mode < 0 || mode > 1) return -1;
     int32_t* scores = g_saveData.stageRecords[stageIndex].modes[mode].bestScores;
-    for (int i = 0; i < 3; ++i) {
-        if (scores[i] < total) {
-            for (int j = 2; j > i; --j) scores[j] = scores[j - 1];
-            scores[i] = total;
-            return i;
-        }
-    }
-    return -1;
+    int i = bestScorePlace(scores, total);
+    if (i < 0) return -1;
+    for (int j = 2; j > i; --j) scores[j] = scores[j - 1];
+    scores[i] = total;
+    return i;
+}
+
+std::string keptReplayPath(int stageIndex, int mode, int rank) {
+    char name[64];
+    std::snprintf(name, sizeof name, "save/stage%02d-%s-%d.replay", stageIndex, mode ? "hard" : "normal", rank);
+    return userFilePath(name);
+}
+
+bool replayKept(int stageIndex, int mode, int rank) {
+    char byte = 0;
+    size_t got = 0;
+    return readFileBytes(keptReplayPath(stageIndex, mode, rank).c_str(), &byte, 1, &got) == 0 && got == 1;
 }
 
 void saveStageCleared(int stageIndex, int mode) {
