@@ -58,8 +58,11 @@ int s_lastPass = 0;
 int32_t s_oldBest[3] = {};
 int s_stageIndex = 0, s_stageMode = 0;
 
+bool s_fileWritten = false; // lines went to the file this frame
+
 void emit(Sink& sink, int pass, const std::string& line) {
     if (!sink.on) return;
+    if (sink.file) s_fileWritten = true;
     char frame[16];
     std::snprintf(frame, sizeof frame, "%d ", pass - sink.base);
     if (sink.file) {
@@ -96,6 +99,12 @@ void emitChanges(Sink& sink, int pass, const Held& from, const Held& to, bool al
     for (int k = 0; k < kKeyCount; ++k)
         if (all || from.keys[k] != to.keys[k])
             emit(sink, pass, std::string("key ") + kRecordedKeys[k].name + (to.keys[k] ? " down" : " up"));
+}
+
+// What a frame wrote is on disk by its end: a crash loses at most the frame it happened in.
+void flushFrame() {
+    if (s_fileWritten && s_file.file) std::fflush(s_file.file);
+    s_fileWritten = false;
 }
 
 void fatalNote() {
@@ -297,7 +306,7 @@ void recordAfterUpdate(int pass) {
     for (Sink* sink : {&s_file, &s_stage})
         if (sink->on && (pass - sink->base) % kCheckEvery == 0) emitCheck(*sink, pass);
 
-    if (g_currentScene != SCENE_GAME) return;
+    if (g_currentScene != SCENE_GAME) return flushFrame();
     if (g_game.cleared || g_game.lost) {
         for (Sink* sink : {&s_file, &s_stage})
             if (sink->on && !sink->endChecked) {
@@ -310,6 +319,7 @@ void recordAfterUpdate(int pass) {
         emitCheck(s_file, pass);
         finishStageCopy(pass);
     }
+    flushFrame();
 }
 
 void recordClose(int pass) {
