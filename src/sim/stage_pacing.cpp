@@ -53,10 +53,8 @@ void allowBuilding(int stage) {
 
 // The result of the clear goes into the save record once: the best scores, the cleared flag, the
 // next stage, and the file.
-// A watched replay shows its result and keeps nothing.
 void recordClear() {
     computeScore();
-    if (g_watchingReplay) return;
     insertBestScore(g_game.stage, g_game.mode, g_game.scoreTotal);
     saveStageCleared(g_game.stage, g_game.mode);
 }
