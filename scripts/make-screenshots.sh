@@ -32,30 +32,12 @@ cat > "$work/title.txt" <<SCRIPT
 SCRIPT
 "$game" --headless --display-mode 1 --seed 1 --lang $lang --user-dir "$work/user" --script "$work/title.txt"
 
-# Stage 0 as a player reaches it: the title's start, the first stage and normal mode; then S skips
-# the talk, the mouse moves the map 16 pixels so the tower floor below the centre marker comes under
-# it, a click opens the panel, a click builds the first kind, F is held through the first waves,
-# and a few frames run at normal speed so that every frame is drawn again.
-cat > "$work/stage.txt" <<SCRIPT
-120 mouse 400 410
-121 down left
-123 up left
-220 mouse 110 500
-221 down left
-223 up left
-300 mouse 110 500
-301 down left
-303 up left
-620 key S down
-622 key S up
-720 mouse 400 316
-721 mouse 400 300
-730 down left
-732 up left
-750 mouse 172 186
-751 down left
-753 up left
-754 mouse 400 300
+# Stage 0 as a player reaches it (the shared fixture: the title's start, the first stage and normal
+# mode, S through the talk, one tower of the first kind built under the centre marker); then F is
+# held through the first waves, and a few frames run at normal speed so that every frame is drawn
+# again.
+cp "$root/tests/fixtures/stage0_one_tower.txt" "$work/stage.txt"
+cat >> "$work/stage.txt" <<SCRIPT
 770 key F down
 $STAGE_F_UP key F up
 $STAGE_SHOT screenshot $out/stage$suffix.png

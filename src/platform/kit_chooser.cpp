@@ -84,10 +84,7 @@ void paint(int canvas, int font, int nameFont, const Languages& languages, int s
 }  // namespace
 
 int windowChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(const char*)) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        debugPrint("SDL video: %s", SDL_GetError());
-        return -1;
-    }
+    if (videoOpen(false) != 0) return -1;  // the window's own opening says why
     SDL_Window* win = SDL_CreateWindow("Lanternward", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
                                        SDL_WINDOW_SHOWN);
     SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;

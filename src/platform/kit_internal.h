@@ -136,6 +136,9 @@ void watchImage(int image);
 int writePng(const char* path, const uint32_t* px, int w, int h, int pitch, bool withAlpha);
 
 // Window backend (kit_window.cpp).
+// SDL's video for a window the player sees; -1 when only a driver that shows nothing is left
+// (sayWhy: one line on standard error).
+int videoOpen(bool sayWhy);
 int windowOpen();
 void windowClose();
 int windowPump();  // processes events; -1 when the program must end

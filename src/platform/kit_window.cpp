@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace kit {
 
@@ -123,11 +124,32 @@ static void setIcon() {
     SDL_FreeSurface(icon);
 }
 
-int windowOpen() {
+int videoOpen(bool sayWhy) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         debugPrint("SDL video: %s", SDL_GetError());
         return -1;
     }
+    // When the display cannot be reached (none set, or an X server resetting as its last client
+    // left), SDL quietly takes a driver that shows nothing. A game nobody sees is a failure, unless
+    // SDL_VIDEODRIVER asked for that driver by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    bool unseen = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (unseen && !(asked && SDL_strstr(asked, driver))) {
+        const char* display = SDL_getenv("DISPLAY");
+        if (sayWhy)
+            std::fprintf(stderr, "lanternward: no display to open the window on (DISPLAY=%s)\n",
+                         display ? display : "");
+        else
+            debugPrint("no display for the chooser (DISPLAY=%s)", display ? display : "");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return -1;
+    }
+    return 0;
+}
+
+int windowOpen() {
+    if (videoOpen(true) != 0) return -1;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = g_config.width, h = g_config.height;

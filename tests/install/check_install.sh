@@ -74,28 +74,11 @@ run)
     # title.png shows where the run stood when it came back; a look at it helps when this fails.
     first=$work/run/first.json second=$work/run/second.json title=$work/run/title.png
     # Title -> stage carousel -> stage 0 -> normal mode; S skips the talk; a tower is built under
-    # the centre marker. Escape, "タイトル画面へ戻りますか？" answered yes: the title opens on its stage
-    # carousel, and "決定" and the normal mode lead into stage 0 afresh, where no tower stands.
-    cat > "$script" <<SCRIPT
-120 mouse 400 410
-121 down left
-123 up left
-220 mouse 110 500
-221 down left
-223 up left
-300 mouse 110 500
-301 down left
-303 up left
-620 key S down
-622 key S up
-720 mouse 400 316
-721 mouse 400 300
-730 down left
-732 up left
-750 mouse 172 186
-751 down left
-753 up left
-754 mouse 400 300
+    # the centre marker (the shared fixture). Escape, "タイトル画面へ戻りますか？" answered yes: the
+    # title opens on its stage carousel, and "決定" and the normal mode lead into stage 0 afresh,
+    # where no tower stands.
+    cp "$source/tests/fixtures/stage0_one_tower.txt" "$script"
+    cat >> "$script" <<SCRIPT
 800 dump $first
 820 key Escape down
 822 key Escape up

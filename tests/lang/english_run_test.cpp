@@ -11,6 +11,7 @@
 #include "talk/talk_draw.h"
 #include "talk/talk_scripts.h"
 #include "title/title.h"
+#include "japanese_text.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool hasJapanese(const char* text) {
-    const unsigned char* s = (const unsigned char*)text;
-    while (*s) {
-        unsigned c = *s;
-        int extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-        unsigned cp = extra == 0 ? c : c & (0x3F >> extra);
-        s++;
-        for (int i = 0; i < extra && *s; i++, s++) cp = (cp << 6) | (*s & 0x3F);
-        if ((cp >= 0x3000 && cp <= 0x30FF) || (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xFF00 && cp <= 0xFFEF))
-            return true;
-    }
-    return false;
-}
 
 struct Watch {
     std::string data;                         // <root>/data/

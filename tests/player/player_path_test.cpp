@@ -226,35 +226,46 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
                               (work / "game.log").string());
     ASSERT_GT(path.game_, 0);
 
-    // 1. The display-mode chooser: the 800 x 600 window, then "ゲーム起動".
-    std::string chooser = waitWindow(kChooserWindow, path.game_, 60000);
-    ASSERT_FALSE(chooser.empty()) << "the chooser never appeared\n" << path.report();
+    // Why the game is gone, when it is.
+    auto gameEnd = [&] {
+        int code = 0;
+        return path.game_ > 0 && !programRunning(path.game_, code)
+                   ? "; the game ended with code " + std::to_string(code) + "\n"
+                   : std::string("\n");
+    };
+
+    // 1. The display-mode chooser: the 800 x 600 window, then "ゲーム起動". Every click is given again
+    // until what it causes is seen; a loaded machine may take long to start the game, so the waits
+    // last as long as the game runs, within a bound.
+    std::string chooser = waitWindow(kChooserWindow, path.game_, 180000);
+    ASSERT_FALSE(chooser.empty()) << "the chooser never appeared" << gameEnd() << path.report();
+    ASSERT_TRUE(waitViewable(chooser, 60000)) << "the chooser was never shown" << gameEnd() << path.report();
     Geometry c = windowGeometry(chooser);
     EXPECT_EQ(c.w, 320);
     EXPECT_EQ(c.h, 254);
-    // A click before the chooser takes input is lost: click until config.ini remembers the choice.
-    waitViewable(chooser, 10000);
-    for (int tries = 0; tries < 20 && readText(home / "config.ini").find("Mode=1") == std::string::npos; ++tries) {
+    // The window choice is remembered in config.ini at once.
+    auto chosen = [&] { return readText(home / "config.ini").find("Mode=1") != std::string::npos; };
+    for (int tries = 0; tries < 10 && !chosen(); ++tries) {
         clickAt(chooser, 100, 82);
-        shellOutput("sleep 0.3");
+        path.log_ << "clicked ウィンドウ(800×600)\n";
+        waitUntil(chosen, 5000);
     }
-    // "ゲーム起動": pressed again while the chooser is still there, until the game window appears.
-    for (int tries = 0; tries < 20 && path.window_.empty(); ++tries) {
-        std::string stillThere = windowNamed(kChooserWindow);
-        if (!stillThere.empty()) {
-            clickAt(stillThere, 160, 185);
-            path.log_ << "clicked ゲーム起動\n";
-        }
-        path.window_ = waitWindow(kGameWindow, path.game_, 6000);
+    ASSERT_TRUE(chosen()) << "the chooser never took the window choice:\n" << readText(home / "config.ini") << gameEnd()
+                          << path.report();
+    // "ゲーム起動" took once the chooser has gone.
+    for (int tries = 0; tries < 10 && !windowNamed(kChooserWindow).empty(); ++tries) {
+        clickAt(chooser, 160, 185);
+        path.log_ << "clicked ゲーム起動\n";
+        waitWindowGone(kChooserWindow, 5000);
     }
-    ASSERT_FALSE(path.window_.empty()) << "the game window never appeared\n" << path.report();
-    waitViewable(path.window_, 10000);
+    ASSERT_TRUE(windowNamed(kChooserWindow).empty()) << "the chooser never took ゲーム起動" << gameEnd() << path.report();
+    path.window_ = waitWindow(kGameWindow, path.game_, 180000);
+    ASSERT_FALSE(path.window_.empty()) << "the game window never appeared after the chooser" << gameEnd() << path.report();
+    ASSERT_TRUE(waitViewable(path.window_, 60000)) << "the game window was never shown\n" << path.report();
     Geometry g = windowGeometry(path.window_);
     EXPECT_EQ(g.w, 800);
     EXPECT_EQ(g.h, 600);
-    ASSERT_NE(readText(home / "config.ini").find("Mode=1"), std::string::npos)
-        << "the chooser's click is remembered in config.ini:\n" << readText(home / "config.ini");
-    focusWindow(path.window_);
+    ASSERT_TRUE(focusWindow(path.window_)) << "the game window never took the focus\n" << path.report();
 
     nlohmann::json state;
     std::string box;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -19,9 +20,14 @@ namespace {
 
 pid_t s_server = 0;
 
-const char* const kBoxName = "確認";
-
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Bounds are wall-clock time: a loaded machine makes every look-up slower, not the bound longer.
+struct Deadline {
+    std::chrono::steady_clock::time_point end;
+    explicit Deadline(int ms) : end(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)) {}
+    bool passed() const { return std::chrono::steady_clock::now() >= end; }
+};
 
 std::string quoted(const std::string& s) {
     std::string out = "'";
@@ -57,8 +63,11 @@ bool startXServer(int width, int height) {
         ::dup2(null, 2);
         std::string fd = std::to_string(fds[1]);
         std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        // -noreset: by default the server resets whenever its last client leaves, and a client that
+        // connects meanwhile is refused. The game's window connects just after its chooser has left,
+        // while the test's own look-ups come and go, and SDL, refused, shows the game nowhere.
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                 (char*)nullptr);
+                 "-noreset", (char*)nullptr);
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -115,9 +124,9 @@ bool programRunning(pid_t pid, int& exitCode) {
 
 int waitProgram(pid_t pid, int timeoutMs) {
     int code = 0;
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
+    for (Deadline d(timeoutMs);; pause(50)) {
         if (!programRunning(pid, code)) return code;
-        pause(50);
+        if (d.passed()) break;
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
@@ -130,31 +139,30 @@ std::string windowNamed(const std::string& name) {
                        " 'index($0, name) { print $1; exit }'");
 }
 
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    for (Deadline d(timeoutMs);; pause(100)) {
+        if (condition()) return true;
+        if (d.passed()) return false;
+    }
+}
+
 std::string waitWindow(const std::string& name, pid_t program, int timeoutMs) {
     int code = 0;
-    for (int waited = 0; waited < timeoutMs; waited += 100) {
-        std::string id = windowNamed(name);
-        if (!id.empty()) return id;
-        if (program > 0 && !programRunning(program, code)) return "";
-        pause(100);
-    }
-    return "";
+    std::string id;
+    waitUntil([&] {
+        id = windowNamed(name);
+        return !id.empty() || (program > 0 && !programRunning(program, code));
+    }, timeoutMs);
+    return id;
 }
 
 bool waitWindowGone(const std::string& name, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        if (windowNamed(name).empty()) return true;
-        pause(50);
-    }
-    return false;
+    return waitUntil([&] { return windowNamed(name).empty(); }, timeoutMs);
 }
 
 bool waitViewable(const std::string& id, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
-        if (shellOutput("xwininfo -id " + id + " 2>/dev/null | grep -c IsViewable") == "1") return true;
-        pause(50);
-    }
-    return false;
+    return waitUntil([&] { return shellOutput("xwininfo -id " + id + " 2>/dev/null | grep -c IsViewable") == "1"; },
+                     timeoutMs);
 }
 
 Geometry windowGeometry(const std::string& id) {
@@ -166,7 +174,15 @@ Geometry windowGeometry(const std::string& id) {
     return g;
 }
 
-void focusWindow(const std::string& id) { shellOutput("timeout 20 xdotool windowfocus --sync " + id + " 2>/dev/null"); }
+bool focusWindow(const std::string& id) {
+    unsigned long want = std::strtoul(id.c_str(), nullptr, 16);
+    for (int tries = 0; tries < 10; ++tries) {
+        shellOutput("timeout 20 xdotool windowfocus --sync " + id + " 2>/dev/null");
+        std::string has = shellOutput("timeout 20 xdotool getwindowfocus 2>/dev/null");
+        if (!has.empty() && std::strtoul(has.c_str(), nullptr, 10) == want) return true;
+    }
+    return false;
+}
 
 void moveMouse(const std::string& window, int x, int y) {
     shellOutput("timeout 20 xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
@@ -197,11 +213,13 @@ void holdKey(const std::string&, const char* key, bool down) {
 }
 
 bool answerBox(const std::string& box, const char* key) {
+    // Judged by this box's id, not its name: the game may already have opened the next one.
+    auto gone = [&] { return shellOutput("xwininfo -id " + box + " >/dev/null 2>&1 || echo gone") == "gone"; };
     for (int tries = 0; tries < 10; ++tries) {
-        if (windowNamed(kBoxName).empty()) return true;
+        if (gone()) return true;
         // xdotool sends a key given with --window to that window alone, without moving the focus.
         shellOutput("timeout 20 xdotool key --window " + box + " " + key);
-        if (waitWindowGone(kBoxName, 3000)) return true;
+        if (waitUntil(gone, 5000)) return true;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ bool programRunning(pid_t pid, int& exitCode);
 // Waits up to timeoutMs for the program to end; returns its exit code, or kills it and returns -1000.
 int waitProgram(pid_t pid, int timeoutMs);
 
+// Asks the condition every 100 ms until it holds (true) or timeoutMs of wall-clock time have passed.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
+
 // The top-level window with exactly this name, as hex id; empty when there is none.
 std::string windowNamed(const std::string& name);
 // Waits until the window appears (or the program ends, or timeoutMs pass).
@@ -38,7 +42,8 @@ Geometry windowGeometry(const std::string& id);
 
 // Real input through the XTEST extension (xdotool). Positions are relative to the window. Keys go to
 // the window that holds the focus: the game's, given once with focusWindow and never moved.
-void focusWindow(const std::string& id);
+// focusWindow gives it until X reports it held; false when it never was.
+bool focusWindow(const std::string& id);
 void clickAt(const std::string& window, int x, int y);
 // The two halves of a click, for a press given while a question box stops the game: the pointer
 // events wait in the game's queue and count on its first frame after the box.

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Runs inside xvfb-run: starts the game in a real window, waits until it has drawn frame 30 and asks
-# "close?", photographs the window through X, answers the question with real key presses, and
-# prints what it saw as key=value lines for the test to judge.
+# Runs in an X server of its own (private_x.sh): starts the game in a real window, waits until it has
+# drawn frame 30 and asks "close?", photographs the window through X, answers the question with real
+# key presses, and prints what it saw as key=value lines for the test to judge. Every wait is for
+# what an input causes, given again until it takes; the game's own time limit bounds them all.
 #   real_window.sh GAME WORKDIR MODE ANSWER     (ANSWER: yes = Return on the box; no = Escape, then End)
 game=$1 work=$2 mode=$3 answer=$4
 cd "$work" || exit 3
@@ -9,7 +10,7 @@ cd "$work" || exit 3
 export SDL_AUDIODRIVER=dummy
 # Frame 31 is drawn only when the game carried on after the question.
 printf '30 screenshot %s/game.png\n30 close\n31 screenshot %s/after.png\n' "$work" "$work" > script.txt
-timeout -s KILL 120 "$game" --lang ja --display-mode "$mode" --user-dir "$work/user" --script "$work/script.txt" \
+timeout -s KILL 200 "$game" --lang ja --display-mode "$mode" --user-dir "$work/user" --script "$work/script.txt" \
     > game.log 2>&1 &
 pid=$!
 
@@ -18,13 +19,11 @@ window_named() { xwininfo -root -tree | awk -v name="\"$1\":" 'index($0, name) {
 geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
     /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }
 
-# Waits for the question as long as the game runs (a loaded machine starts it slowly), at most 100 s.
+# Waits for the question as long as the game runs (a loaded machine starts it slowly).
 box=
-tries=0
-while [ -z "$box" ] && [ $tries -lt 1000 ] && kill -0 $pid 2>/dev/null; do
+while [ -z "$box" ] && kill -0 $pid 2>/dev/null; do
     box=$(window_named "確認")
     [ -n "$box" ] || sleep 0.1
-    tries=$((tries + 1))
 done
 win=$(window_named "Lanternward  Ver1.10a")
 echo "box=$box"
@@ -60,10 +59,10 @@ echo "meancolour=$(convert game.png -resize 1x1! -format '%[pixel:p{0,0}]' info:
 answer_box() {
     n=0
     while [ $n -lt 20 ] && [ -n "$(window_named "確認")" ]; do
-        xdotool windowfocus --sync "$box" 2>/dev/null
-        xdotool key "$1"
+        timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null
+        timeout 10 xdotool key "$1"
         w=0
-        while [ $w -lt 10 ] && [ -n "$(window_named "確認")" ]; do sleep 0.1; w=$((w + 1)); done
+        while [ $w -lt 50 ] && [ -n "$(window_named "確認")" ]; do sleep 0.1; w=$((w + 1)); done
         n=$((n + 1))
     done
 }
@@ -71,11 +70,18 @@ if [ "$answer" = yes ]; then
     answer_box Return
 else
     answer_box Escape
-    xdotool windowfocus --sync "$win"
-    # Held until the game has gone: a press shorter than a frame is not seen.
-    xdotool keydown End
+    # Held until the game has gone: a press shorter than a frame is not seen. A press the game did
+    # not see (the focus had not come back yet) is let go and given again.
+    n=0
+    while [ $n -lt 10 ] && kill -0 $pid 2>/dev/null; do
+        timeout 10 xdotool windowfocus --sync "$win"
+        timeout 10 xdotool keydown End
+        w=0
+        while [ $w -lt 50 ] && kill -0 $pid 2>/dev/null; do sleep 0.1; w=$((w + 1)); done
+        timeout 10 xdotool keyup End
+        n=$((n + 1))
+    done
 fi
 wait $pid
 echo "exit=$?"
-[ "$answer" = yes ] || xdotool keyup End
 [ -f after.png ] && echo "continued=1" || echo "continued=0"

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -32,10 +33,9 @@ std::string readText(const fs::path& path) {
 std::map<std::string, std::string> runWindow(int mode, const char* answer, const fs::path& work) {
     fs::remove_all(work);
     fs::create_directories(work);
-    // A server number of our own, so that parallel runs do not race for the same display.
-    int server = 300 + int(std::hash<std::string>{}(work.string()) % 400);
+    // An X server of its own, on a display it picks itself, so that parallel runs never share one.
     std::ostringstream command;
-    command << "timeout -s KILL 240 xvfb-run -a -n " << server << " -s '-screen 0 2400x1600x24' sh '"
+    command << "timeout -s KILL 240 sh '" << LW_PRIVATE_X << "' 2400x1600x24 sh '"
             << LW_WINDOW_SCRIPT << "' '" << LW_GAME_EXE << "' '" << work.string() << "' " << mode << " "
             << answer << " > '" << (work / "report.txt").string() << "' 2>&1";
     std::system(command.str().c_str());
@@ -62,7 +62,8 @@ class RealWindow : public ::testing::TestWithParam<WindowCase> {};
 } // namespace
 
 TEST_P(RealWindow, ShowsTheGameFrameAtTheChosenSize) {
-    if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "import", "compare", "convert"})
+        if (!onPath(tool)) GTEST_SKIP() << tool << " is not installed";
     const WindowCase& c = GetParam();
     fs::path work = fs::path(::testing::TempDir()) /
                     ("lw_window_" + std::to_string(c.mode) + c.answer + "_" + std::to_string(::getpid()));
@@ -88,3 +89,23 @@ INSTANTIATE_TEST_SUITE_P(Modes, RealWindow,
                              return "Mode" + std::to_string(info.param.mode) + "Answer" +
                                     (std::string(info.param.answer) == "no" ? "No" : "Yes");
                          });
+
+// Without a display the game says so and ends, with and without the chooser first. SDL would
+// otherwise quietly take a driver that shows nothing, and the game would run where nobody sees it.
+TEST(RealWindow, WithoutADisplayTheGameSaysSoAndEnds) {
+    for (const char* options : {"--display-mode 1", ""}) {
+        fs::path work = fs::path(::testing::TempDir()) / ("lw_no_display_" + std::to_string(::getpid()));
+        fs::remove_all(work);
+        fs::create_directories(work);
+        std::ostringstream command;
+        command << "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy timeout -s KILL 120 '" << LW_GAME_EXE
+                << "' --lang ja " << options << " --frames 5 --user-dir '" << (work / "user").string() << "' > '"
+                << (work / "out.txt").string() << "' 2>&1";
+        int status = std::system(command.str().c_str());
+        std::string out = readText(work / "out.txt");
+        ASSERT_TRUE(WIFEXITED(status)) << options << ": " << out;
+        EXPECT_NE(WEXITSTATUS(status), 0) << options << ": " << out;
+        EXPECT_NE(out.find("lanternward: no display to open the window on"), std::string::npos) << options << ": " << out;
+        fs::remove_all(work);
+    }
+}

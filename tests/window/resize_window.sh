@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs inside xvfb-run: starts the game in a real window that stands still after frame 30, resizes
+# Runs in an X server of its own (private_x.sh): starts the game in a real window that stands still after frame 30, resizes
 # the window through X, photographs it at every size, then clicks a frame point and waits for what the
 # click causes. Prints what it saw as key=value lines for the test to judge.
 #   resize_window.sh GAME WORKDIR SCALING 'START OPTIONS' STEP... CLICK
@@ -31,8 +31,14 @@ done
 echo "window=$win"
 [ -n "$win" ] || { wait $pid; echo "exit=$?"; exit 0; }
 echo "start=$(geometry "$win" | awk '{print $3 "x" $4}')"
-# A place where every size tried stays on the screen (a photograph shows only what is on it).
-timeout 10 xdotool windowmove --sync "$win" 40 30
+# A place where every size tried stays on the screen (a photograph shows only what is on it); moved
+# again until X reports it there.
+tries=0
+while [ $tries -lt 10 ]; do
+    timeout 10 xdotool windowmove --sync "$win" 40 30
+    [ "$(geometry "$win" | awk '{print $1 "," $2}')" = 40,30 ] && break
+    tries=$((tries + 1))
+done
 
 step=0
 while [ $# -gt 1 ]; do
@@ -43,7 +49,12 @@ while [ $# -gt 1 ]; do
     IFS=, read rx ry rw rh <<EOF_RECT
 $rect
 EOF_RECT
-    timeout 10 xdotool windowsize --sync "$win" "$w" "$h"
+    tries=0
+    while [ $tries -lt 10 ]; do
+        timeout 10 xdotool windowsize --sync "$win" "$w" "$h"
+        [ "$(geometry "$win" | awk '{print $3 "x" $4}')" = "${w}x$h" ] && break
+        tries=$((tries + 1))
+    done
     read gx gy gw gh <<EOF_GEOMETRY
 $(geometry "$win")
 EOF_GEOMETRY

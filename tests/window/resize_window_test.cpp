@@ -52,16 +52,16 @@ class ResizedWindow : public ::testing::TestWithParam<ResizeCase> {};
 } // namespace
 
 TEST_P(ResizedWindow, ShowsTheFrameCentredAndTakesClicksWhereItIsDrawn) {
-    if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "import", "compare", "convert"})
+        if (!onPath(tool)) GTEST_SKIP() << tool << " is not installed";
     const ResizeCase& c = GetParam();
     // A folder of this run's own, so that two checkouts testing at once never share one.
     fs::path work = fs::path(::testing::TempDir()) /
                     (std::string("lw_resize_") + c.name + "_" + std::to_string(::getpid()));
     fs::remove_all(work);
     fs::create_directories(work);
-    int server = 300 + int(std::hash<std::string>{}(work.string()) % 400);
     std::ostringstream command;
-    command << "timeout -s KILL 280 xvfb-run -a -n " << server << " -s '-screen 0 2400x1600x24' sh '"
+    command << "timeout -s KILL 280 sh '" << LW_PRIVATE_X << "' 2400x1600x24 sh '"
             << LW_RESIZE_SCRIPT << "' '" << LW_GAME_EXE << "' '" << work.string() << "' " << c.scaling << " '"
             << c.start << "'";
     for (const Step& s : c.steps) command << " " << s.size << "=" << s.rect;

@@ -2,6 +2,7 @@
 #include "art.h"
 
 #include "platform/kit.h"
+#include "../shared/japanese_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,21 +150,6 @@ void setArtLanguage(const std::string& code) {
 }
 
 bool artTranslating() { return g_language != "ja"; }
-
-// Hiragana, katakana, CJK ideographs and full-width forms: what only the Japanese edition shows.
-static bool hasJapanese(const std::string& text) {
-  const unsigned char* s = (const unsigned char*)text.c_str();
-  while (*s) {
-    unsigned c = *s;
-    int extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-    unsigned cp = extra == 0 ? c : c & (0x3F >> extra);
-    s++;
-    for (int i = 0; i < extra && *s; i++, s++) cp = (cp << 6) | (*s & 0x3F);
-    if ((cp >= 0x3000 && cp <= 0x30FF) || (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xFF00 && cp <= 0xFFEF))
-      return true;
-  }
-  return false;
-}
 
 std::string words(const std::string& japanese) {
   if (!artTranslating()) return japanese;
