@@ -12,13 +12,8 @@ Scene g_bootTarget = SCENE_TITLE;
 int (*g_passHook)(int pass, int after) = nullptr;
 
 void resetFrameLoop(Scene bootTarget) {
-    g_input = Input{};
-    g_fadeIn = Fade{};
-    g_fadeOut = Fade{};
-    g_quitRequested = 0;
-    g_currentScene = SCENE_NONE;
+    resetFrameState();
     g_nextScene = SCENE_BOOT;
-    g_returnedFromGame = 0;
     g_bootTarget = bootTarget;
 }
 

@@ -12,3 +12,13 @@ int g_screenHeight = 600;
 
 int g_selectedStage = 0;
 int g_selectedMode = 0;
+
+void resetFrameState() {
+    g_input = Input{};
+    g_fadeIn = Fade{};
+    g_fadeOut = Fade{};
+    g_currentScene = SCENE_NONE;
+    g_nextScene = SCENE_NONE;
+    g_returnedFromGame = 0;
+    g_quitRequested = 0;
+}
