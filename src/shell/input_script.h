@@ -10,9 +10,11 @@
 //   520 close                the window's close button
 //   600 screenshot shot.png  the frame presented in that pass, as PNG
 //   600 dump state.json      the main fields of the game record, as JSON
+//   600 check 9c1e... flow=1a2b3c4d ...  the game record's hashes then (see state_check.h); a
+//                            difference stops the run naming the frame and the first field group
 //   900 quit                 end after that pass
 // '#' starts a comment; blank lines are ignored. Input commands act before the pass's update,
-// screenshot, dump and quit after its drawing, in the order they are written.
+// screenshot, dump, check and quit after its drawing, in the order they are written.
 #pragma once
 
 #include <string>
@@ -29,6 +31,7 @@ enum ScriptOp {
     SCRIPT_SCREENSHOT,
     SCRIPT_DUMP,
     SCRIPT_QUIT,
+    SCRIPT_CHECK, // file = the words after "check"
 };
 
 struct ScriptCommand {
@@ -55,5 +58,9 @@ ScriptParse loadInputScript(const std::string& path);
 // Installing replaces any earlier script; the runner keeps its own copy.
 void installScriptRunner(const std::vector<ScriptCommand>& commands, int frameLimit);
 void removeScriptRunner();
-// Non-zero once a screenshot or dump could not be written (the loop then stops).
+// Non-zero once a screenshot or dump could not be written or a check failed (the loop then stops).
 int scriptRunFailed();
+// The runner's own pass step, for a caller that wraps it in its own g_passHook.
+int scriptRunnerPass(int pass, int after);
+// The commands still to come after this pass (0 once the script is played out).
+int scriptCommandsLeft();

@@ -5,11 +5,14 @@
 #include "control/stage_setup.h"
 #include "platform/kit.h"
 #include "render/draw_game.h"
+#include "shell/recorder.h"
+#include "shell/replay_watch.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
 Scene g_bootTarget = SCENE_TITLE;
 int (*g_passHook)(int pass, int after) = nullptr;
+int g_loopPass = 0;
 
 void resetFrameLoop(Scene bootTarget) {
     resetFrameState();
@@ -70,9 +73,16 @@ void sampleInput() {
     updateCounter(g_input.backspaceFrames, keys[KEY_BACKSPACE] == 1);
     updateCounter(g_input.fFrames, keys[KEY_F] == 1);
     updateCounter(g_input.sFrames, keys[KEY_S] == 1);
+    updateCounter(g_input.watchFrames[0], keys[KEY_1] == 1);
+    updateCounter(g_input.watchFrames[1], keys[KEY_2] == 1);
+    updateCounter(g_input.watchFrames[2], keys[KEY_3] == 1);
+
+    // What the game reacts to this frame is what a recording holds.
+    recordSample(g_loopPass, g_input.mouseX, g_input.mouseY, mouseButtons(), keys);
 }
 
 void updateFrame() {
+    recordActive(g_loopPass, windowActive());
     if (!windowActive()) return;
 
     // Input once per frame.
@@ -96,6 +106,8 @@ void updateFrame() {
     // Audio in every scene: music first, then the effect requests.
     updateMusic();
     updateSoundEffects();
+
+    recordAfterUpdate(g_loopPass);
 }
 
 void drawFrame() {
@@ -103,6 +115,8 @@ void drawFrame() {
 
     // A scene may leave frames undrawn (the game's fast-forward).
     if (hooksOf(g_currentScene).skipsDrawing && hooksOf(g_currentScene).skipsDrawing()) return;
+    // Watching a replay, the person's own F fast-forwards: one frame in five is drawn.
+    if (g_watchingReplay && g_currentScene == SCENE_GAME && playerKeyDown(KEY_F) && g_loopPass % 5 != 0) return;
 
     clearScreen();
     if (hooksOf(g_currentScene).draw) hooksOf(g_currentScene).draw();
@@ -119,8 +133,11 @@ void drawFrame() {
 void mainLoop() {
     if (processMessages() != 0) return;
     for (int pass = 1;; ++pass) {
+        g_loopPass = pass;
         // End quits at once, without asking.
         if (g_input.endFrames != 0) break;
+        // A replay the title asked for takes over the input as its stage opens.
+        if (g_watchRequest.rank != 0 && g_nextScene == SCENE_GAME) startWatching(pass);
         if (g_passHook && g_passHook(pass, 0)) break;
         autoplayFrame(); // the computer player's input for this frame, when it plays
 
@@ -130,7 +147,8 @@ void mainLoop() {
 
         // The close button only asks; No carries on with nothing lost.
         if (closeRequested(1) == 1) {
-            if (messageBoxYesNo(tr("ゲームを終了しますか？"), tr("確認")) == 1) {
+            recordClose(pass);
+            if (askYesNo(tr("ゲームを終了しますか？"), tr("確認")) == 1) {
                 g_quitRequested = 1;
                 break;
             }

@@ -36,3 +36,5 @@ void resetFrameLoop(Scene bootTarget);
 // Scripted runs: mainLoop calls this before each pass's update (after == 0) and after its drawing
 // (after == 1); pass counts from 1. A non-zero result ends the loop. Null when nothing is scripted.
 extern int (*g_passHook)(int pass, int after);
+// The main loop's pass now (from 1): the frame number of scripts and recordings.
+extern int g_loopPass;

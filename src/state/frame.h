@@ -21,6 +21,7 @@ struct Input {
     int backspaceFrames;
     int fFrames;
     int sFrames;
+    int watchFrames[3]; // keys 1, 2, 3: watch a kept replay (mode screen)
 };
 
 struct Fade {
@@ -45,3 +46,16 @@ void resetFrameState();
 
 extern int g_selectedStage; // stage chosen on the title (0-21); the stage set-up reads it
 extern int g_selectedMode;  // 0 normal, 1 hard
+
+// A kept replay the title asked to watch: the shell starts it as the game scene opens. rank 0 = none.
+struct WatchRequest {
+    int stage, mode, rank; // rank 1-3
+};
+extern WatchRequest g_watchRequest;
+// 1 while a replay is watched: the stage's result changes no save data.
+extern uint8_t g_watchingReplay;
+
+// A yes/no question to the player (messageBoxYesNo); the answer also goes to g_answerWatch when set,
+// so that a recording holds it.
+int askYesNo(const char* text, const char* caption);
+extern void (*g_answerWatch)(int yes);
