@@ -20,17 +20,10 @@ namespace {
 constexpr int kLeaveFrames = 59;
 constexpr int kLeaveFadeFrames = 60;
 constexpr int kLeaveMusicStep = 5; // volume taken off the music per leaving frame
-constexpr int kCellPixels = 32;
 constexpr int kPanelCursorX = 172;
 constexpr int kPanelCursorTop = 186, kPanelCursorBottom = 451;
 constexpr int kPauseCursorRise = 62; // the pause menu opens with the cursor above its first item
 constexpr int kAnimStep = 10;
-
-void warpCursor(int x, int y) {
-    setMousePosition(x, y);
-    g_input.mouseX = x;
-    g_input.mouseY = y;
-}
 
 void openPauseMenu() {
     g_game.cursorMode = CURSOR_PAUSE;
@@ -161,6 +154,12 @@ void updateVisibleCells() {
 }
 
 } // namespace
+
+void warpCursor(int x, int y) {
+    setMousePosition(x, y);
+    g_input.mouseX = x;
+    g_input.mouseY = y;
+}
 
 void startLeaving() {
     g_game.leaving = 1;

@@ -7,6 +7,9 @@
 void gameSceneUpdate();
 // Once when the game scene is left: pictures, sounds, the font and every stage buffer are released.
 void gameSceneTeardown();
+// Moves the pointer to (x, y) and tells this frame's sampled input, so the rest of the frame reads
+// where it now stands.
+void warpCursor(int x, int y);
 // The 59-frame return to the title with a 60-frame fade-out; the stage is frozen meanwhile.
 void startLeaving();
 // Fast-forward: while F is held in play after the talk, only every 5th tick is drawn (every 120th

@@ -99,9 +99,7 @@ void pressSettingsButton(int id) {
 void resumeFromPause() {
     g_game.cursorMode = CURSOR_MAP;
     showMouse(0);
-    setMousePosition(g_screenWidth / 2, g_screenHeight / 2);
-    g_input.mouseX = g_screenWidth / 2;
-    g_input.mouseY = g_screenHeight / 2;
+    warpCursor(g_screenWidth / 2, g_screenHeight / 2);
     g_game.pauseMenuPhase = MENU_CLOSING;
 }
 

@@ -31,8 +31,8 @@ void setTowerCells(bool blocked) {
 
 void takeSnapshot() {
     int slot = g_rewindCount;
-    if (g_game.cellInfo && g_rewindCellBuffers[slot])
-        std::memcpy(g_rewindCellBuffers[slot], g_game.cellInfo, sizeof(CellInfo) * size_t(cellCount()));
+    if (g_game.cellInfo && g_cellInfoCopies[slot])
+        std::memcpy(g_cellInfoCopies[slot], g_game.cellInfo, sizeof(CellInfo) * size_t(cellCount()));
     std::memcpy(&g_rewindSnapshots[slot], &g_game, sizeof(Game));
     g_rewindCount += 1;
 }
@@ -53,8 +53,8 @@ void rewind() {
     }
 
     std::memcpy(&g_game, &g_rewindSnapshots[slot], sizeof(Game));
-    if (g_game.cellInfo && g_rewindCellBuffers[slot])
-        std::memcpy(g_game.cellInfo, g_rewindCellBuffers[slot], sizeof(CellInfo) * size_t(cellCount()));
+    if (g_game.cellInfo && g_cellInfoCopies[slot])
+        std::memcpy(g_game.cellInfo, g_cellInfoCopies[slot], sizeof(CellInfo) * size_t(cellCount()));
     // the towers of then block again
     setTowerCells(true);
 

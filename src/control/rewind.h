@@ -5,10 +5,8 @@
 #include "control/stage_setup.h"
 #include "state/game.h"
 
+// The cellInfo copies that go with the snapshots are g_cellInfoCopies of the stage set-up.
 extern Game g_rewindSnapshots[kSnapshots];
-// The cellInfo copies are allocated (0, 0, -1 per cell) by the stage set-up and freed with the
-// stage's other buffers.
-inline CellInfo* (&g_rewindCellBuffers)[kSnapshots] = g_cellInfoCopies;
 // Snapshots held, which is also the next slot to fill; 0 at every stage start.
 extern int g_rewindCount;
 

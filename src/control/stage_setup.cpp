@@ -1,6 +1,7 @@
 #include "control/stage_setup.h"
 
 #include "audio/sound.h"
+#include "control/game_scene.h"
 #include "platform/kit.h"
 #include "sim/souls.h"
 #include "sim/towers.h"
@@ -333,9 +334,7 @@ void setUpStage() {
     // the cursor starts at the frame centre, in map mode; the frame's input learns it too, or the
     // first update would scroll the map by wherever the pointer was before
     showMouse(0);
-    setMousePosition(400, 300);
-    g_input.mouseX = 400;
-    g_input.mouseY = 300;
+    warpCursor(400, 300);
     g_game.cursorMapX = 400;
     g_game.cursorMapY = 300;
     g_game.cursorCol = 800 / 64;

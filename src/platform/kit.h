@@ -164,6 +164,8 @@ std::string userFilePath(const char* name);        // userFilePath("save/gsd.dat
 int createFolders(const std::string& folder);       // like mkdir -p; 0 when the folder exists after, -1 failed
 int makeUserFolder(const char* name);               // createFolders(userFilePath(name)); "" = the user folder
 std::string executableFolder();                     // the running program's folder ("." when unknown)
+int folderExists(const std::string& path);          // 1 when path names a folder (or a link to one), else 0
+std::string environmentValue(const char* name);     // the environment variable's value; "" when unset
 std::string makeScratchFolder(const char* stem);    // a new empty /tmp/<stem>-XXXXXX; "" on failure
 int removeFile(const char* path);                   // a file or an empty folder; 0 ok, -1 failed
 int renameFile(const char* from, const char* to);   // replaces `to` if it exists; 0 ok, -1 failed

@@ -66,6 +66,16 @@ std::string executableFolder() {
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
+int folderExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
 std::string makeScratchFolder(const char* stem) {
     std::string pattern = std::string("/tmp/") + stem + "-XXXXXX";
     const char* made = ::mkdtemp(pattern.data());

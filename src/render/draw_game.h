@@ -47,5 +47,3 @@ void drawPFigure(long long value);                       // right-aligned, units
 void drawWaveNumber(long long value, int rightX, int y); // right-aligned, units digit at rightX
 void drawCostNumber(long long value);                    // left-aligned from x 96
 
-// Number of decimal digits of v (0 has one); negative values count as 0.
-int digitCount(long long v);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "audio/sound.h"
+#include "platform/digits.h"
 #include "platform/kit.h"
 #include "state/game.h"
 #include "talk/talk_draw.h"
@@ -15,16 +16,6 @@ namespace {
 constexpr double kTwoTurns = 4.0 * 3.14159265358979323846;
 
 uint32_t black() { return makeColor(0, 0, 0); }
-
-// Digits from the units digit leftwards, each `step` pixels left of the one before.
-void drawDigits(long long value, int unitsX, int y, int step, const int* font) {
-    if (value < 0) value = 0;
-    int n = digitCount(value);
-    for (int k = 0; k < n; k++) {
-        drawImage(unitsX - step * k, y, font[value % 10], 1);
-        value /= 10;
-    }
-}
 
 long long truncP(double p) {
     if (!(p > 0)) return 0;
@@ -154,15 +145,6 @@ void drawTowerChoices() {
 }
 
 } // namespace
-
-int digitCount(long long v) {
-    int n = 1;
-    for (long long p = 10; v >= p; p *= 10) {
-        n++;
-        if (p > 900000000000000000LL) break;
-    }
-    return n;
-}
 
 void drawPFigure(long long value) { drawDigits(value, 139, 12, 11, g_game.font00); }
 void drawWaveNumber(long long value, int rightX, int y) { drawDigits(value, rightX, y, 7, g_game.font01); }

@@ -15,13 +15,8 @@ int (*g_passHook)(int pass, int after) = nullptr;
 int g_loopPass = 0;
 
 void resetFrameLoop(Scene bootTarget) {
-    g_input = Input{};
-    g_fadeIn = Fade{};
-    g_fadeOut = Fade{};
-    g_quitRequested = 0;
-    g_currentScene = SCENE_NONE;
+    resetFrameState();
     g_nextScene = SCENE_BOOT;
-    g_returnedFromGame = 0;
     g_bootTarget = bootTarget;
 }
 

@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -51,7 +50,6 @@ bool readWhole(const char* text, long low, long high, int& value) {
 
 std::string findDataFolder(const std::string& dataOption, const char* dataVariable,
                            const std::string& programFolder, std::string* why) {
-    namespace fs = std::filesystem;
     struct Place {
         std::string folder;
         const char* how;
@@ -64,13 +62,16 @@ std::string findDataFolder(const std::string& dataOption, const char* dataVariab
         places.push_back({dataVariable, "$LANTERNWARD_DATA"});
     else {
         places.push_back({programFolder, "the program's folder"});
-        places.push_back({(fs::path(programFolder).parent_path() / "share" / "lanternward").string(),
-                          "../share/lanternward from the program"});
+        size_t slash = programFolder.rfind('/');
+        std::string parent = slash == std::string::npos ? "" : slash == 0 ? "/" : programFolder.substr(0, slash);
+        if (!parent.empty() && parent.back() != '/') parent += '/';
+        places.push_back({parent + "share/lanternward", "../share/lanternward from the program"});
     }
     std::string looked;
     for (const Place& place : places) {
-        std::error_code error;
-        if (fs::is_directory(fs::path(place.folder) / "data", error)) return place.folder;
+        bool joined = place.folder.empty() || place.folder.back() == '/';
+        std::string data = place.folder + (joined ? "data" : "/data");
+        if (folderExists(data)) return place.folder;
         looked += "\n  " + place.folder + "  (" + place.how + ")";
     }
     if (why)
@@ -178,7 +179,8 @@ void rememberLanguage(const char* code) {
 int startGame(const LaunchOptions& options) {
     if (!options.userDir.empty()) setUserDir(options.userDir);
     std::string why;
-    std::string dataFolder = findDataFolder(options.dataDir, std::getenv("LANTERNWARD_DATA"), executableFolder(), &why);
+    std::string dataVariable = environmentValue("LANTERNWARD_DATA");
+    std::string dataFolder = findDataFolder(options.dataDir, dataVariable.c_str(), executableFolder(), &why);
     if (dataFolder.empty()) {
         std::fprintf(stderr, "lanternward: %s\n", why.c_str());
         return 1;

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kGlowCycle = 325;
-constexpr int kSoulCount = 20;
 
 void updateLampGlow() {
     for (Lamp& lamp : g_game.lamps) {
@@ -133,7 +132,7 @@ void gameTick() {
             addDepthEntry(g_game.lampMarks[k].layer, (g_game.lamps[k].row + 1) * 32, DEPTH_LAMP, k);
 
     // loss before clear: both in one tick is a loss
-    if (g_game.soulsLost == kSoulCount && !g_game.lost) {
+    if (g_game.soulsLost == kSouls && !g_game.lost) {
         g_game.lost = 1;
         g_game.buildAllowed = 0;
     }

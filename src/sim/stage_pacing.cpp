@@ -12,15 +12,14 @@
 
 namespace {
 
-constexpr int kPacedStages = 22;
-constexpr int kLastStage = 21; // no closing talk and no stage after it
+constexpr int kLastStage = kStageCount - 1; // no closing talk and no stage after it
 
 struct PreWaveRow {
     int playStep;  // N
     int startingP;
 };
 
-constexpr PreWaveRow kPreWave[kPacedStages] = {
+constexpr PreWaveRow kPreWave[kStageCount] = {
     {45, 200}, {37, 250}, {42, 275}, {17, 200}, {27, 200}, {27, 275}, {30, 300}, {24, 500},
     {16, 450}, {15, 750}, {19, 300}, {26, 600}, {17, 450}, {23, 800}, {17, 900}, {18, 800},
     {16, 500}, {12, 600}, {20, 500}, {41, 600}, {19, 550}, {47, 1200},
@@ -44,7 +43,7 @@ constexpr int kResultHoldTicks = 120; // the full panel before the click is take
 constexpr int kClearPauseTalk = 120;  // before the closing talk
 constexpr int kClearPauseNoTalk = 300;
 
-bool pacedStage(int stage) { return stage >= 0 && stage < kPacedStages; }
+bool pacedStage(int stage) { return stage >= 0 && stage < kStageCount; }
 
 void allowBuilding(int stage) {
     g_game.buildAllowed = 1;

@@ -29,7 +29,7 @@ struct StageOffer {
     int maxLevel; // for every offered kind
 };
 
-constexpr StageOffer kStageOffer[22] = {
+constexpr StageOffer kStageOffer[kStageCount] = {
     {1, 0}, {2, 0}, {3, 0}, {3, 0}, {4, 0}, {4, 1}, {5, 1}, {5, 1}, {6, 1}, {6, 2}, {7, 2},
     {7, 2}, {8, 2}, {8, 2}, {8, 2}, {8, 2}, {8, 2}, {8, 2}, {8, 2}, {8, 2}, {8, 2}, {8, 2},
 };
@@ -38,7 +38,7 @@ constexpr StageOffer kStageOffer[22] = {
 
 void configureTowerKinds(int stage) {
     for (TowerKind& kind : g_game.towerKind) kind = TowerKind{};
-    if (stage < 0 || stage >= 22) return;
+    if (stage < 0 || stage >= kStageCount) return;
     const StageOffer& offer = kStageOffer[stage];
     for (int k = 0; k < offer.kinds; k++) {
         g_game.towerKind[k] = kTowerKindTable[k];

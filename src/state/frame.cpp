@@ -15,6 +15,16 @@ int g_screenHeight = 600;
 int g_selectedStage = 0;
 int g_selectedMode = 0;
 
+void resetFrameState() {
+    g_input = Input{};
+    g_fadeIn = Fade{};
+    g_fadeOut = Fade{};
+    g_currentScene = SCENE_NONE;
+    g_nextScene = SCENE_NONE;
+    g_returnedFromGame = 0;
+    g_quitRequested = 0;
+}
+
 WatchRequest g_watchRequest = {0, 0, 0};
 uint8_t g_watchingReplay = 0;
 void (*g_answerWatch)(int yes) = nullptr;

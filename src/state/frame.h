@@ -40,6 +40,10 @@ extern Fade g_fadeOut;
 extern int g_screenWidth;
 extern int g_screenHeight;
 
+// Back to the start of a run: no input held, no fade, no scene current or requested, no return from
+// a stage, no quit. The title's choice stays.
+void resetFrameState();
+
 extern int g_selectedStage; // stage chosen on the title (0-21); the stage set-up reads it
 extern int g_selectedMode;  // 0 normal, 1 hard
 

@@ -196,8 +196,5 @@ int writeStateDump(const char* path, const char* const* talkLines, int talkLineC
     for (int k = 0; talkLines && k < talkLineCount; k++) lines.push_back(talkLines[k] ? talkLines[k] : "");
     j["talkLines"] = lines;
     std::string text = j.dump(1) + "\n";
-    FILE* f = std::fopen(path, "w");
-    if (!f) return -1;
-    bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return (std::fclose(f) == 0 && written) ? 0 : -1;
+    return writeFileWhole(path, text.data(), text.size());
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/digits.h"
 #include "platform/kit.h"
 
 namespace {
@@ -132,15 +133,7 @@ void drawScriptStep(const TalkStep& step, const TalkState& state) {
     else drawTalkStep(step, state);
 }
 
-void drawNumber(long long value, int y) {
-    if (value < 0) value = 0;
-    int x = 496;
-    do {
-        drawImage(x, y, g_game.font00[value % 10], 1);
-        value /= 10;
-        x -= 11;
-    } while (value > 0);
-}
+void drawNumber(long long value, int y) { drawDigits(value, 496, y, 11, g_game.font00); }
 
 void drawResultPanel(int kind) {
     const Game& g = g_game;

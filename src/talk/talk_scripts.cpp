@@ -9,6 +9,7 @@
 
 #include "platform/kit.h"
 #include "state/data_file.h"
+#include "state/game.h"
 
 const char* const kTalkSpeakerNames[talkSpeakerCount] = {"tovra", "obrey", "quendo", "balso", "vexa",
                                                           "horla", "fenno", "gaddo", "zirel"};
@@ -23,7 +24,7 @@ struct TalkShape {
 };
 
 //                                   steps  instr  tovra obrey quendo balso vexa horla fenno gaddo zirel
-constexpr TalkShape kBeforeShape[kTalkStages] = {
+constexpr TalkShape kBeforeShape[kStageCount] = {
     {45, {1, 20, 24, 0, 0, 0, 0, 0, 0, 0}},   {36, {0, 12, 12, 12, 0, 0, 0, 0, 0, 0}},
     {41, {0, 8, 11, 13, 9, 0, 0, 0, 0, 0}},   {16, {0, 6, 8, 1, 1, 0, 0, 0, 0, 0}},
     {26, {0, 9, 0, 4, 0, 13, 0, 0, 0, 0}},    {26, {0, 11, 12, 2, 1, 0, 0, 0, 0, 0}},
@@ -38,7 +39,7 @@ constexpr TalkShape kBeforeShape[kTalkStages] = {
 };
 
 // Talk steps only; the six result steps follow in every after-wave script.
-constexpr TalkShape kAfterShape[kTalkStages] = {
+constexpr TalkShape kAfterShape[kStageCount] = {
     {4, {0, 2, 2, 0, 0, 0, 0, 0, 0, 0}},      {5, {0, 2, 0, 3, 0, 0, 0, 0, 0, 0}},
     {5, {0, 1, 0, 1, 3, 0, 0, 0, 0, 0}},      {8, {0, 4, 0, 1, 3, 0, 0, 0, 0, 0}},
     {8, {0, 1, 1, 1, 0, 5, 0, 0, 0, 0}},      {9, {0, 5, 2, 2, 0, 0, 0, 0, 0, 0}},
@@ -57,8 +58,8 @@ constexpr int kResultKinds[kTalkResultSteps] = {0, 1, 2, 3, 4, 4};
 
 const char* const kSlotNames[3] = {"left", "right", "middle"};
 
-TalkScript s_before[kTalkStages];
-TalkScript s_after[kTalkStages];
+TalkScript s_before[kStageCount];
+TalkScript s_after[kStageCount];
 TalkScript s_resultsOnly;
 bool s_loaded = false;
 std::string s_loadedLanguage;  // the language whose scripts are loaded
@@ -389,7 +390,7 @@ int parseTalkScript(const char* text, size_t size, int after, TalkScript* out, D
 }
 
 int checkTalkScript(int stage, int after, const TalkScript& script, DataError* error) {
-    if (stage < 0 || stage >= kTalkStages) {
+    if (stage < 0 || stage >= kStageCount) {
         setDataError(error, 0, "no stage %d", stage);
         return -1;
     }
@@ -476,9 +477,9 @@ void talkScriptFileName(int stage, int after, char* out, size_t size) {
 
 int loadTalkScriptsFrom(const char* folder, char* badPath, size_t badPathSize, DataError* error, int widthRule,
                         const char* fallback) {
-    static TalkScript before[kTalkStages], after[kTalkStages];
+    static TalkScript before[kStageCount], after[kStageCount];
     std::string text;
-    for (int stage = 0; stage < kTalkStages; stage++) {
+    for (int stage = 0; stage < kStageCount; stage++) {
         for (int isAfter = 0; isAfter < 2; isAfter++) {
             TalkScript* script = isAfter ? &after[stage] : &before[stage];
             if (isAfter && kAfterShape[stage].steps == 0) {
@@ -528,26 +529,26 @@ void loadTalkScripts() {
 
 // ---- Lookup -----------------------------------------------------------------------------------
 
-int talkBeforeSteps(int stage) { return stage >= 0 && stage < kTalkStages ? kBeforeShape[stage].steps : 0; }
+int talkBeforeSteps(int stage) { return stage >= 0 && stage < kStageCount ? kBeforeShape[stage].steps : 0; }
 
-int talkAfterTalkSteps(int stage) { return stage >= 0 && stage < kTalkStages ? kAfterShape[stage].steps : 0; }
+int talkAfterTalkSteps(int stage) { return stage >= 0 && stage < kStageCount ? kAfterShape[stage].steps : 0; }
 
 int talkPlayStep(int stage) { return stage == 0 ? talkBeforeSteps(0) : talkBeforeSteps(stage) + 1; }
 
 int talkAfterStepCount(int stage, int mode) {
-    if (stage < 0 || stage >= kTalkStages) return 0;
+    if (stage < 0 || stage >= kStageCount) return 0;
     return mode == 0 ? kAfterShape[stage].steps + kTalkResultSteps : kTalkResultSteps;
 }
 
 const TalkStep* beforeTalkStep(int stage, int mode, int step) {
-    if (mode != 0 || stage < 0 || stage >= kTalkStages) return nullptr;
+    if (mode != 0 || stage < 0 || stage >= kStageCount) return nullptr;
     loadTalkScripts();
     const TalkScript& script = s_before[stage];
     return step >= 1 && step <= script.stepCount ? &script.step[step - 1] : nullptr;
 }
 
 const TalkStep* afterTalkStep(int stage, int mode, int step) {
-    if (stage < 0 || stage >= kTalkStages) return nullptr;
+    if (stage < 0 || stage >= kStageCount) return nullptr;
     loadTalkScripts();
     const TalkScript& script = mode == 0 ? s_after[stage] : s_resultsOnly;
     return step >= 1 && step <= script.stepCount ? &script.step[step - 1] : nullptr;

@@ -5,8 +5,9 @@
 #include <cstddef>
 
 #include "state/data_error.h"
+#include "state/game.h"
 
-constexpr int kTalkStages = 22;
+constexpr int kTalkStages = kStageCount; // every stage has its talk scripts
 constexpr int kTalkMaxSteps = 48;      // the longest script has 46 steps
 constexpr int kTalkResultSteps = 6;    // panel fades in, rows 1, 1-2, 1-3, all, all
 constexpr int kTalkLineBytes = 160;    // one UTF-8 line and its zero: a full line of Latin text fits

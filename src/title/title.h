@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "state/frame.h"
+#include "state/game.h"
 
 enum TitleScreen {
     TITLE_NONE = 0,
@@ -132,7 +133,6 @@ struct FogLayer {
     int drawnX, y;
 };
 
-constexpr int kTitleStageItems = 22;
 
 struct TitleState {
     int screen;     // TitleScreen
@@ -145,8 +145,8 @@ struct TitleState {
     int modeCursor;  // 0 normal, 1 hard
     int modeCount;
     TitleFlash startFlash, endFlash, decideFlash, returnFlash;
-    StageItem stageItems[kTitleStageItems];
-    PreviewItem previewItems[kTitleStageItems];
+    StageItem stageItems[kStageCount];
+    PreviewItem previewItems[kStageCount];
     ModeItem modeItems[2];
     TitleArrow backArrow, forwardArrow;
     StageBadge stageBadge;

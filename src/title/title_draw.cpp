@@ -1,4 +1,5 @@
 // title_draw.cpp — paints the title from its state; changes nothing.
+#include "platform/digits.h"
 #include "platform/kit.h"
 #include "state/save_data.h"
 #include "title/title.h"
@@ -45,7 +46,7 @@ void drawArrow(const TitleArrow& a, int image) {
     if (a.alpha.on) setBlendMode(0, 0);
 }
 
-bool knownStage(int stage) { return stage >= 0 && stage < kTitleStageItems; }
+bool knownStage(int stage) { return stage >= 0 && stage < kStageCount; }
 
 void drawStageItems() {
     const TitleImages& im = g_titleImages;
@@ -124,14 +125,7 @@ void drawScorePanel() {
 } // namespace
 
 void drawScoreNumber(int rightX, int value, int y) {
-    // A damaged save may hold a negative score; it shows as 0.
-    if (value < 0) value = 0;
-    int digits = 1;
-    for (long long power = 10; power <= value; power *= 10) ++digits;
-    for (int i = 0; i < digits; ++i) {
-        drawImage(rightX - 10 * i, y, g_titleImages.scoreDigits[value % 10], 1);
-        value /= 10;
-    }
+    drawDigits(value, rightX, y, 10, g_titleImages.scoreDigits); // a damaged save's negative score shows as 0
 }
 
 void titleDraw() {

@@ -11,10 +11,10 @@ struct TitleImages {
     int decideReturn01, decideReturn02, decideReturn03;
     int backward, backwardDark, forward, forwardDark;
     // Per stage, by stage index.
-    int stageStr[kTitleStageItems];
-    int stageStrDark[kTitleStageItems];
-    int stageStrMini[kTitleStageItems];
-    int mapPreview[kTitleStageItems];
+    int stageStr[kStageCount];
+    int stageStrDark[kStageCount];
+    int stageStrMini[kStageCount];
+    int mapPreview[kStageCount];
     // Mode selection.
     int badgeFrame, modeSelectStr, modeStrFrame, normalStr, normalStrDark, hardStr, hardStrDark, scoreFrame;
     int scoreDigits[10];

@@ -114,11 +114,11 @@ void titleSetUp() {
     // The first layout. A stage chosen on the command line may lie beyond the open ones: the
     // carousel then starts on the last open stage.
     TitleState& t = g_title;
-    t.stageCount = std::clamp<int>(g_saveData.unlockedStages, 1, kTitleStageItems);
+    t.stageCount = std::clamp<int>(g_saveData.unlockedStages, 1, kStageCount);
     t.stageCursor = std::clamp(g_selectedStage, 0, t.stageCount - 1);
     t.modeCount = 2;
     t.modeCursor = std::clamp(g_selectedMode, 0, t.modeCount - 1);
-    for (int i = 0; i < kTitleStageItems; ++i) {
+    for (int i = 0; i < kStageCount; ++i) {
         t.stageItems[i].stage = i;
         t.stageItems[i].scale = 1.0;
         t.previewItems[i].stage = i;

@@ -180,7 +180,7 @@ void advanceAnimations() {
     }
 
     // Slides: an item that slid out is hidden unless it has become the current one again.
-    for (int i = 0; i < kTitleStageItems; ++i) {
+    for (int i = 0; i < kStageCount; ++i) {
         StageItem& item = t.stageItems[i];
         if (item.slide.active && item.slide.kind == SLIDE_SHRINK) advanceShrink(item);
         else if (advanceSlide(item.slide, kStageSlideDistance) && i != t.stageCursor) item.visible = 0;

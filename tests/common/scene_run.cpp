@@ -45,13 +45,7 @@ void SceneRun::SetUp() {
     setLanguage("ja"); // the Japanese texts and pictures these checks were written for
     releaseAll();
     root = makeStageFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    g_input = Input{};
-    g_fadeIn = Fade{};
-    g_fadeOut = Fade{};
-    g_currentScene = SCENE_NONE;
-    g_nextScene = SCENE_NONE;
-    g_returnedFromGame = 0;
-    g_quitRequested = 0;
+    resetFrameState();
     g_bgmVolume = 255;
     g_seVolume = 255;
     for (SoundEffect& e : g_soundEffects) e = SoundEffect{-1, 0, 0};

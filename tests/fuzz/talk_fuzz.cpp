@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fuzz_folder.h"
+#include "state/game.h"
 #include "talk/talk_scripts.h"
 
 namespace {
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         FUZZ_CHECK(!error.failed, "accepted with a fault: %s", error.what);
         checkSteps(script);
-        for (int stage = 0; stage < kTalkStages; stage++) {
+        for (int stage = 0; stage < kStageCount; stage++) {
             DataError stageError{};
             if (checkTalkScript(stage, after, script, &stageError) != 0) checkRefusal(stageError, lines);
         }

@@ -45,13 +45,7 @@ inline void releaseAllInput() {
 }
 
 inline void resetShellState() {
-    g_input = Input{};
-    g_fadeIn = Fade{};
-    g_fadeOut = Fade{};
-    g_currentScene = SCENE_NONE;
-    g_nextScene = SCENE_NONE;
-    g_quitRequested = 0;
-    g_returnedFromGame = 0;
+    resetFrameState();
     g_bootTarget = SCENE_TITLE;
     g_passHook = nullptr;
     std::memset(&g_game, 0, sizeof g_game);

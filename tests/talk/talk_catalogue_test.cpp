@@ -47,7 +47,7 @@ std::string replaceOnLine(const std::string& text, int line, const std::string& 
 }  // namespace
 
 TEST(TalkCatalogue, EveryShippedScriptFitsItsStage) {
-    for (int stage = 0; stage < kTalkStages; stage++) {
+    for (int stage = 0; stage < kStageCount; stage++) {
         for (int after = 0; after < 2; after++) {
             if (after && talkAfterTalkSteps(stage) == 0) continue;
             std::string text = readSource(stage, after);
@@ -195,7 +195,7 @@ TEST(TalkCatalogue, EachGolemArrivesWithTheCharacterWhoJoins) {
     ASSERT_EQ(loadTalkScriptsFrom(kSources.c_str(), bad, sizeof bad, &error), 0);
     int firstSeen[talkSpeakerCount];
     for (int& s : firstSeen) s = -1;
-    for (int stage = 0; stage < kTalkStages; stage++) {
+    for (int stage = 0; stage < kStageCount; stage++) {
         for (int after = 0; after < 2; after++) {
             int count = after ? talkAfterStepCount(stage, 0) : talkBeforeSteps(stage);
             for (int s = 1; s <= count; s++) {
@@ -209,7 +209,7 @@ TEST(TalkCatalogue, EachGolemArrivesWithTheCharacterWhoJoins) {
         EXPECT_GE(firstSeen[speaker], 0) << kTalkSpeakerNames[speaker];
         if (kindOf[speaker] < 0) continue;
         int offered = -1;
-        for (int stage = 0; stage < kTalkStages && offered < 0; stage++) {
+        for (int stage = 0; stage < kStageCount && offered < 0; stage++) {
             g_game = Game{};
             configureTowerKinds(stage);
             if (g_game.towerKind[kindOf[speaker]].defined) offered = stage;

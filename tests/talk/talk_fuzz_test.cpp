@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "state/game.h"
 #include "talk/talk_scripts.h"
 
 TEST(TalkFuzz, MutatedSourcesAreReadOrRefusedCleanly) {
@@ -19,7 +20,7 @@ TEST(TalkFuzz, MutatedSourcesAreReadOrRefusedCleanly) {
                                   "left=",  "middle=", "\xE3", "\xEF\xBB\xBF", " ", "#", "zirel:1:5", "9"};
     int refused = 0, accepted = 0;
     for (int iteration = 0; iteration < 1500; iteration++) {
-        int stage = int(random() % kTalkStages);
+        int stage = int(random() % kStageCount);
         int after = stage < 21 ? int(random() % 2) : 0;
         char name[32];
         talkScriptFileName(stage, after, name, sizeof name);

@@ -78,13 +78,7 @@ protected:
         setDataRoot(emptyData.c_str()); // logic tests load no pictures and no sounds
 
         releaseInput();
-        g_input = Input{};
-        g_fadeIn = Fade{};
-        g_fadeOut = Fade{};
-        g_currentScene = SCENE_NONE;
-        g_nextScene = SCENE_NONE;
-        g_quitRequested = 0;
-        g_returnedFromGame = 0;
+        resetFrameState();
         g_selectedStage = 0;
         g_selectedMode = 0;
         std::memset(&g_saveData, 0, sizeof g_saveData);
