@@ -6,6 +6,7 @@
 #include "platform/frame_view.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/kit_pads.h"
 
 #include <SDL.h>
 
@@ -168,6 +169,7 @@ int windowOpen() {
     g_in.buttons = 0;
     std::fill(std::begin(g_in.keys), std::end(g_in.keys), 0);
     SDL_ShowCursor(g_in.mouseShown ? SDL_ENABLE : SDL_DISABLE);
+    padsOpen();
     s_nextDue = 0;
     s_hasFrame = false;
     windowPump();
@@ -175,6 +177,7 @@ int windowOpen() {
 }
 
 void windowClose() {
+    padsClose();
     if (s_texture) SDL_DestroyTexture(s_texture);
     if (s_renderer) SDL_DestroyRenderer(s_renderer);
     if (s_window) SDL_DestroyWindow(s_window);
@@ -229,9 +232,10 @@ int windowPump() {
                 }
                 break;
             }
-            default: break;
+            default: padsEvent(ev); break;
         }
     }
+    padsRefresh();
     // Held keys from SDL's keyboard state, mapped to scan codes.
     int n = 0;
     const Uint8* state = SDL_GetKeyboardState(&n);

@@ -11,6 +11,10 @@
 //   600 screenshot shot.png  the frame presented in that pass, as PNG
 //   600 dump state.json      the main fields of the game record, as JSON
 //   900 quit                 end after that pass
+//   120 pad connect          a controller plugged in (pad disconnect: pulled out)
+//   121 pad A down           controller button A|B|X|Y|Start|Back|L1|R1|Up|Down|Left|Right down|up
+//   130 pad left-stick 0.5 -0.25   stick x and y, -1 .. 1 (left-stick or right-stick)
+//   131 pad right-trigger 1  trigger 0 .. 1 (left-trigger or right-trigger)
 // '#' starts a comment; blank lines are ignored. Input commands act before the pass's update,
 // screenshot, dump and quit after its drawing, in the order they are written.
 #pragma once
@@ -29,6 +33,10 @@ enum ScriptOp {
     SCRIPT_SCREENSHOT,
     SCRIPT_DUMP,
     SCRIPT_QUIT,
+    SCRIPT_PAD_CONNECT, // a = 1 connect, 0 disconnect
+    SCRIPT_PAD_BUTTON,  // a = KitPadButton, b = down
+    SCRIPT_PAD_STICK,   // a = 0 left, 1 right; x, y
+    SCRIPT_PAD_TRIGGER, // a = 0 left, 1 right; x
 };
 
 struct ScriptCommand {
@@ -37,6 +45,7 @@ struct ScriptCommand {
     int a, b;
     std::string file; // screenshot and dump
     int line;         // where it was written, for messages
+    float x = 0, y = 0; // stick and trigger positions
 };
 
 // Commands ordered by frame (stable), or an error "FILE:LINE: what is wrong" with no commands.
@@ -55,5 +64,8 @@ ScriptParse loadInputScript(const std::string& path);
 // Installing replaces any earlier script; the runner keeps its own copy.
 void installScriptRunner(const std::vector<ScriptCommand>& commands, int frameLimit);
 void removeScriptRunner();
+// Runs the whole of the next pass (g_pass + 1) for the kit's modal screens; non-zero once the script
+// is over (a quit, the pass limit, or nothing left to play).
+int feedScriptPass();
 // Non-zero once a screenshot or dump could not be written (the loop then stops).
 int scriptRunFailed();

@@ -5,15 +5,27 @@
 #include "control/stage_setup.h"
 #include "platform/kit.h"
 #include "render/draw_game.h"
+#include "shell/pad_input.h"
 #include "shell/shell.h"
 #include "state/game.h"
 #include "title/title.h"
 
+#include <algorithm>
+#include <iterator>
+
 Scene g_bootTarget = SCENE_TITLE;
 int (*g_passHook)(int pass, int after) = nullptr;
+int g_pass = 0;
+
+// The raw mouse buttons and keys of the last sample, to tell a fresh press for the last device.
+static int s_lastButtons = 0;
+static unsigned char s_lastKeys[256] = {};
 
 void resetFrameLoop(Scene bootTarget) {
     g_input = Input{};
+    g_input.padDir = -1;
+    s_lastButtons = 0;
+    std::fill(std::begin(s_lastKeys), std::end(s_lastKeys), 0);
     g_fadeIn = Fade{};
     g_fadeOut = Fade{};
     g_quitRequested = 0;
@@ -65,17 +77,30 @@ static void drawFadeBox(int alpha) {
 static void updateCounter(int& counter, bool held) { counter = held ? counter + 1 : 0; }
 
 void sampleInput() {
+    int lastX = g_input.mouseX, lastY = g_input.mouseY;
     mousePosition(&g_input.mouseX, &g_input.mouseY);
-    updateCounter(g_input.leftFrames, (mouseButtons() & 1) != 0);
-    updateCounter(g_input.rightFrames, (mouseButtons() & 2) != 0);
-
+    int buttons = mouseButtons();
     unsigned char keys[256] = {};
     readAllKeys(keys);
+    bool keysUsed = g_input.mouseX != lastX || g_input.mouseY != lastY || (buttons & ~s_lastButtons) != 0;
+    for (int k : {KEY_END, KEY_ESCAPE, KEY_BACKSPACE, KEY_F, KEY_S})
+        if (keys[k] == 1 && s_lastKeys[k] != 1) keysUsed = true;
+    if (keysUsed) g_input.lastDevice = DEVICE_KEYS;
+    s_lastButtons = buttons;
+    std::copy(std::begin(keys), std::end(keys), std::begin(s_lastKeys));
+
+    // The controller may move the pointer and hold buttons and keys of its own.
+    PadState pad{};
+    padState(&pad);
+    PadHeld padHeld = samplePad(pad);
+
+    updateCounter(g_input.leftFrames, (buttons & 1) != 0 || padHeld.left);
+    updateCounter(g_input.rightFrames, (buttons & 2) != 0 || padHeld.right);
     updateCounter(g_input.endFrames, keys[KEY_END] == 1);
-    updateCounter(g_input.escapeFrames, keys[KEY_ESCAPE] == 1);
-    updateCounter(g_input.backspaceFrames, keys[KEY_BACKSPACE] == 1);
-    updateCounter(g_input.fFrames, keys[KEY_F] == 1);
-    updateCounter(g_input.sFrames, keys[KEY_S] == 1);
+    updateCounter(g_input.escapeFrames, keys[KEY_ESCAPE] == 1 || padHeld.escape);
+    updateCounter(g_input.backspaceFrames, keys[KEY_BACKSPACE] == 1 || padHeld.backspace);
+    updateCounter(g_input.fFrames, keys[KEY_F] == 1 || padHeld.f);
+    updateCounter(g_input.sFrames, keys[KEY_S] == 1 || padHeld.s);
 }
 
 void updateFrame() {
@@ -129,7 +154,8 @@ void drawFrame() {
 
 void mainLoop() {
     if (processMessages() != 0) return;
-    for (int pass = 1;; ++pass) {
+    for (;;) {
+        int pass = ++g_pass;
         // End quits at once, without asking.
         if (g_input.endFrames != 0) break;
         if (g_passHook && g_passHook(pass, 0)) break;

@@ -33,3 +33,6 @@ void resetFrameLoop(Scene bootTarget);
 // Scripted runs: mainLoop calls this before each pass's update (after == 0) and after its drawing
 // (after == 1); pass counts from 1. A non-zero result ends the loop. Null when nothing is scripted.
 extern int (*g_passHook)(int pass, int after);
+// The pass running now. The kit's own modal screens (the chooser, a question box answered with the
+// scripted controller) take passes of a script in between, and the loop carries on after them.
+extern int g_pass;

@@ -212,13 +212,25 @@ int startGame(const LaunchOptions& options) {
     }
     setChooserLanguageHandler(onChooserLanguage);
 
+    // A script plays from the first pass on: a headless one that starts by connecting the controller
+    // answers the chooser and the questions with it.
+    bool scripted = !script.empty() || options.frames > 0;
+    if (scripted) installScriptRunner(script, options.frames);
+    bool padScript = options.headless && !script.empty() && script.front().frame == 1 &&
+                     script.front().op == SCRIPT_PAD_CONNECT && script.front().a == 1;
+    if (padScript) headlessPassFeed(feedScriptPass);
+
     // The display mode: from the command line, or the chooser (which remembers every click).
     s_chooserClicked = false;
     if (options.displayMode >= 0) {
         g_displayMode = options.displayMode;
     } else {
         g_displayMode = readDisplayModeSetting();
-        if (chooseDisplayMode(g_displayMode, onChooserClick) == 0) return 0; // closed: nothing was started
+        if (chooseDisplayMode(g_displayMode, onChooserClick) == 0) { // closed: nothing was started
+            if (scripted) removeScriptRunner();
+            if (padScript) headlessPassFeed(nullptr);
+            return scripted ? (scriptRunFailed() ? 1 : 0) : 0;
+        }
     }
 
     setWindowIcon(102);
@@ -260,12 +272,11 @@ int startGame(const LaunchOptions& options) {
         g_selectedMode = options.mode;
     }
 
-    bool scripted = !script.empty() || options.frames > 0;
-    if (scripted) installScriptRunner(script, options.frames);
     autoplayStart(options.autoplay ? AUTOPLAY_DEFEND : AUTOPLAY_OFF);
     mainLoop();
     int failed = scripted ? scriptRunFailed() : 0;
     if (scripted) removeScriptRunner();
+    if (padScript) headlessPassFeed(nullptr);
 
     rememberWindowPlacement();
     kitEnd();

@@ -180,6 +180,9 @@ void loadPlayerSave();
 void titleSetUp();
 // Once per frame in scene 2: animations, then a pending screen change or the cursor's work.
 void titleUpdate();
+struct ButtonArea;
+// The buttons of the title screen now shown, for the controller (none while a screen changes).
+int titleButtonAreas(ButtonArea* out, int capacity);
 void titleDraw();
 // Right-aligned score digits: the last digit's cell at x = rightX, each earlier one 10 pixels left.
 void drawScoreNumber(int rightX, int value, int y);
