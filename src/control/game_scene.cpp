@@ -7,9 +7,11 @@
 #include "control/stage_setup.h"
 #include "platform/kit.h"
 #include "sim/game_tick.h"
+#include "sim/tower_panel.h"
 #include "stage/map_grid.h"
 #include "state/frame.h"
 #include "state/game.h"
+#include "state/tick_command.h"
 
 #include <algorithm>
 
@@ -39,12 +41,38 @@ void openPauseMenu() {
     g_game.pauseMenuAnim = 0;
 }
 
-// The system cursor stays hidden: back to the centre marker.
-void closeTowerPanel() {
-    g_game.cursorMode = CURSOR_MAP;
+// Escape and the right button close the panel; the system cursor stays hidden, back on the centre
+// marker.
+void leaveTowerPanel() {
+    closeTowerPanel();
     warpCursor(g_screenWidth / 2, g_screenHeight / 2);
-    g_game.panelAnim = PANEL_FADING_OUT;
     requestSoundEffect(SE_PUSH23_LOW);
+}
+
+// What the tick may react to, from this frame's input: the panel's cursor and button only while the
+// panel is open.
+TickCommand buildTickCommand() {
+    TickCommand cmd{};
+    cmd.click = g_input.leftFrames == 1;
+    cmd.leftHeld = g_input.leftFrames >= 1;
+    cmd.skipTalk = g_input.sFrames == 1;
+    if (g_game.cursorMode == CURSOR_PANEL) {
+        cmd.panelCursorX = kPanelCursorX;
+        cmd.panelCursorY = g_input.mouseY;
+        cmd.panelButton = panelButtonAt(cmd.panelCursorX, cmd.panelCursorY, g_game.selOccupied);
+    }
+    return cmd;
+}
+
+// One tick for this frame's input. The pointer follows the cursor mode the tick leaves: onto the
+// panel's first button when the panel opened, back to the centre marker when it closed.
+void runTick() {
+    int modeBefore = g_game.cursorMode;
+    g_tickCommand = buildTickCommand();
+    gameTick();
+    if (modeBefore == CURSOR_MAP && g_game.cursorMode == CURSOR_PANEL) warpCursor(kPanelCursorX, kPanelCursorTop);
+    else if (modeBefore == CURSOR_PANEL && g_game.cursorMode == CURSOR_MAP)
+        warpCursor(g_screenWidth / 2, g_screenHeight / 2);
 }
 
 // 0 none, 1 a tower floor on the ground, 2 one on the upper floor (the upper one wins).
@@ -81,7 +109,7 @@ void normalPlay() {
     g.cursorRow = g.cursorMapY / kCellPixels;
     g.cursorFloor = floorUnderCursor();
 
-    gameTick();
+    runTick();
 
     // closing animations of the panel and the pause menu
     if (g.panelAnim == PANEL_FADING_OUT) {
@@ -104,11 +132,9 @@ void normalPlay() {
 void towerPanelOpen() {
     Game& g = g_game;
     g_input.mouseY = std::clamp(g_input.mouseY, kPanelCursorTop, kPanelCursorBottom);
-    g.panelCursorX = kPanelCursorX;
-    g.panelCursorY = g_input.mouseY;
     setMousePosition(kPanelCursorX, g_input.mouseY);
 
-    gameTick();
+    runTick();
 
     if (g.panelAnim == PANEL_FADING_IN) {
         g.panelAlpha += kAnimStep;
@@ -164,13 +190,13 @@ void gameSceneUpdate() {
     // 3. Escape.
     if (g_input.escapeFrames == 1) {
         if (g.cursorMode == CURSOR_MAP) openPauseMenu();
-        else if (g.cursorMode == CURSOR_PANEL) closeTowerPanel();
+        else if (g.cursorMode == CURSOR_PANEL) leaveTowerPanel();
         else if (g.cursorMode == CURSOR_PAUSE) resumeFromPause();
         // the settings screen is left only by its buttons
     }
 
     // 4. A right click closes the tower panel.
-    if (g_input.rightFrames == 1 && g.cursorMode == CURSOR_PANEL) closeTowerPanel();
+    if (g_input.rightFrames == 1 && g.cursorMode == CURSOR_PANEL) leaveTowerPanel();
 
     // 5. The cursor mode's work; the simulation runs only in play and with the panel open.
     switch (g.cursorMode) {
@@ -187,6 +213,13 @@ void gameSceneUpdate() {
 
     // 7. The cells the drawing has to visit.
     updateVisibleCells();
+}
+
+int gameSceneSkipsDrawing() {
+    const Game& g = g_game;
+    if (g.cursorMode != CURSOR_MAP || g.buildAllowed != 1 || g_input.fFrames < 1) return 0;
+    int d = g.aliveEnemies != 0 ? 5 : 120;
+    return g.frameCount % d != 0;
 }
 
 void gameSceneTeardown() {

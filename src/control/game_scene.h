@@ -9,3 +9,6 @@ void gameSceneUpdate();
 void gameSceneTeardown();
 // The 59-frame return to the title with a 60-frame fade-out; the stage is frozen meanwhile.
 void startLeaving();
+// Fast-forward: while F is held in play after the talk, only every 5th tick is drawn (every 120th
+// with no enemy on the field). Non-zero for a frame that is neither drawn nor presented.
+int gameSceneSkipsDrawing();

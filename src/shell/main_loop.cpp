@@ -7,7 +7,6 @@
 #include "render/draw_game.h"
 #include "shell/pad_input.h"
 #include "shell/shell.h"
-#include "state/game.h"
 #include "title/title.h"
 
 #include <algorithm>
@@ -49,10 +48,10 @@ static void titleLeave() {
 }
 
 const SceneHooks kSceneHooks[4] = {
-    {nullptr, nullptr, nullptr, nullptr},                              // 0 none
-    {bootEnter, nullptr, nullptr, nullptr},                            // 1 boot
-    {titleSetUp, titleUpdate, titleDraw, titleLeave},                  // 2 title
-    {setUpStage, gameSceneUpdate, drawGameScene, gameSceneTeardown},   // 3 game
+    {nullptr, nullptr, nullptr, nullptr, nullptr},                                          // 0 none
+    {bootEnter, nullptr, nullptr, nullptr, nullptr},                                        // 1 boot
+    {titleSetUp, titleUpdate, titleDraw, titleLeave, nullptr},                              // 2 title
+    {setUpStage, gameSceneUpdate, drawGameScene, gameSceneTeardown, gameSceneSkipsDrawing}, // 3 game
 };
 SceneHooks g_sceneHooks[4] = {kSceneHooks[0], kSceneHooks[1], kSceneHooks[2], kSceneHooks[3]};
 
@@ -132,13 +131,8 @@ void updateFrame() {
 void drawFrame() {
     if (!windowActive()) return;
 
-    // Fast-forward: while F is held in normal play, most frames are neither drawn nor presented,
-    // and so do not wait for the retrace.
-    if (g_currentScene == SCENE_GAME && g_game.cursorMode == CURSOR_MAP && g_game.buildAllowed == 1 &&
-        g_input.fFrames >= 1) {
-        int d = g_game.aliveEnemies != 0 ? 5 : 120;
-        if (g_game.frameCount % d != 0) return;
-    }
+    // A scene may leave frames undrawn (the game's fast-forward).
+    if (hooksOf(g_currentScene).skipsDrawing && hooksOf(g_currentScene).skipsDrawing()) return;
 
     clearScreen();
     if (hooksOf(g_currentScene).draw) hooksOf(g_currentScene).draw();

@@ -13,12 +13,15 @@ void drawFrame();
 void sampleInput();
 
 // What each scene does on entering, every update, every drawing and on leaving (null = nothing),
-// indexed by Scene. Tests may swap rows for counting or painting doubles.
+// indexed by Scene. Tests may swap rows for counting or painting doubles. skipsDrawing, when set,
+// is asked before each drawing: non-zero means the frame is neither drawn nor presented, so it does
+// not wait for the retrace either (null = every frame is drawn).
 struct SceneHooks {
     void (*enter)();
     void (*update)();
     void (*draw)();
     void (*leave)();
+    int (*skipsDrawing)();
 };
 extern SceneHooks g_sceneHooks[4];
 extern const SceneHooks kSceneHooks[4]; // the game's own rows, to restore g_sceneHooks

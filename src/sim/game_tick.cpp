@@ -5,6 +5,7 @@
 #include "sim/enemies.h"
 #include "sim/souls.h"
 #include "sim/stage_pacing.h"
+#include "sim/tower_panel.h"
 #include "sim/towers.h"
 #include "state/game.h"
 
@@ -111,7 +112,8 @@ void gameTick() {
     // exactly one stage controller
     runStageController();
 
-    // units
+    // the tower panel, then the units
+    updateTowerPanel();
     updateTowers();
     updateBullets();
     updateEnemies();

@@ -3,9 +3,9 @@
 
 #include "state/game.h"
 
-// Advances the stage by one tick: clocks, lamp glow, P growth, the stage controller, towers, shots,
-// enemies, souls, pickups, effects, lamps, loss before clear, the depth sort, stair overlays and the
-// wave counter, in that order.
+// Advances the stage by one tick for g_tickCommand, the only input it reads: clocks, lamp glow, P
+// growth, the stage controller, the tower panel, towers, shots, enemies, souls, pickups, effects,
+// lamps, loss before clear, the depth sort, stair overlays and the wave counter, in that order.
 void gameTick();
 
 // Appends a unit to groundList (layer 0) or upperList (any other layer). The key is clamped into

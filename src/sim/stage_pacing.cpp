@@ -1,13 +1,13 @@
 // The stage controllers: exactly one runs per tick (after a loss, after a clear, before the first
-// tower, while the wave runs). They only count ticks and clicks into g_game; the talk drawing, the
-// TIPS box and the result panel show what these counters say.
+// tower, while the wave runs). They only count ticks and the clicks and S of g_tickCommand into
+// g_game; the talk drawing, the TIPS box and the result panel show what these counters say.
 #include "sim/stage_pacing.h"
 
 #include "audio/sound.h"
 #include "sim/economy.h"
-#include "state/frame.h"
 #include "state/game.h"
 #include "state/save_data.h"
+#include "state/tick_command.h"
 #include "talk/talk_state.h"
 
 namespace {
@@ -69,10 +69,10 @@ void afterClearWithTalk(int m) {
     TalkState& t = g_game.afterTalk;
     if (t.step == m && t.count == 0) endMusicWithFanfare();
     if (t.step == 0 && t.count == 0) recordClear();
-    if (t.step == m + 5 && t.count == 0 && g_input.leftFrames >= 1) g_game.leaveAllowed = 1;
+    if (t.step == m + 5 && t.count == 0 && g_tickCommand.leftHeld) g_game.leaveAllowed = 1;
 
     if (t.step == 0) advanceTimedStep(t, kClearPauseTalk);
-    else if (t.step < m) advanceTalk(t, kTalkMinFrames, g_input.leftFrames);
+    else if (t.step < m) advanceTalk(t, kTalkMinFrames, g_tickCommand.leftHeld);
     else if (t.step <= m + 3) advanceTimedStep(t, kResultRowTicks);
     else if (t.step == m + 4) advanceTimedStep(t, kResultHoldTicks);
 }
@@ -82,7 +82,7 @@ void afterClearWithoutTalk() {
     TalkState& t = g_game.afterTalk;
     if (t.step == 1 && t.count == 0) endMusicWithFanfare();
     if (t.step == 0 && t.count == 0) recordClear();
-    if (t.step == 6 && t.count == 0 && g_input.leftFrames >= 1) g_game.leaveAllowed = 1;
+    if (t.step == 6 && t.count == 0 && g_tickCommand.leftHeld) g_game.leaveAllowed = 1;
 
     if (t.step == 0) advanceTimedStep(t, kClearPauseNoTalk);
     else if (t.step <= 4) advanceTimedStep(t, kResultRowTicks);
@@ -112,7 +112,7 @@ void preWaveController() {
     TalkState& t = g_game.beforeTalk;
     int n = kPreWave[stage].playStep;
     // S skips the talk once.
-    if (g_input.sFrames == 1 && t.step != kIntMax) {
+    if (g_tickCommand.skipTalk && t.step != kIntMax) {
         t.step = kIntMax;
         allowBuilding(stage);
         return;
@@ -121,8 +121,8 @@ void preWaveController() {
     if (t.step == n && t.count == 0) allowBuilding(stage);
 
     if (t.step == 0) advanceLeadIn(t);
-    else if (t.step < n) advanceTalk(t, kTalkMinFrames, g_input.leftFrames);
-    else if (t.step == n && stage == 0) advanceTalk(t, kTalkMinFrames, g_input.leftFrames); // the instruction stays under play
+    else if (t.step < n) advanceTalk(t, kTalkMinFrames, g_tickCommand.leftHeld);
+    else if (t.step == n && stage == 0) advanceTalk(t, kTalkMinFrames, g_tickCommand.leftHeld); // the instruction stays under play
 }
 
 void inWaveController() {
@@ -151,7 +151,7 @@ void afterLossController() {
         }
     } else if (g_game.lossState == LOSS_SHOWN) {
         g_game.lossTimer += 1;
-        if (g_game.lossTimer >= kLossPause && g_input.leftFrames >= 1) {
+        if (g_game.lossTimer >= kLossPause && g_tickCommand.leftHeld) {
             g_game.lossState = LOSS_DONE;
             g_game.lossTimer = 0;
         }

@@ -1,19 +1,18 @@
-// towers.h — tower kinds per stage, the tower panel and the tower life cycle.
+// towers.h — tower kinds per stage and the tower life cycle.
 #pragma once
 
 constexpr int kBuildFrames = 400;
 constexpr int kUpgradeFrames = 800;
 constexpr int kScrapFrames = 400;
 
-// Panel geometry: nine buttons, 7 <= x <= 196, 169 + 33 b <= y <= 201 + 33 b.
-constexpr int kPanelButtons = 9;
-constexpr int kPanelBackButton = 8;
-constexpr int kPanelUpgradeButton = 0;
-constexpr int kPanelScrapButton = 1;
-
 // Fills g_game.towerKind from the kind table and the stage's offer; sets the inner dead radii.
 void configureTowerKinds(int stage);
-// Blink, the panel (open, availability, hover, click), then every tower's state and depth entry.
+// Starts a tower of kind k on the selected cell (g_game.sel*): pays, blocks the cell and starts the
+// wave and its music. Returns 0, changing nothing, when every tower slot is taken.
+int buildTower(int k);
+// Tower i one level up, paid now; it stands still for kUpgradeFrames.
+void upgradeTower(int i);
+// Tower i is refunded now and leaves its cell after kScrapFrames.
+void scrapTower(int i);
+// Every tower's state for one tick, and its depth entry.
 void updateTowers();
-// The panel button under (cx, cy), -1 none; only buttons that exist on the open panel count.
-int panelButtonAt(int cx, int cy, int towerPanel);

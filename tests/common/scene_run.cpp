@@ -62,8 +62,8 @@ void SceneRun::SetUp() {
     g_saveData.darknessOption = 1;
     s_titleEnters = &titleEnters;
     s_soundRequests = soundRequests;
-    g_sceneHooks[SCENE_TITLE] = {countTitleEnter, nullptr, nullptr, nullptr};
-    g_sceneHooks[SCENE_GAME] = {setUpStage, recordingUpdate, nullptr, gameSceneTeardown};
+    g_sceneHooks[SCENE_TITLE] = {countTitleEnter, nullptr, nullptr, nullptr, nullptr};
+    g_sceneHooks[SCENE_GAME] = {setUpStage, recordingUpdate, nullptr, gameSceneTeardown, nullptr};
 }
 
 void SceneRun::resetSounds() {

@@ -9,6 +9,7 @@
 #include "platform/kit.h"
 #include "state/game.h"
 #include "state/save_data.h"
+#include "state/tick_command.h"
 #include "title/title.h"
 
 #include <cstring>
@@ -203,15 +204,17 @@ TEST_F(SceneControlTest, PauseMenuOpeningAnimationStopsAfter180) {
     EXPECT_EQ(g_game.pauseMenuAnim, 190);
 }
 
-TEST_F(SceneControlTest, TheTowerPanelIsClosedByEscapeRightClickAndAChoice) {
-    enum How { ESCAPE, RIGHT, BUILD };
-    for (How how : {ESCAPE, RIGHT, BUILD}) {
+TEST_F(SceneControlTest, TheTowerPanelIsClosedByEscapeRightClickBackAndAChoice) {
+    enum How { ESCAPE, RIGHT, BACK, BUILD };
+    for (How how : {ESCAPE, RIGHT, BACK, BUILD}) {
         SCOPED_TRACE(how);
         enterPlay();
         resetSounds();
         click();
         ASSERT_EQ(g_game.cursorMode, CURSOR_PANEL);
         EXPECT_EQ(g_game.panelVisible, 1);
+        EXPECT_EQ(g_input.mouseX, 172); // the pointer was put on the first button
+        EXPECT_EQ(g_input.mouseY, 186);
         mouse(500, 999); // confined to the panel's line
         frames(1);
         EXPECT_EQ(g_game.panelCursorX, 172);
@@ -219,8 +222,8 @@ TEST_F(SceneControlTest, TheTowerPanelIsClosedByEscapeRightClickAndAChoice) {
         int frameCount = g_game.frameCount;
         if (how == ESCAPE) key(KEY_ESCAPE, 1);
         if (how == RIGHT) button(2, 1);
-        if (how == BUILD) {
-            mouse(172, 185);
+        if (how == BACK || how == BUILD) {
+            mouse(172, how == BACK ? 440 : 185);
             button(1, 1);
         }
         frames(1);
@@ -232,13 +235,48 @@ TEST_F(SceneControlTest, TheTowerPanelIsClosedByEscapeRightClickAndAChoice) {
         EXPECT_EQ(g_input.mouseX, 400);
         EXPECT_EQ(g_input.mouseY, 300);
         EXPECT_EQ(g_game.frameCount, frameCount + 1); // the panel does not pause the game
-        if (how != BUILD) EXPECT_EQ(soundRequests[SE_PUSH23_LOW], 1);
+        EXPECT_EQ(soundRequests[SE_PUSH23_LOW], how == BUILD ? 0 : 1);
         EXPECT_EQ(g_game.towerCount, how == BUILD ? 1 : 0);
-        frames(30);
+        frames(1); // back on the centre marker: the map does not move
+        EXPECT_EQ(g_input.mouseX, 400);
+        EXPECT_EQ(g_input.mouseY, 300);
+        frames(29);
         EXPECT_EQ(g_game.panelVisible, 0);
         EXPECT_EQ(g_game.panelAnim, PANEL_STILL);
         gameSceneTeardown();
         g_currentScene = SCENE_NONE;
+    }
+}
+
+// The tick's record follows the sampled input: a click only on the frame the button goes down, a
+// held button on every frame, S only on its first frame; the panel's cursor and button only while
+// the panel is open.
+TEST_F(SceneControlTest, TheTickRecordSaysWhatThisFramesInputMeans) {
+    enterPlay();
+    struct Step { const char* what; int left, s, mouseY; int click, held, skip, panelY, panelButton; };
+    const Step steps[] = {
+        {"nothing", 0, 0, 300, 0, 0, 0, 0, -1},
+        {"S down", 0, 1, 300, 0, 0, 1, 0, -1},
+        {"S held", 0, 1, 300, 0, 0, 0, 0, -1},
+        {"left down: opens the panel", 1, 0, 300, 1, 1, 0, 0, -1},
+        {"left held, on the first button", 1, 0, 186, 0, 1, 0, 186, 0},
+        {"left up, below the buttons", 0, 0, 999, 0, 0, 0, 451, 8},
+        {"on a kind the stage does not offer", 0, 0, 202, 0, 0, 0, 202, -1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        key(KEY_S, step.s);
+        button(1, step.left);
+        mouse(400, step.mouseY);
+        frames(1);
+        EXPECT_EQ(g_tickCommand.click, step.click);
+        EXPECT_EQ(g_tickCommand.leftHeld, step.held);
+        EXPECT_EQ(g_tickCommand.skipTalk, step.skip);
+        EXPECT_EQ(g_tickCommand.panelCursorY, step.panelY);
+        EXPECT_EQ(g_tickCommand.panelButton, step.panelButton);
+        if (step.panelButton >= 0) {
+            EXPECT_EQ(g_game.hoverButton, step.panelButton);
+        }
     }
 }
 

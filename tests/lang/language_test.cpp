@@ -48,8 +48,8 @@ protected:
     void SetUp() override {
         dir = scratch("choice");
         resetShellState();
-        g_sceneHooks[SCENE_TITLE] = {fakeTitleEnter, fakeTitleUpdate, fakeTitleDraw, fakeTitleLeave};
-        g_sceneHooks[SCENE_GAME] = {fakeGameEnter, fakeGameUpdate, fakeGameDraw, fakeGameLeave};
+        g_sceneHooks[SCENE_TITLE] = {fakeTitleEnter, fakeTitleUpdate, fakeTitleDraw, fakeTitleLeave, nullptr};
+        g_sceneHooks[SCENE_GAME] = {fakeGameEnter, fakeGameUpdate, fakeGameDraw, fakeGameLeave, nullptr};
         kitUseHeadless(1);
     }
     void TearDown() override {

@@ -3,11 +3,11 @@
 #include "common/stage_files.h"
 
 #include "audio/sound.h"
-#include "shell/shell.h"
 #include "sim/game_tick.h"
 #include "sim/stage_pacing.h"
 #include "state/game.h"
 #include "state/save_data.h"
+#include "state/tick_command.h"
 
 #include <cstring>
 #include <filesystem>
@@ -18,14 +18,14 @@ class PacingTest : public SimTest {
 protected:
     void SetUp() override {
         root = makeStageFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        g_input = Input{};
+        g_tickCommand = TickCommand{};
         for (SoundEffect& e : g_soundEffects) e = SoundEffect{-1, 0, 0};
         std::memset(&g_saveData, 0, sizeof g_saveData);
         g_saveData.unlockedStages = 1;
         g_bgmRequested = 0;
     }
     void TearDown() override {
-        g_input = Input{};
+        g_tickCommand = TickCommand{};
         SimTest::TearDown();
     }
     void load(int stage, int mode) { loadFixtureStage(fieldMap(), {{100000, 1, "pell"}}, stage, mode); }
@@ -35,7 +35,7 @@ protected:
     // The before-wave controller alone, with the left button held for `held` ticks (0 = up).
     void preWave(int n, int held = 0) {
         for (int i = 0; i < n; i++) {
-            g_input.leftFrames = held ? g_input.leftFrames + 1 : 0;
+            g_tickCommand.leftHeld = held ? 1 : 0;
             preWaveController();
         }
     }
@@ -43,11 +43,11 @@ protected:
     int holdUntilStep(int step) {
         int n = 0;
         while (g_game.beforeTalk.step < step && n < 100000) {
-            g_input.leftFrames += 1;
+            g_tickCommand.leftHeld = 1;
             preWaveController();
             n++;
         }
-        g_input.leftFrames = 0;
+        g_tickCommand.leftHeld = 0;
         return n;
     }
     bool saveFileExists() { return std::filesystem::exists(root + "/user/save/gsd.dat"); }
@@ -56,17 +56,17 @@ protected:
 
 TEST_F(PacingTest, TheTalkIsALeadInThenOneLinePerThirtyHeldTicksThenPlay) {
     load(3, 0); // N = 17, starting P 200
-    g_input.leftFrames = 0;
+    g_tickCommand.leftHeld = 0;
     preWave(59, 1);
     EXPECT_EQ(g_game.beforeTalk.step, 0);
     preWave(1, 1);
     EXPECT_EQ(g_game.beforeTalk.step, 1);
     EXPECT_EQ(g_game.buildAllowed, 0);
     // a short click early in a line does nothing
-    g_input.leftFrames = 0;
+    g_tickCommand.leftHeld = 0;
     preWave(5);
     preWave(3, 1);
-    g_input.leftFrames = 0;
+    g_tickCommand.leftHeld = 0;
     EXPECT_EQ(g_game.beforeTalk.step, 1);
     int n = holdUntilStep(17);
     EXPECT_EQ(n, 30 * 16 - 8);
@@ -108,17 +108,17 @@ TEST_F(PacingTest, TheFirstStagesLastLineStaysUnderPlayUntilClickedAway) {
 TEST_F(PacingTest, SkipGrantsTheStartingPOnceAndAllowsBuilding) {
     load(3, 0);
     preWave(70);
-    g_input.sFrames = 1;
+    g_tickCommand.skipTalk = 1;
     preWaveController();
     EXPECT_EQ(g_game.beforeTalk.step, kIntMax);
     EXPECT_EQ(g_game.buildAllowed, 1);
     EXPECT_EQ(g_game.p, 200);
     g_game.p = 123;
-    g_input.sFrames = 2; // still held: not a new press
+    g_tickCommand.skipTalk = 0; // S still held: no new press
     preWaveController();
-    g_input.sFrames = 0;
+    g_tickCommand.skipTalk = 0;
     preWaveController();
-    g_input.sFrames = 1; // pressed again
+    g_tickCommand.skipTalk = 1; // pressed again
     preWaveController();
     EXPECT_EQ(g_game.p, 123);
     EXPECT_EQ(g_game.beforeTalk.step, kIntMax);
@@ -174,14 +174,14 @@ TEST_F(PacingTest, ALossStopsTheTipsAndRunsTheGameOverSequence) {
     ASSERT_EQ(g_game.lost, 1);
     int phase = g_game.tipsPhase, timer = g_game.tipsTimer;
 
-    g_input.leftFrames = 5; // a held button does not cut the first pause short
+    g_tickCommand.leftHeld = 1; // a held button does not cut the first pause short
     g_bgmRequested = 1;
     ticks(59);
     EXPECT_EQ(g_game.lossState, LOSS_SETTLING);
     ticks(1);
     EXPECT_EQ(g_game.lossState, LOSS_SHOWN);
     EXPECT_EQ(g_bgmRequested, 1);
-    g_input.leftFrames = 0;
+    g_tickCommand.leftHeld = 0;
     ticks(1); // the first tick of state 1 stops the music
     EXPECT_EQ(g_bgmRequested, -1);
     EXPECT_EQ(g_soundEffects[SE_GAME_OVER].request, 0);
@@ -191,7 +191,7 @@ TEST_F(PacingTest, ALossStopsTheTipsAndRunsTheGameOverSequence) {
     EXPECT_EQ(g_soundEffects[SE_GAME_OVER].request, 1);
     ticks(100);
     EXPECT_EQ(g_game.lossState, LOSS_SHOWN); // waits for a click
-    g_input.leftFrames = 1;
+    g_tickCommand.leftHeld = 1;
     ticks(1);
     EXPECT_EQ(g_game.lossState, LOSS_DONE);
     EXPECT_EQ(g_game.tipsPhase, phase);
@@ -205,9 +205,9 @@ struct ClearRun {
 
 ClearRun runClear(int maxTicks, bool* savedOnFirstTick, const std::string& root) {
     ClearRun run;
-    g_input.leftFrames = 0;
+    g_tickCommand.leftHeld = 0;
     for (int t = 1; t <= maxTicks && !g_game.leaveAllowed; t++) {
-        g_input.leftFrames += 1;
+        g_tickCommand.leftHeld = 1;
         afterClearController();
         if (g_soundEffects[SE_FANFARE].request) {
             run.fanfares++;
@@ -252,14 +252,14 @@ TEST_F(PacingTest, TheLastClickIsTakenOnlyOnceTheResultPanelIsFull) {
     load(5, 1); // hard mode: no talk
     g_game.cleared = 1;
     for (int t = 0; t < 300 + 4 * 50 + 120; t++) {
-        g_input.leftFrames = 0;
+        g_tickCommand.leftHeld = 0;
         afterClearController();
     }
     EXPECT_EQ(g_game.afterTalk.step, 6);
     EXPECT_EQ(g_game.leaveAllowed, 0);
     for (int t = 0; t < 500; t++) afterClearController();
     EXPECT_EQ(g_game.leaveAllowed, 0); // waits
-    g_input.leftFrames = 1;
+    g_tickCommand.leftHeld = 1;
     afterClearController();
     EXPECT_EQ(g_game.leaveAllowed, 1);
 }

@@ -215,6 +215,7 @@ TEST_F(ShellTest, FastForwardSkipsDrawingOnlyInNormalPlayAfterTheTalk) {
         {"before the talk ends", SCENE_GAME, CURSOR_MAP, 0, 1, 3, 12, true},
         {"title", SCENE_TITLE, CURSOR_MAP, 1, 1, 3, 12, true},
     };
+    g_sceneHooks[SCENE_GAME].skipsDrawing = kSceneHooks[SCENE_GAME].skipsDrawing; // the game's own rule
     for (const SkipCase& c : cases) {
         SCOPED_TRACE(c.name);
         g_currentScene = c.scene;

@@ -71,8 +71,8 @@ protected:
         setDrawTarget(-2);
         releaseAllInput();
         resetShellState();
-        g_sceneHooks[SCENE_TITLE] = {fakeTitleEnter, fakeTitleUpdate, fakeTitleDraw, fakeTitleLeave};
-        g_sceneHooks[SCENE_GAME] = {fakeGameEnter, fakeGameUpdate, fakeGameDraw, fakeGameLeave};
+        g_sceneHooks[SCENE_TITLE] = {fakeTitleEnter, fakeTitleUpdate, fakeTitleDraw, fakeTitleLeave, nullptr};
+        g_sceneHooks[SCENE_GAME] = {fakeGameEnter, fakeGameUpdate, fakeGameDraw, fakeGameLeave, nullptr};
     }
     void TearDown() override {
         for (int i = 0; i < 4; ++i) g_sceneHooks[i] = kSceneHooks[i];

@@ -1,8 +1,8 @@
 // A whole fixture stage played through the tower panel, checked through the JSON state dump.
 #include "sim/sim_fixture.h"
 
-#include "shell/shell.h"
 #include "sim/game_tick.h"
+#include "state/tick_command.h"
 #include "state/state_dump.h"
 
 #include <nlohmann/json.hpp>
@@ -17,9 +17,11 @@ class StageRunTest : public SimTest {
 protected:
     // One tick with the left button pressed on it, as the scene control would run it.
     void clickTick() {
-        g_input.leftFrames = 1;
+        g_tickCommand.click = 1;
+        g_tickCommand.leftHeld = 1;
         gameTick();
-        g_input.leftFrames = 0;
+        g_tickCommand.click = 0;
+        g_tickCommand.leftHeld = 0;
     }
     // Opens the panel on floor (col, row) and clicks the button of the kind.
     void buildAt(int kind, int col, int row) {
@@ -28,10 +30,12 @@ protected:
         g_game.cursorFloor = 1;
         clickTick();
         ASSERT_EQ(g_game.cursorMode, CURSOR_PANEL);
-        g_game.panelCursorX = 100;
-        g_game.panelCursorY = 180 + 33 * kind;
+        g_tickCommand.panelCursorX = 100;
+        g_tickCommand.panelCursorY = 180 + 33 * kind;
+        g_tickCommand.panelButton = kind;
         gameTick(); // hover
         clickTick();
+        g_tickCommand = TickCommand{};
         ASSERT_EQ(g_game.cursorMode, CURSOR_MAP);
     }
     nlohmann::json dump() {
@@ -58,10 +62,10 @@ TEST_F(StageRunTest, TowersDefendTheLampAndTheStageIsCleared) {
     second.speed = 1.0;
     second.reward = 20;
     loadFixtureStage(fieldMap(), {walkers, second}, 2);
-    g_input = Input{};
-    g_input.sFrames = 1; // skip the talk: building is allowed from this tick
+    g_tickCommand = TickCommand{};
+    g_tickCommand.skipTalk = 1; // building is allowed from this tick
     gameTick();
-    g_input = Input{};
+    g_tickCommand = TickCommand{};
     ASSERT_EQ(g_game.buildAllowed, 1);
     g_game.p = 500; // a richer start than the stage's own
     buildAt(TOVRA, 3, 1);

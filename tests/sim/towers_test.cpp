@@ -2,8 +2,9 @@
 #include "sim/sim_fixture.h"
 
 #include "audio/sound.h"
-#include "shell/shell.h"
+#include "state/tick_command.h"
 #include "sim/game_tick.h"
+#include "sim/tower_panel.h"
 #include "sim/towers.h"
 #include "stage/map_grid.h"
 #include "sim/walking.h"
@@ -19,23 +20,32 @@ protected:
         loadFixtureStage(fieldMap(), {{100000, 1, "pell"}}, 12);
         g_game.buildAllowed = 1;
         g_game.p = 1000;
-        g_input = Input{};
+        g_tickCommand = TickCommand{};
+    }
+    // The tick's tower steps: the panel, then the towers.
+    static void towerTick() {
+        updateTowerPanel();
+        updateTowers();
     }
     // Click on floor (col, row) of the map, then on panel button b.
     void openPanelAt(int col, int layer, int row) {
         g_game.cursorCol = col;
         g_game.cursorRow = row;
         g_game.cursorFloor = layer + 1;
-        g_input.leftFrames = 1;
-        updateTowers();
-        g_input.leftFrames = 0;
+        g_tickCommand.click = 1;
+        towerTick();
+        g_tickCommand.click = 0;
+    }
+    void pointAt(int b) {
+        g_tickCommand.panelCursorX = 100;
+        g_tickCommand.panelCursorY = 185 + 33 * b;
+        g_tickCommand.panelButton = b;
     }
     void clickButton(int b) {
-        g_game.panelCursorX = 100;
-        g_game.panelCursorY = 185 + 33 * b;
-        g_input.leftFrames = 1;
-        updateTowers();
-        g_input.leftFrames = 0;
+        pointAt(b);
+        g_tickCommand.click = 1;
+        towerTick();
+        g_tickCommand.click = 0;
     }
     void build(int kind, int col, int row) {
         openPanelAt(col, 0, row);
@@ -88,20 +98,44 @@ TEST_F(TowersTest, PanelHoverSoundsOnlyForItsLiveButtons) {
         g_game.cursorMode = CURSOR_MAP;
         if (c.towerPanel && !g_game.tower[0].active) {
             build(0, 2, 1);
-            for (int t = 0; t < kBuildFrames; ++t) updateTowers(); // a tower's panel opens once it stands
+            for (int t = 0; t < kBuildFrames; ++t) towerTick(); // a tower's panel opens once it stands
         }
         openPanelAt(c.towerPanel ? 2 : 3, 0, 1);
         ASSERT_EQ(g_game.cursorMode, CURSOR_PANEL);
         ASSERT_EQ(g_game.selOccupied, c.towerPanel ? 1 : 0);
-        g_game.panelCursorX = 100;
-        g_game.panelCursorY = 140; // above the buttons
-        updateTowers();
+        g_tickCommand.panelButton = -1; // above the buttons
+        towerTick();
         ASSERT_EQ(g_game.hoverButton, -1);
         g_soundEffects[SE_BUTTON_001].request = 0;
-        g_game.panelCursorY = 185 + 33 * c.button;
-        updateTowers();
+        pointAt(c.button);
+        towerTick();
         EXPECT_EQ(g_soundEffects[SE_BUTTON_001].request, c.sounds ? 1 : 0)
             << (c.towerPanel ? "tower panel" : "build panel") << " button " << c.button;
+    }
+}
+
+// The panel takes its cursor and its button from the tick's record only; a button the open panel does
+// not show is no choice at all: nothing lights, nothing sounds, a click does nothing.
+TEST_F(TowersTest, ThePanelTakesOnlyTheButtonsItShows) {
+    configureTowerKinds(2); // kinds 0-2
+    openPanelAt(3, 0, 1);
+    ASSERT_EQ(g_game.cursorMode, CURSOR_PANEL);
+    for (int b : {3, 7, 9, -5}) {
+        SCOPED_TRACE(b);
+        for (SoundEffect& e : g_soundEffects) e.request = 0;
+        g_tickCommand.panelCursorX = 172;
+        g_tickCommand.panelCursorY = 300 + b;
+        g_tickCommand.panelButton = b;
+        g_tickCommand.click = 1;
+        towerTick();
+        g_tickCommand.click = 0;
+        EXPECT_EQ(g_game.hoverButton, -1);
+        EXPECT_EQ(g_game.panelCursorX, 172);
+        EXPECT_EQ(g_game.panelCursorY, 300 + b);
+        EXPECT_EQ(g_game.cursorMode, CURSOR_PANEL);
+        EXPECT_EQ(g_game.towerCount, 0);
+        EXPECT_EQ(g_soundEffects[SE_BOO].request, 0);
+        EXPECT_EQ(g_soundEffects[SE_BUTTON_001].request, 0);
     }
 }
 
@@ -109,8 +143,6 @@ TEST_F(TowersTest, BuildingStartsTheWaveBlocksTheCellAndClosesThePanel) {
     openPanelAt(2, 0, 1);
     EXPECT_EQ(g_game.cursorMode, CURSOR_PANEL);
     EXPECT_EQ(g_game.panelVisible, 1);
-    EXPECT_EQ(g_input.mouseX, 172);
-    EXPECT_EQ(g_input.mouseY, 186);
     clickButton(TOVRA);
     EXPECT_EQ(g_game.cursorMode, CURSOR_MAP);
     EXPECT_EQ(g_game.panelAnim, PANEL_FADING_OUT);
@@ -152,9 +184,9 @@ TEST_F(TowersTest, TowerBuildsFor400TicksUpgradesFor800AndThenReachesFurther) {
     configureTowerKinds(9); // maxLevel 2
     build(TOVRA, 2, 1); // the tick of the build counts as the first of the 400
     Tower& t = g_game.tower[0];
-    for (int k = 0; k < 398; k++) updateTowers();
+    for (int k = 0; k < 398; k++) towerTick();
     EXPECT_EQ(t.state, TOWER_BUILDING);
-    updateTowers();
+    towerTick();
     EXPECT_EQ(t.state, TOWER_IDLE);
     openPanelAt(2, 0, 1);
     EXPECT_EQ(g_game.selOccupied, 1);
@@ -165,19 +197,19 @@ TEST_F(TowersTest, TowerBuildsFor400TicksUpgradesFor800AndThenReachesFurther) {
     EXPECT_EQ(t.range, 160);
     EXPECT_DOUBLE_EQ(g_game.p, 50.5);
     placeEnemy(0, t.x + 50, t.y, 1000000);
-    for (int k = 0; k < 798; k++) updateTowers();
+    for (int k = 0; k < 798; k++) towerTick();
     EXPECT_EQ(g_game.bulletCount, 0); // no shot while upgrading
     EXPECT_EQ(t.state, TOWER_UPGRADING);
-    updateTowers();
+    towerTick();
     EXPECT_EQ(t.state, TOWER_IDLE);
-    updateTowers();
+    towerTick();
     EXPECT_EQ(g_game.bulletCount, 1);
 }
 
 TEST_F(TowersTest, UpgradeIsRefusedAtTheStagesMaximumLevel) {
     configureTowerKinds(4); // maxLevel 0
     build(TOVRA, 2, 1);
-    for (int k = 0; k < 400; k++) updateTowers();
+    for (int k = 0; k < 400; k++) towerTick();
     openPanelAt(2, 0, 1);
     clickButton(kPanelUpgradeButton);
     EXPECT_EQ(g_game.tower[0].level, 0);
@@ -187,7 +219,7 @@ TEST_F(TowersTest, UpgradeIsRefusedAtTheStagesMaximumLevel) {
 
 TEST_F(TowersTest, ScrapRefundsAtOnceAndKeepsTheCellFor400Ticks) {
     build(BALSO, 2, 1);
-    for (int k = 0; k < 400; k++) updateTowers();
+    for (int k = 0; k < 400; k++) towerTick();
     openPanelAt(2, 0, 1);
     clickButton(kPanelScrapButton);
     EXPECT_EQ(g_game.p, 1000 - 175 + 131);
@@ -197,13 +229,13 @@ TEST_F(TowersTest, ScrapRefundsAtOnceAndKeepsTheCellFor400Ticks) {
             openPanelAt(2, 0, 1); // a tower being scrapped does not open the panel
             EXPECT_EQ(g_game.cursorMode, CURSOR_MAP);
         } else {
-            updateTowers();
+            towerTick();
         }
         ASSERT_EQ(g_game.cellInfo[cell].occupied, 1);
     }
     EXPECT_EQ(g_game.map->kinds[cell], 1);
     g_game.groundList.count = 0;
-    updateTowers(); // the 400th tick: removed
+    towerTick(); // the 400th tick: removed
     EXPECT_EQ(g_game.tower[0].active, 0);
     EXPECT_EQ(g_game.cellInfo[cell].occupied, 0);
     EXPECT_EQ(g_game.map->kinds[cell], 0);
@@ -243,7 +275,7 @@ TEST_F(TowersTest, BuildingReroutesEnemiesAndDroppedSoulsOnly) {
 TEST_F(TowersTest, UpperFloorTowersGoToTheUpperList) {
     placeTower(0, TOVRA, 2, 1, 1);
     placeTower(1, TOVRA, 3, 0, 1);
-    updateTowers();
+    towerTick();
     ASSERT_EQ(g_game.upperList.count, 1);
     EXPECT_EQ(g_game.upperList.index[0], 0);
     EXPECT_EQ(g_game.upperList.kind[0], DEPTH_TOWER);
@@ -252,10 +284,10 @@ TEST_F(TowersTest, UpperFloorTowersGoToTheUpperList) {
 }
 
 TEST_F(TowersTest, SelectionBlinkCyclesIn201Ticks) {
-    for (int k = 0; k < 201; k++) updateTowers(); // the first cycle starts from 0
+    for (int k = 0; k < 201; k++) towerTick(); // the first cycle starts from 0
     int minAlpha = 1000, maxAlpha = -1;
     for (int k = 0; k < 201; k++) {
-        updateTowers();
+        towerTick();
         minAlpha = std::min(minAlpha, g_game.blinkAlpha);
         maxAlpha = std::max(maxAlpha, g_game.blinkAlpha);
     }

@@ -95,8 +95,8 @@ protected:
         std::memset(g_requestCount, 0, sizeof g_requestCount);
         std::memset(g_lastRequests, 0, sizeof g_lastRequests);
 
-        g_sceneHooks[SCENE_TITLE] = {titleSetUp, recordingTitleUpdate, titleDraw, kSceneHooks[SCENE_TITLE].leave};
-        g_sceneHooks[SCENE_GAME] = {fakeGameEnter, fakeGameUpdate, nullptr, nullptr};
+        g_sceneHooks[SCENE_TITLE] = {titleSetUp, recordingTitleUpdate, titleDraw, kSceneHooks[SCENE_TITLE].leave, nullptr};
+        g_sceneHooks[SCENE_GAME] = {fakeGameEnter, fakeGameUpdate, nullptr, nullptr, nullptr};
     }
 
     void TearDown() override {

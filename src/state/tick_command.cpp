@@ -1,0 +1,3 @@
+#include "state/tick_command.h"
+
+TickCommand g_tickCommand;
