@@ -6,7 +6,7 @@
 #include "shell/pad_input.h"
 
 #include "control/menus.h"
-#include "sim/towers.h"
+#include "sim/tower_panel.h"
 #include "state/button_areas.h"
 #include "state/frame.h"
 #include "state/game.h"

@@ -9,7 +9,7 @@
 #include "platform/kit.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
-#include "sim/towers.h"
+#include "sim/tower_panel.h"
 #include "stage/map_grid.h"
 #include "state/frame.h"
 #include "state/game.h"
