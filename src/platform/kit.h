@@ -232,3 +232,12 @@ const char* imageSourcePath(int image);             // the file a picture (or it
 const uint32_t* framePixels();                      // the last presented frame, 800 x 600 ARGB
 int saveFramePng(const char* path);                 // the last presented frame as PNG; 0 ok
 const uint32_t* imagePixels(int image, int* w, int* h, int* pitch); // a picture's pixels, for tests
+
+// ---- Window backend tests -------------------------------------------------------------------
+
+// A virtual controller of SDL's own, found by the window like one plugged in (the window must be
+// open). 0 ok, -1 when none can be made. Axis 0 left x, 1 left y, 2 right x, 3 right y, -1 .. 1.
+int virtualPadAttach();
+int virtualPadAxis(int axis, float value);
+int virtualPadButton(int button, int down);         // KitPadButton
+void virtualPadDetach();

@@ -85,6 +85,7 @@ void padsOpen() {
 
 void padsClose() {
     if (!s_open) return;
+    virtualPadDetach();
     for (SDL_GameController*& slot : s_pads)
         if (slot) {
             SDL_GameControllerClose(slot);
@@ -145,3 +146,49 @@ int padDirection(const PadState& pad) {
 }
 
 } // namespace kit
+
+// ---- The virtual controller of the window tests -------------------------------------------------
+
+using namespace kit;
+
+static SDL_Joystick* s_virtual = nullptr;
+static int s_virtualIndex = -1;
+
+int virtualPadAttach() {
+    if (s_virtual) return 0;
+    if (!s_open) return -1;
+    s_virtualIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                               SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (s_virtualIndex < 0) {
+        debugPrint("virtual controller: %s", SDL_GetError());
+        return -1;
+    }
+    s_virtual = SDL_JoystickOpen(s_virtualIndex);
+    if (!s_virtual) {
+        SDL_JoystickDetachVirtual(s_virtualIndex);
+        s_virtualIndex = -1;
+        return -1;
+    }
+    return 0;
+}
+
+int virtualPadAxis(int axis, float value) {
+    constexpr SDL_GameControllerAxis kAxes[4] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
+                                                 SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY};
+    if (!s_virtual || axis < 0 || axis > 3) return -1;
+    value = std::clamp(value, -1.0f, 1.0f);
+    return SDL_JoystickSetVirtualAxis(s_virtual, kAxes[axis], Sint16(value * 32767)) == 0 ? 0 : -1;
+}
+
+int virtualPadButton(int button, int down) {
+    if (!s_virtual || button < 0 || button >= PAD_BUTTON_COUNT) return -1;
+    return SDL_JoystickSetVirtualButton(s_virtual, kButtons[button], down ? 1 : 0) == 0 ? 0 : -1;
+}
+
+void virtualPadDetach() {
+    if (!s_virtual) return;
+    SDL_JoystickClose(s_virtual);
+    SDL_JoystickDetachVirtual(s_virtualIndex);
+    s_virtual = nullptr;
+    s_virtualIndex = -1;
+}
