@@ -318,13 +318,13 @@ void installScriptRunner(const std::vector<ScriptCommand>& commands, int frameLi
     s_frameLimit = frameLimit;
     s_failed = 0;
     s_over = 0;
-    g_pass = 0;
+    g_loopPass = 0;
     g_passHook = runPass;
 }
 
 int feedScriptPass() {
     if (g_passHook != runPass || s_over) return 1;
-    int pass = ++g_pass;
+    int pass = ++g_loopPass;
     if (runPass(pass, 0) || runPass(pass, 1)) s_over = 1;
     // a script with nothing left and no pass limit would wait for ever
     if (s_next >= s_commands.size() && s_frameLimit == 0) s_over = 1;

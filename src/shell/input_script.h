@@ -64,7 +64,7 @@ ScriptParse loadInputScript(const std::string& path);
 // Installing replaces any earlier script; the runner keeps its own copy.
 void installScriptRunner(const std::vector<ScriptCommand>& commands, int frameLimit);
 void removeScriptRunner();
-// Runs the whole of the next pass (g_pass + 1) for the kit's modal screens; non-zero once the script
+// Runs the whole of the next pass (g_loopPass + 1) for the kit's modal screens; non-zero once the script
 // is over (a quit, the pass limit, or nothing left to play).
 int feedScriptPass();
 // Non-zero once a screenshot or dump could not be written (the loop then stops).

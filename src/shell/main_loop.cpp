@@ -14,7 +14,7 @@
 
 Scene g_bootTarget = SCENE_TITLE;
 int (*g_passHook)(int pass, int after) = nullptr;
-int g_pass = 0;
+int g_loopPass = 0;
 
 // The raw mouse buttons and keys of the last sample, to tell a fresh press for the last device.
 static int s_lastButtons = 0;
@@ -149,7 +149,7 @@ void drawFrame() {
 void mainLoop() {
     if (processMessages() != 0) return;
     for (;;) {
-        int pass = ++g_pass;
+        int pass = ++g_loopPass;
         // End quits at once, without asking.
         if (g_input.endFrames != 0) break;
         if (g_passHook && g_passHook(pass, 0)) break;

@@ -38,4 +38,4 @@ void resetFrameLoop(Scene bootTarget);
 extern int (*g_passHook)(int pass, int after);
 // The pass running now. The kit's own modal screens (the chooser, a question box answered with the
 // scripted controller) take passes of a script in between, and the loop carries on after them.
-extern int g_pass;
+extern int g_loopPass;

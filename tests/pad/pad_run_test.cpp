@@ -87,7 +87,7 @@ void press(int button);
 // The kit's own modal screens run passes here: first the chooser, later the question box.
 int modalFeed() {
     PadRunState& r = s_run;
-    r.pass = ++g_pass;
+    r.pass = ++g_loopPass;
     if (r.pass == 1) headlessPadConnect(1);
     releaseTaps();
     if (r.step != CHOOSER) { // the question box: B says No
@@ -370,7 +370,7 @@ TEST(PadRun, TheWholeGameWithAControllerOnly) {
     o.seed = 11;
     headlessPadConnect(0);
     headlessPassFeed(modalFeed);
-    g_pass = 0;
+    g_loopPass = 0;
     g_passHook = drive;
     int code = startGame(o);
     g_passHook = nullptr;
