@@ -119,7 +119,7 @@ void pauseMenuUpdate() {
             requestSoundEffect(SE_PUSH66_A_4);
         } else if (item.id == PAUSE_SETTINGS) {
             openSettings();
-        } else if (messageBoxYesNo(tr("タイトル画面へ戻りますか？"), tr("確認")) == 1) {
+        } else if (askYesNo(tr("タイトル画面へ戻りますか？"), tr("確認")) == 1) {
             startLeaving();
         }
     }

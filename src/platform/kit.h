@@ -34,6 +34,7 @@ void kitEnd();                                      // closes everything kitInit
 // The one way the program ends early: the message (if any) as one line on standard error, the kit
 // closed, then the process ends with `code`. Message boxes the player should see come before it.
 [[noreturn]] void fatalExit(int code, const char* message);
+void setFatalExitNote(void (*note)());             // runs after fatalExit's message, before the kit closes
 int processMessages();                              // pumps window events; non-zero once the program must end
 int closeRequested(int reset);                      // 1 once after the close button / Alt+F4; reset 1 clears it
 int windowActive();                                 // 1 while the window has focus (headless: as set)
@@ -55,7 +56,13 @@ void setMousePosition(int x, int y);                // warp; the next mousePosit
 int mouseButtons();                                 // bit 1 left, bit 2 right
 void readAllKeys(unsigned char keys[256]);          // 1 per held key by scan code (1 Esc, 14 BS, 31 S, 33 F, 207 End)
 
-enum KitKey { KEY_ESCAPE = 1, KEY_BACKSPACE = 14, KEY_S = 31, KEY_F = 33, KEY_END = 207 };
+enum KitKey { KEY_ESCAPE = 1, KEY_1 = 2, KEY_2 = 3, KEY_3 = 4, KEY_BACKSPACE = 14, KEY_S = 31, KEY_F = 33, KEY_END = 207 };
+
+// While input is scripted (a replay playing in the window), the window's mouse, buttons and keys no
+// longer change what mousePosition, mouseButtons and readAllKeys report: only the headlessSet* calls
+// do. playerKeyDown still reads the person's own keyboard (headless: the keys headlessSetPlayerKey set).
+void setScriptedInput(int flag);
+int playerKeyDown(int scanCode);                    // 1 while the person holds the key
 
 // ---- Controller -----------------------------------------------------------------------------
 
@@ -79,6 +86,11 @@ int padCount();                                     // controllers connected now
 
 int randomInt(int n);                               // uniform integer 0 ... n inclusive
 void seedRandom(uint32_t seed);                     // makes randomInt repeatable (--seed)
+// Where the random sequence stands: its seed (one is drawn at start when none was given) and how many
+// numbers the generator has given since. seedRandomAt(seed, draws) puts it back exactly there.
+uint32_t randomSeed();
+uint64_t randomDraws();
+void seedRandomAt(uint32_t seed, uint64_t draws);
 
 // ---- Pictures -------------------------------------------------------------------------------
 
@@ -172,6 +184,7 @@ int makeUserFolder(const char* name);               // createFolders(userFilePat
 std::string executableFolder();                     // the running program's folder ("." when unknown)
 std::string makeScratchFolder(const char* stem);    // a new empty /tmp/<stem>-XXXXXX; "" on failure
 int removeFile(const char* path);                   // a file or an empty folder; 0 ok, -1 failed
+int renameFile(const char* from, const char* to);   // replaces `to` if it exists; 0 ok, -1 failed
 // Up to `size` bytes from the start of the file into `bytes`, the count read in *got. 0 once the file
 // was opened (a short file is not an error), -1 with errno set when it cannot be opened.
 int readFileBytes(const char* path, void* bytes, size_t size, size_t* got);
@@ -220,6 +233,7 @@ void headlessPadConnect(int connected);              // a controller is plugged 
 void headlessPadButton(int button, int down);       // KitPadButton
 void headlessPadStick(int stick, float x, float y); // 0 left, 1 right; clamped to -1 .. 1
 void headlessPadTrigger(int trigger, float value);  // 0 left, 1 right; clamped to 0 .. 1
+void headlessSetPlayerKey(int scanCode, int down);  // what playerKeyDown reports while input is scripted
 int headlessChooserAnswer(int mode);                // chooser clicks mode (0-3), then starts; -1 = close it
 int headlessChooserLanguage(const char* code);      // the next chooser first clicks this language; -1 unknown
 // Scripted controller runs: the chooser (when no answer is set above) and every question box while a

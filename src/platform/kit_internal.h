@@ -91,6 +91,7 @@ struct Config {
     int userCloseEnabled = 1;
     int headless = 0;
     int icon = 0;
+    int scriptedInput = 0;         // setScriptedInput: window input goes to g_player only
 };
 
 struct Input {
@@ -113,6 +114,7 @@ extern bool g_skipClearMargins;
 // this off to compare with the sampled draw.
 extern bool g_stretchedCopies;
 extern Config g_config;
+extern Input g_player; // the person's own mouse, buttons and keys while input is scripted
 extern Input g_in;
 extern bool g_running;  // between kitInit and kitEnd
 

@@ -18,6 +18,7 @@ namespace kit {
 
 Config g_config;
 Input g_in;
+Input g_player;
 bool g_running = false;
 
 static std::deque<int> s_answers;
@@ -108,8 +109,16 @@ void kitEnd() {
     g_running = false;
 }
 
+static void (*s_fatalNote)() = nullptr;
+void setFatalExitNote(void (*note)()) { s_fatalNote = note; }
+
 void fatalExit(int code, const char* message) {
     if (message && *message) std::fprintf(stderr, "%s\n", message);
+    if (s_fatalNote) {
+        void (*note)() = s_fatalNote;
+        s_fatalNote = nullptr; // once, even if the note itself fails
+        note();
+    }
     std::fflush(stderr);
     kitEnd();
     std::exit(code);
@@ -159,7 +168,7 @@ void mousePosition(int* x, int* y) {
 void setMousePosition(int x, int y) {
     g_in.mouseX = x;
     g_in.mouseY = y;
-    if (!g_config.headless && g_running) windowWarpMouse(x, y);
+    if (!g_config.headless && g_running && !g_config.scriptedInput) windowWarpMouse(x, y);
 }
 
 int mouseButtons() { return g_in.buttons; }
@@ -179,12 +188,42 @@ void readAllKeys(unsigned char keys[256]) {
 
 // ---- Random -------------------------------------------------------------------------------------
 
-static std::mt19937& rng() {
-    static std::mt19937 r{std::random_device{}()};
+// The engine counts what it gives, so a recorded run can start again from the same place.
+struct CountedEngine {
+    using result_type = std::mt19937::result_type;
+    std::mt19937 engine;
+    uint32_t seed = 0;
+    uint64_t draws = 0;
+    static constexpr result_type min() { return std::mt19937::min(); }
+    static constexpr result_type max() { return std::mt19937::max(); }
+    result_type operator()() {
+        ++draws;
+        return engine();
+    }
+};
+
+static CountedEngine& rng() {
+    static CountedEngine r = [] {
+        CountedEngine e;
+        e.seed = std::random_device{}();
+        e.engine.seed(e.seed);
+        return e;
+    }();
     return r;
 }
 
-void seedRandom(uint32_t seed) { rng().seed(seed); }
+void seedRandom(uint32_t seed) { seedRandomAt(seed, 0); }
+
+uint32_t randomSeed() { return rng().seed; }
+uint64_t randomDraws() { return rng().draws; }
+
+void seedRandomAt(uint32_t seed, uint64_t draws) {
+    CountedEngine& r = rng();
+    r.seed = seed;
+    r.engine.seed(seed);
+    r.engine.discard(draws);
+    r.draws = draws;
+}
 
 int randomInt(int n) {
     if (n <= 0) return 0;
@@ -287,6 +326,20 @@ void headlessPadTrigger(int trigger, float value) {
     value = std::clamp(value, 0.0f, 1.0f);
     if (trigger == 0) g_in.pad.leftTrigger = value;
     else if (trigger == 1) g_in.pad.rightTrigger = value;
+}
+
+void headlessSetPlayerKey(int scanCode, int down) {
+    if (scanCode >= 0 && scanCode < 256) g_player.keys[scanCode] = down ? 1 : 0;
+}
+
+void setScriptedInput(int flag) {
+    g_config.scriptedInput = flag ? 1 : 0;
+    std::fill(std::begin(g_player.keys), std::end(g_player.keys), 0);
+}
+
+int playerKeyDown(int scanCode) {
+    if (scanCode < 0 || scanCode >= 256) return 0;
+    return (g_config.scriptedInput ? g_player.keys[scanCode] : g_in.keys[scanCode]) ? 1 : 0;
 }
 
 int headlessChooserLanguage(const char* code) {

@@ -73,6 +73,7 @@ std::string makeScratchFolder(const char* stem) {
 }
 
 int removeFile(const char* path) { return std::remove(path) == 0 ? 0 : -1; }
+int renameFile(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : -1; }
 
 int readFileBytes(const char* path, void* bytes, size_t size, size_t* got) {
     *got = 0;

@@ -69,7 +69,13 @@ static FrameView currentView() {
     return makeFrameView(ww, wh, dw, dh, g_config.width, g_config.height, g_config.scaling);
 }
 
-static void mouseToFrame(int wx, int wy) { windowToFrame(currentView(), wx, wy, &g_in.mouseX, &g_in.mouseY); }
+// While a replay plays, the person's mouse and keys go to g_player and the game sees only the replay's.
+static Input& deviceInput() { return g_config.scriptedInput ? g_player : g_in; }
+
+static void mouseToFrame(int wx, int wy) {
+    Input& in = deviceInput();
+    windowToFrame(currentView(), wx, wy, &in.mouseX, &in.mouseY);
+}
 
 // Draws the texture (the last frame uploaded) between black bars and shows it.
 static void showTexture() {
@@ -225,8 +231,8 @@ int windowPump() {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 int bit = ev.button.button == SDL_BUTTON_LEFT ? 1 : ev.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
-                if (ev.type == SDL_MOUSEBUTTONDOWN) g_in.buttons |= bit;
-                else g_in.buttons &= ~bit;
+                if (ev.type == SDL_MOUSEBUTTONDOWN) deviceInput().buttons |= bit;
+                else deviceInput().buttons &= ~bit;
                 if (!(s_warpPending && ev.button.x == s_warpWinX && ev.button.y == s_warpWinY)) {
                     mouseToFrame(ev.button.x, ev.button.y);
                     s_warpPending = false;
@@ -240,9 +246,10 @@ int windowPump() {
     // Held keys from SDL's keyboard state, mapped to scan codes.
     int n = 0;
     const Uint8* state = SDL_GetKeyboardState(&n);
-    std::fill(std::begin(g_in.keys), std::end(g_in.keys), 0);
+    Input& keysTo = deviceInput();
+    std::fill(std::begin(keysTo.keys), std::end(keysTo.keys), 0);
     for (const KeyMapRow& row : kKeyMap)
-        if (row.sdl < n && state[row.sdl]) g_in.keys[row.code] = 1;
+        if (row.sdl < n && state[row.sdl]) keysTo.keys[row.code] = 1;
     // Nothing runs while the window is inactive: wait for the next event instead of spinning.
     if (!g_in.active && mustEnd == 0) SDL_WaitEventTimeout(nullptr, 100);
     return mustEnd;

@@ -4,6 +4,7 @@
 
 #include "autoplay/autoplay.h"
 #include "platform/kit.h"
+#include "shell/recorder.h"
 #include "shell/shell.h"
 #include "state/game.h"
 #include "title/title.h"
@@ -53,11 +54,13 @@ int balanceOpen(const char* dataRoot) {
     g_scratchDir = makeScratchFolder("lanternward-balance");
     if (g_scratchDir.empty()) g_scratchDir = "/tmp";
     setUserDir(g_scratchDir);
+    keepBestClears(0); // these runs are measurements, not the player's clears
     return 0;
 }
 
 void balanceClose() {
     autoplayStart(AUTOPLAY_OFF);
+    keepBestClears(1);
     setUserDir(g_savedUserDir);
     if (!g_scratchDir.empty() && g_scratchDir != "/tmp") {
         removeFile((g_scratchDir + "/save/gsd.dat").c_str());
@@ -98,7 +101,10 @@ BalanceRun balanceRunStage(int stage, int mode, int plan, int frameCap) {
     g_watch = RunWatch{frameCap, 0, 0, &run};
 
     // Nothing is drawn: the frames are not looked at, and drawing would cost most of the time.
-    for (int pass = 1; !watchPass(pass, 0) && !g_quitRequested; pass++) updateFrame();
+    for (int pass = 1; !watchPass(pass, 0) && !g_quitRequested; pass++) {
+        g_loopPass = pass;
+        updateFrame();
+    }
 
     run.outcome = g_game.lost ? -1 : g_game.cleared ? 1 : 0;
     run.soulsKept = 20 - g_game.soulsLost;

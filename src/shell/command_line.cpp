@@ -30,6 +30,8 @@ const OptionHelp kOptionHelp[] = {
                     "else Language= of config.ini, else Japanese"},
     {"--headless", "no window and no sound device (input from --script)"},
     {"--script FILE", "play the input script FILE (one command per line at a frame number)"},
+    {"--record FILE", "write what the player does as an input script FILE, with checks of\n"
+                      "the game's state; --script FILE replays it exactly"},
     {"--frames N", "end after N frames"},
     {"--seed N", "repeatable random numbers"},
     {"--data DIR", "the folder holding data/ (default: the program's folder, else\n"
@@ -95,7 +97,7 @@ CommandLineParse parseCommandLine(const std::vector<std::string>& args) {
         }
         static const char* const kWithValue[] = {"--display-mode", "--script", "--frames", "--seed",   "--data",
                                                  "--user-dir",     "--stage",  "--mode",   "--dump-at", "--window",
-                                                 "--lang"};
+                                                 "--lang",         "--record"};
         bool known = false;
         for (const char* option : kWithValue) known = known || name == option;
         if (!known) {
@@ -130,6 +132,9 @@ CommandLineParse parseCommandLine(const std::vector<std::string>& args) {
         } else if (name == "--script") {
             if (value.empty()) return fail("needs a file name");
             o.scriptFile = value;
+        } else if (name == "--record") {
+            if (value.empty()) return fail("needs a file name");
+            o.recordFile = value;
         } else if (name == "--frames") {
             if (!parseWhole(value, 1, 2147483647, n)) return fail("must be a whole number from 1, not '" + value + "'");
             o.frames = int(n);

@@ -18,6 +18,7 @@ struct LaunchOptions {
     std::string language;    // empty: Language= of config.ini, else Japanese
     bool headless = false;
     std::string scriptFile;  // empty: no script
+    std::string recordFile;  // empty: not recorded
     int frames = 0;          // 0: run until the player ends the game
     bool seeded = false;
     uint32_t seed = 0;

@@ -3,6 +3,7 @@
 
 #include "platform/kit.h"
 #include "shell/shell.h"
+#include "shell/state_check.h"
 #include "state/state_dump.h"
 #include "talk/talk_draw.h"
 
@@ -20,6 +21,7 @@ struct KeyName {
 };
 constexpr KeyName kKeyNames[] = {
     {"Escape", KEY_ESCAPE}, {"Backspace", KEY_BACKSPACE}, {"S", KEY_S}, {"F", KEY_F}, {"End", KEY_END},
+    {"1", KEY_1},           {"2", KEY_2},                 {"3", KEY_3},
 };
 
 bool sameLetters(std::string_view a, std::string_view b) {
@@ -150,7 +152,7 @@ bool parseLine(const std::vector<std::string_view>& w, ScriptCommand& cmd, std::
         for (const KeyName& k : kKeyNames)
             if (sameLetters(w[2], k.name)) cmd.a = k.scanCode;
         if (cmd.a < 0) {
-            error = "unknown key '" + std::string(w[2]) + "' (Escape, Backspace, S, F or End)";
+            error = "unknown key '" + std::string(w[2]) + "' (Escape, Backspace, S, F, End, 1, 2 or 3)";
             return false;
         }
         if (w[3] != "down" && w[3] != "up") {
@@ -184,9 +186,17 @@ bool parseLine(const std::vector<std::string_view>& w, ScriptCommand& cmd, std::
         cmd.file = std::string(w[2]);
     } else if (name == "pad") {
         return parsePadLine(w, cmd, error);
+    } else if (name == "check") {
+        cmd.op = SCRIPT_CHECK;
+        for (size_t i = 2; i < w.size(); ++i) cmd.file += (i > 2 ? " " : "") + std::string(w[i]);
+        StateCheck check;
+        if (!parseCheckText(cmd.file, check)) {
+            error = "'check' takes the hashes a recording writes (check HHHHHHHHHHHHHHHH flow=HHHHHHHH ...)";
+            return false;
+        }
     } else {
         error = "unknown command '" + std::string(name) +
-                "' (mouse, down, up, key, answer, active, close, screenshot, dump, quit, pad)";
+                "' (mouse, down, up, key, answer, active, close, screenshot, dump, check, quit, pad)";
         return false;
     }
     return true;
@@ -255,7 +265,9 @@ int s_frameLimit = 0;
 int s_failed = 0;
 int s_over = 0; // the script ended inside a modal screen: the loop ends at once too
 
-bool actsBeforeUpdate(ScriptOp op) { return op != SCRIPT_SCREENSHOT && op != SCRIPT_DUMP && op != SCRIPT_QUIT; }
+bool actsBeforeUpdate(ScriptOp op) {
+    return op != SCRIPT_SCREENSHOT && op != SCRIPT_DUMP && op != SCRIPT_QUIT && op != SCRIPT_CHECK;
+}
 
 // Runs the commands of this pass that belong to this side of the update, keeping their written order
 // within each side. Returns 1 to end the loop.
@@ -299,6 +311,20 @@ int runPass(int pass, int after) {
         case SCRIPT_PAD_BUTTON: headlessPadButton(c.a, c.b); break;
         case SCRIPT_PAD_STICK: headlessPadStick(c.a, c.x, c.y); break;
         case SCRIPT_PAD_TRIGGER: headlessPadTrigger(c.a, c.x); break;
+        case SCRIPT_CHECK: {
+            StateCheck recorded{}, now = checkGameRecord();
+            parseCheckText(c.file, recorded);
+            int group = firstDifferingGroup(recorded, now);
+            if (group >= 0) {
+                std::fprintf(stderr,
+                             "lanternward: the replay parted from its recording at frame %d (script line %d): "
+                             "first in the field group '%s' (recorded %08x, now %08x)\n",
+                             c.frame, c.line, kCheckGroupNames[group], recorded.group[group], now.group[group]);
+                s_failed = 1;
+                stop = 1;
+            }
+            break;
+        }
         }
     }
     if (after) {
@@ -340,3 +366,7 @@ void removeScriptRunner() {
 }
 
 int scriptRunFailed() { return s_failed; }
+
+int scriptRunnerPass(int pass, int after) { return runPass(pass, after); }
+
+int scriptCommandsLeft() { return int(s_commands.size() - std::min(s_next, s_commands.size())); }

@@ -10,13 +10,15 @@
 //   520 close                the window's close button
 //   600 screenshot shot.png  the frame presented in that pass, as PNG
 //   600 dump state.json      the main fields of the game record, as JSON
+//   600 check 9c1e... flow=1a2b3c4d ...  the game record's hashes then (see state_check.h); a
+//                            difference stops the run naming the frame and the first field group
 //   900 quit                 end after that pass
 //   120 pad connect          a controller plugged in (pad disconnect: pulled out)
 //   121 pad A down           controller button A|B|X|Y|Start|Back|L1|R1|Up|Down|Left|Right down|up
 //   130 pad left-stick 0.5 -0.25   stick x and y, -1 .. 1 (left-stick or right-stick)
 //   131 pad right-trigger 1  trigger 0 .. 1 (left-trigger or right-trigger)
 // '#' starts a comment; blank lines are ignored. Input commands act before the pass's update,
-// screenshot, dump and quit after its drawing, in the order they are written.
+// screenshot, dump, check and quit after its drawing, in the order they are written.
 #pragma once
 
 #include <string>
@@ -37,6 +39,7 @@ enum ScriptOp {
     SCRIPT_PAD_BUTTON,  // a = KitPadButton, b = down
     SCRIPT_PAD_STICK,   // a = 0 left, 1 right; x, y
     SCRIPT_PAD_TRIGGER, // a = 0 left, 1 right; x
+    SCRIPT_CHECK, // file = the words after "check"
 };
 
 struct ScriptCommand {
@@ -67,5 +70,9 @@ void removeScriptRunner();
 // Runs the whole of the next pass (g_loopPass + 1) for the kit's modal screens; non-zero once the script
 // is over (a quit, the pass limit, or nothing left to play).
 int feedScriptPass();
-// Non-zero once a screenshot or dump could not be written (the loop then stops).
+// Non-zero once a screenshot or dump could not be written or a check failed (the loop then stops).
 int scriptRunFailed();
+// The runner's own pass step, for a caller that wraps it in its own g_passHook.
+int scriptRunnerPass(int pass, int after);
+// The commands still to come after this pass (0 once the script is played out).
+int scriptCommandsLeft();

@@ -6,6 +6,8 @@
 #include "platform/kit.h"
 #include "render/draw_game.h"
 #include "shell/pad_input.h"
+#include "shell/recorder.h"
+#include "shell/replay_watch.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
@@ -15,6 +17,7 @@
 Scene g_bootTarget = SCENE_TITLE;
 int (*g_passHook)(int pass, int after) = nullptr;
 int g_loopPass = 0;
+int g_firstPass = 1;
 
 // The raw mouse buttons and keys of the last sample, to tell a fresh press for the last device.
 static int s_lastButtons = 0;
@@ -100,9 +103,16 @@ void sampleInput() {
     updateCounter(g_input.backspaceFrames, keys[KEY_BACKSPACE] == 1 || padHeld.backspace);
     updateCounter(g_input.fFrames, keys[KEY_F] == 1 || padHeld.f);
     updateCounter(g_input.sFrames, keys[KEY_S] == 1 || padHeld.s);
+    updateCounter(g_input.watchFrames[0], keys[KEY_1] == 1);
+    updateCounter(g_input.watchFrames[1], keys[KEY_2] == 1);
+    updateCounter(g_input.watchFrames[2], keys[KEY_3] == 1);
+
+    // What the game reacts to this frame is what a recording holds.
+    recordSample(g_loopPass, g_input.mouseX, g_input.mouseY, buttons, keys);
 }
 
 void updateFrame() {
+    recordActive(g_loopPass, windowActive());
     if (!windowActive()) return;
 
     // Input once per frame.
@@ -126,6 +136,8 @@ void updateFrame() {
     // Audio in every scene: music first, then the effect requests.
     updateMusic();
     updateSoundEffects();
+
+    recordAfterUpdate(g_loopPass);
 }
 
 void drawFrame() {
@@ -133,6 +145,8 @@ void drawFrame() {
 
     // A scene may leave frames undrawn (the game's fast-forward).
     if (hooksOf(g_currentScene).skipsDrawing && hooksOf(g_currentScene).skipsDrawing()) return;
+    // Watching a replay, the person's own F fast-forwards: one frame in five is drawn.
+    if (g_watchingReplay && g_currentScene == SCENE_GAME && playerKeyDown(KEY_F) && g_loopPass % 5 != 0) return;
 
     clearScreen();
     if (hooksOf(g_currentScene).draw) hooksOf(g_currentScene).draw();
@@ -148,10 +162,12 @@ void drawFrame() {
 
 void mainLoop() {
     if (processMessages() != 0) return;
-    for (;;) {
-        int pass = ++g_loopPass;
+    for (int pass = g_firstPass;; pass = g_loopPass + 1) {
+        g_loopPass = pass;
         // End quits at once, without asking.
         if (g_input.endFrames != 0) break;
+        // A replay the title asked for takes over the input as its stage opens.
+        if (g_watchRequest.rank != 0 && g_nextScene == SCENE_GAME) startWatching(pass);
         if (g_passHook && g_passHook(pass, 0)) break;
         autoplayFrame(); // the computer player's input for this frame, when it plays
 
@@ -161,7 +177,8 @@ void mainLoop() {
 
         // The close button only asks; No carries on with nothing lost.
         if (closeRequested(1) == 1) {
-            if (messageBoxYesNo(tr("ゲームを終了しますか？"), tr("確認")) == 1) {
+            recordClose(pass);
+            if (askYesNo(tr("ゲームを終了しますか？"), tr("確認")) == 1) {
                 g_quitRequested = 1;
                 break;
             }
@@ -169,4 +186,5 @@ void mainLoop() {
         if (g_quitRequested == 1) break;
         if (processMessages() != 0) break;
     }
+    g_firstPass = 1;
 }

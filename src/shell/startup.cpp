@@ -5,7 +5,10 @@
 #include "shell/balance_report.h"
 #include "platform/kit.h"
 #include "shell/input_script.h"
+#include "shell/recorder.h"
+#include "shell/replay_watch.h"
 #include "shell/shell.h"
+#include "shell/state_check.h"
 #include "title/title.h"
 
 #include <algorithm>
@@ -14,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -180,8 +185,15 @@ int startGame(const LaunchOptions& options) {
     }
     if (options.balanceReport) return runBalanceReport(dataFolder.c_str(), stdout);
 
+    // The data's content hash, once: recordings carry it and replays compare it.
+    double hashMs = 0;
+    uint64_t dataHash = hashDataFolder(dataFolder + "/data", &hashMs);
+    setRecordingDataHash(dataHash);
+    debugPrint("data hash %016llx in %.0f ms", (unsigned long long)dataHash, hashMs);
+
     // The script is read before anything opens, so a bad line ends the run at once.
     std::vector<ScriptCommand> script;
+    RecordingHeader recorded;
     if (!options.scriptFile.empty()) {
         ScriptParse parse = loadInputScript(options.scriptFile);
         if (!parse.error.empty()) {
@@ -189,6 +201,16 @@ int startGame(const LaunchOptions& options) {
             return 2;
         }
         script = std::move(parse.commands);
+        std::ifstream in(options.scriptFile, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        recorded = readRecordingHeader(text.str());
+        if (recorded.hasData && recorded.data != dataHash)
+            std::fprintf(stderr,
+                         "lanternward: %s was recorded with other game data (data %016llx, this game's %016llx); "
+                         "the replay will part from it\n",
+                         options.scriptFile.c_str(), (unsigned long long)recorded.data,
+                         (unsigned long long)dataHash);
     }
     for (const DumpAt& dump : options.dumps)
         script.push_back({dump.frame, SCRIPT_DUMP, 0, 0, dump.file, 0});
@@ -219,6 +241,7 @@ int startGame(const LaunchOptions& options) {
     bool padScript = options.headless && !script.empty() && script.front().frame == 1 &&
                      script.front().op == SCRIPT_PAD_CONNECT && script.front().a == 1;
     if (padScript) headlessPassFeed(feedScriptPass);
+    g_loopPass = 0;
 
     // The display mode: from the command line, or the chooser (which remembers every click).
     s_chooserClicked = false;
@@ -261,22 +284,37 @@ int startGame(const LaunchOptions& options) {
     setLogFileOutput(0);
     if (kitInit() == -1) return -1;
 
+    // A recording's own random position and stage, unless the command line gives others.
     if (options.seeded) seedRandom(options.seed);
+    else if (recorded.hasRandom) seedRandomAt(recorded.seed, recorded.draws);
     if (g_displayMode == 0) showMouse(1);
     setDrawTarget(-2);
     setTransparentColor(0, 117, 117);
 
-    resetFrameLoop(options.stage >= 0 ? SCENE_GAME : SCENE_TITLE);
-    if (options.stage >= 0) {
-        g_selectedStage = options.stage;
-        g_selectedMode = options.mode;
+    int stage = options.stage >= 0 ? options.stage : recorded.stage;
+    int mode = options.stage >= 0 ? options.mode : recorded.mode;
+    resetFrameLoop(stage >= 0 ? SCENE_GAME : SCENE_TITLE);
+    g_firstPass = g_loopPass + 1; // after the passes the chooser took
+    if (stage >= 0) {
+        g_selectedStage = stage;
+        g_selectedMode = mode;
     }
 
+    g_answerWatch = recordAnswer;
+    if (!options.recordFile.empty() && startRecording(options.recordFile, stage, mode) != 0) {
+        kitEnd();
+        return 1;
+    }
     autoplayStart(options.autoplay ? AUTOPLAY_DEFEND : AUTOPLAY_OFF);
     mainLoop();
+    stopWatching();
     int failed = scripted ? scriptRunFailed() : 0;
     if (scripted) removeScriptRunner();
     if (padScript) headlessPassFeed(nullptr);
+    if (!options.recordFile.empty())
+        std::fprintf(stderr, "lanternward: the run is recorded in %s\n", options.recordFile.c_str());
+    stopRecording();
+    g_answerWatch = nullptr;
 
     rememberWindowPlacement();
     kitEnd();

@@ -1,5 +1,7 @@
 #include "state/frame.h"
 
+#include "platform/kit.h"
+
 Input g_input;
 Scene g_currentScene = SCENE_NONE;
 Scene g_nextScene = SCENE_NONE;
@@ -12,3 +14,13 @@ int g_screenHeight = 600;
 
 int g_selectedStage = 0;
 int g_selectedMode = 0;
+
+WatchRequest g_watchRequest = {0, 0, 0};
+uint8_t g_watchingReplay = 0;
+void (*g_answerWatch)(int yes) = nullptr;
+
+int askYesNo(const char* text, const char* caption) {
+    int yes = messageBoxYesNo(text, caption) == 1 ? 1 : 0;
+    if (g_answerWatch) g_answerWatch(yes);
+    return yes;
+}

@@ -30,6 +30,7 @@ struct Input {
     int padDirFrames;                // frames the d-pad or stick has pointed padDir (menu steps repeat)
     int padDir;                      // PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT or -1
     int lastDevice;                  // DEVICE_KEYS or DEVICE_PAD: the device the prompts name
+    int watchFrames[3]; // keys 1, 2, 3: watch a kept replay (mode screen)
 };
 enum { DEVICE_KEYS = 0, DEVICE_PAD = 1 };
 
@@ -51,3 +52,16 @@ extern int g_screenHeight;
 
 extern int g_selectedStage; // stage chosen on the title (0-21); the stage set-up reads it
 extern int g_selectedMode;  // 0 normal, 1 hard
+
+// A kept replay the title asked to watch: the shell starts it as the game scene opens. rank 0 = none.
+struct WatchRequest {
+    int stage, mode, rank; // rank 1-3
+};
+extern WatchRequest g_watchRequest;
+// 1 while a replay is watched: the stage's result changes no save data.
+extern uint8_t g_watchingReplay;
+
+// A yes/no question to the player (messageBoxYesNo); the answer also goes to g_answerWatch when set,
+// so that a recording holds it.
+int askYesNo(const char* text, const char* caption);
+extern void (*g_answerWatch)(int yes);

@@ -13,6 +13,7 @@
 static_assert(std::endian::native == std::endian::little, "the save file is the little-endian record as it is");
 
 SaveData g_saveData;
+uint8_t g_saveFrozen = 0;
 
 namespace {
 
@@ -58,6 +59,7 @@ void readSaveFile() {
 }
 
 int writeSaveFile() {
+    if (g_saveFrozen) return 0; // a watched replay changes nothing the player keeps
     std::string path = userFilePath(kSaveName);
     std::string folder = path.substr(0, path.rfind('/'));
     auto report = [](const char* what, const std::string& name) {
@@ -74,20 +76,37 @@ int writeSaveFile() {
     return 0;
 }
 
-int insertBestScore(int stageIndex, int mode, int total) {
-    if (stageIndex < 0 || stageIndex >= 64 || mode < 0 || mode > 1) return -1;
-    int32_t* scores = g_saveData.stageRecords[stageIndex].modes[mode].bestScores;
-    for (int i = 0; i < 3; ++i) {
-        if (scores[i] < total) {
-            for (int j = 2; j > i; --j) scores[j] = scores[j - 1];
-            scores[i] = total;
-            return i;
-        }
-    }
+int bestScorePlace(const int32_t scores[3], int total) {
+    for (int i = 0; i < 3; ++i)
+        if (scores[i] < total) return i;
     return -1;
 }
 
+int insertBestScore(int stageIndex, int mode, int total) {
+    if (g_saveFrozen) return -1;
+    if (stageIndex < 0 || stageIndex >= 64 || mode < 0 || mode > 1) return -1;
+    int32_t* scores = g_saveData.stageRecords[stageIndex].modes[mode].bestScores;
+    int i = bestScorePlace(scores, total);
+    if (i < 0) return -1;
+    for (int j = 2; j > i; --j) scores[j] = scores[j - 1];
+    scores[i] = total;
+    return i;
+}
+
+std::string keptReplayPath(int stageIndex, int mode, int rank) {
+    char name[64];
+    std::snprintf(name, sizeof name, "save/stage%02d-%s-%d.replay", stageIndex, mode ? "hard" : "normal", rank);
+    return userFilePath(name);
+}
+
+bool replayKept(int stageIndex, int mode, int rank) {
+    char byte = 0;
+    size_t got = 0;
+    return readFileBytes(keptReplayPath(stageIndex, mode, rank).c_str(), &byte, 1, &got) == 0 && got == 1;
+}
+
 void saveStageCleared(int stageIndex, int mode) {
+    if (g_saveFrozen) return;
     if (stageIndex < 0 || stageIndex >= kStageCount || mode < 0 || mode > 1) return;
     g_saveData.stageRecords[stageIndex].modes[mode].cleared = 1;
     if (stageIndex < kStageCount - 1)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "state/game.h"
 
@@ -38,6 +39,8 @@ static_assert(offsetof(SaveData, seVolume) == 155656);
 static_assert(offsetof(SaveData, darknessOption) == 155660);
 
 extern SaveData g_saveData; // zero at start; replaced by the file at every title set-up
+// 1 while a replay is watched: results, clears and writes change neither the record nor the file.
+extern uint8_t g_saveFrozen;
 
 // Fills g_saveData from the user's "save/gsd.dat". A missing file leaves the record but sets one open
 // stage, both volumes 255 and the darkness overlay on. A short file fills what it holds. Values a
@@ -50,5 +53,12 @@ int writeSaveFile();
 // Puts a result total into the stage's three best for the mode: before the first strictly lower
 // score, the rest moving down one; a total not above the third is not kept. Returns the place or -1.
 int insertBestScore(int stageIndex, int mode, int total);
+// The place (0-2) a total would take among the three scores by that rule, or -1.
+int bestScorePlace(const int32_t scores[3], int total);
+
+// Best clears keep their recordings beside the save: "save/stage03-hard-1.replay" for the best of
+// stage 3 in hard mode. The save file itself does not change.
+std::string keptReplayPath(int stageIndex, int mode, int rank);
+bool replayKept(int stageIndex, int mode, int rank); // 1 while that file exists and is not empty
 // A stage cleared: marks it, opens the next stage (none after the last) and writes the file.
 void saveStageCleared(int stageIndex, int mode);

@@ -184,6 +184,14 @@ struct ButtonArea;
 // The buttons of the title screen now shown, for the controller (none while a screen changes).
 int titleButtonAreas(ButtonArea* out, int capacity);
 void titleDraw();
+// Watching a kept best clear from the mode screen: rank 1-3 of the stage and mode on the cursor. It
+// leaves the title as decide does and asks the shell for the replay (g_watchRequest). Keys 1, 2 and 3
+// call it; a controller button may call it too. False when that replay is not kept.
+bool watchKeptReplay(int rank);
+// Which of the three best of the stage and mode on the cursor have a kept replay, refreshed when the
+// cursor moves (index rank - 1).
+extern uint8_t g_titleReplayKept[3];
+
 // Right-aligned score digits: the last digit's cell at x = rightX, each earlier one 10 pixels left.
 void drawScoreNumber(int rightX, int value, int y);
 

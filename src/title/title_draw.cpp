@@ -4,6 +4,8 @@
 #include "title/title.h"
 #include "title/title_images.h"
 
+#include <cstdio>
+
 namespace {
 
 // A picture drawn under multiply blending.
@@ -89,6 +91,23 @@ void drawModeItems() {
     }
 }
 
+// Beside each best result with a kept replay, the key that plays it; nothing when none is kept.
+void drawReplayMarks() {
+    static int font = -1;
+    const int rowY[3] = {353, 380, 406};
+    bool any = false;
+    for (uint8_t kept : g_titleReplayKept) any = any || kept;
+    if (!any) return;
+    if (font < 0) font = createFont(tr("ＭＳ ゴシック"), 14, 1, 34, -1, 2, 0, -1);
+    if (font < 0) return;
+    for (int i = 0; i < 3; ++i) {
+        if (!g_titleReplayKept[i]) continue;
+        char text[96];
+        std::snprintf(text, sizeof text, "[%d] %s", i + 1, tr("リプレイ"));
+        drawTextWithFont(480, rowY[i] - 1, text, makeColor(240, 226, 190), font, makeColor(40, 28, 16), 0);
+    }
+}
+
 void drawScorePanel() {
     const TitleState& t = g_title;
     if (!t.scorePanel.visible) return;
@@ -98,6 +117,7 @@ void drawScorePanel() {
     drawScoreNumber(427, best.bestScores[0], 353);
     drawScoreNumber(447, best.bestScores[1], 380);
     drawScoreNumber(462, best.bestScores[2], 406);
+    drawReplayMarks();
     setBlendMode(0, 0);
 }
 

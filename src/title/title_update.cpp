@@ -2,6 +2,7 @@
 #include "audio/sound.h"
 #include "state/button_areas.h"
 #include "state/frame.h"
+#include "state/save_data.h"
 #include "title/title.h"
 
 #include <algorithm>
@@ -446,7 +447,35 @@ void click(int hover) {
     }
 }
 
+// Which ranks have a kept replay, looked up again only when the stage or mode on the cursor changes.
+void refreshKeptReplays() {
+    static int stage = -1, mode = -1, screen = -1;
+    const TitleState& t = g_title;
+    if (t.stageCursor == stage && t.modeCursor == mode && t.screen == screen) return;
+    stage = t.stageCursor;
+    mode = t.modeCursor;
+    screen = t.screen;
+    for (int rank = 1; rank <= 3; ++rank)
+        g_titleReplayKept[rank - 1] = t.screen == TITLE_MODE_SELECT && replayKept(stage, mode, rank) ? 1 : 0;
+}
+
 } // namespace
+
+uint8_t g_titleReplayKept[3] = {0, 0, 0};
+
+bool watchKeptReplay(int rank) {
+    TitleState& t = g_title;
+    if (t.screen != TITLE_MODE_SELECT || t.changing || rank < 1 || rank > 3) return false;
+    if (!replayKept(t.stageCursor, t.modeCursor, rank)) return false;
+    requestSoundEffect(SE_TITLE_DECIDE);
+    startFlash(t.decideFlash, 20);
+    startFlash(t.modeItems[t.modeCursor].flash, 20);
+    g_selectedStage = t.stageCursor;
+    g_selectedMode = t.modeCursor;
+    g_watchRequest = WatchRequest{t.stageCursor, t.modeCursor, rank};
+    beginChange(TITLE_START_GAME, 150);
+    return true;
+}
 
 void titleUpdate() {
     TitleState& t = g_title;
@@ -476,6 +505,12 @@ void titleUpdate() {
     if (g_titleHover == none && hover != none) requestSoundEffect(SE_BUTTON_001);
     g_titleHover = hover;
     if (g_input.leftFrames == 1) click(hover);
+
+    // Keys 1, 2 and 3 on the mode screen watch the kept replay of that rank.
+    refreshKeptReplays();
+    if (t.screen == TITLE_MODE_SELECT && !t.changing)
+        for (int rank = 1; rank <= 3; ++rank)
+            if (g_input.watchFrames[rank - 1] == 1 && watchKeptReplay(rank)) break;
 }
 
 int titleButtonAreas(ButtonArea* out, int capacity) {

@@ -1,0 +1,333 @@
+// recorder.cpp — writes the sampled input of every frame as script lines, to a file for the whole run
+// and to memory for the stage being played, and keeps the stage's recording when it is a best clear.
+#include "shell/recorder.h"
+
+#include "platform/kit.h"
+#include "shell/shell.h"
+#include "shell/state_check.h"
+#include "state/frame.h"
+#include "state/game.h"
+#include "state/save_data.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kCheckEvery = 600;
+
+struct RecordedKey {
+    int scanCode;
+    const char* name; // as the input script writes it
+};
+constexpr RecordedKey kRecordedKeys[] = {
+    {KEY_ESCAPE, "Escape"}, {KEY_BACKSPACE, "Backspace"}, {KEY_S, "S"}, {KEY_F, "F"},
+    {KEY_END, "End"},       {KEY_1, "1"},                 {KEY_2, "2"}, {KEY_3, "3"},
+};
+constexpr int kKeyCount = int(sizeof kRecordedKeys / sizeof kRecordedKeys[0]);
+
+// What the game sees of the input, as a replay's kit would hold it.
+struct Held {
+    int mouseX = 0, mouseY = 0;
+    int buttons = 0;
+    unsigned char keys[kKeyCount] = {};
+};
+
+// One destination: the --record file (frames as the loop counts them) or the stage in memory (frames
+// counted so that the stage set-up falls on frame 2, as in a run started with --stage).
+struct Sink {
+    bool on = false;
+    int base = 0;            // frame = pass - base
+    FILE* file = nullptr;    // the file sink writes through, the stage sink into text
+    std::string text;
+    int lastCheckPass = -1;
+    bool endChecked = false; // the stage's end was checked
+};
+
+Sink s_file, s_stage;
+std::string s_path;
+uint64_t s_dataHash = 0;
+bool s_keepBest = true;
+Held s_expected;   // what a replay holds now: the last lines written, and the game's own warps
+Held s_lastSample; // the input the frame before sampled
+bool s_sampled = false;
+int s_lastActive = 1;
+bool s_activeKnown = false;
+int s_lastPass = 0;
+int32_t s_oldBest[3] = {};
+int s_stageIndex = 0, s_stageMode = 0;
+
+bool s_fileWritten = false; // lines went to the file this frame
+
+void emit(Sink& sink, int pass, const std::string& line) {
+    if (!sink.on) return;
+    if (sink.file) s_fileWritten = true;
+    char frame[16];
+    std::snprintf(frame, sizeof frame, "%d ", pass - sink.base);
+    if (sink.file) {
+        std::fputs(frame, sink.file);
+        std::fputs(line.c_str(), sink.file);
+        std::fputc('\n', sink.file);
+    } else {
+        sink.text += frame;
+        sink.text += line;
+        sink.text += '\n';
+    }
+}
+
+void emitBoth(int pass, const std::string& line) {
+    emit(s_file, pass, line);
+    emit(s_stage, pass, line);
+}
+
+void emitCheck(Sink& sink, int pass) {
+    if (!sink.on || sink.lastCheckPass == pass) return;
+    sink.lastCheckPass = pass;
+    emit(sink, pass, "check " + checkText(checkGameRecord()));
+    if (sink.file) std::fflush(sink.file);
+}
+
+std::string mouseLine(int x, int y) { return "mouse " + std::to_string(x) + " " + std::to_string(y); }
+
+// Lines that bring `from` to `to`; all of them when `all`.
+void emitChanges(Sink& sink, int pass, const Held& from, const Held& to, bool all) {
+    if (all || from.mouseX != to.mouseX || from.mouseY != to.mouseY) emit(sink, pass, mouseLine(to.mouseX, to.mouseY));
+    for (int bit : {1, 2})
+        if (all || (from.buttons & bit) != (to.buttons & bit))
+            emit(sink, pass, std::string((to.buttons & bit) ? "down " : "up ") + (bit == 1 ? "left" : "right"));
+    for (int k = 0; k < kKeyCount; ++k)
+        if (all || from.keys[k] != to.keys[k])
+            emit(sink, pass, std::string("key ") + kRecordedKeys[k].name + (to.keys[k] ? " down" : " up"));
+}
+
+// What a frame wrote is on disk by its end: a crash loses at most the frame it happened in.
+void flushFrame() {
+    if (s_fileWritten && s_file.file) std::fflush(s_file.file);
+    s_fileWritten = false;
+}
+
+void fatalNote() {
+    if (!s_file.on || !s_file.file) return;
+    std::fflush(s_file.file);
+    std::fprintf(stderr, "lanternward: the run up to this error is recorded in %s; please attach it to the report\n",
+                 s_path.c_str());
+}
+
+RecordingHeader headerNow(int stage, int mode) {
+    RecordingHeader h;
+    h.hasData = true;
+    h.data = s_dataHash;
+    h.hasRandom = true;
+    h.seed = randomSeed();
+    h.draws = randomDraws();
+    h.stage = stage;
+    h.mode = mode;
+    h.version = g_versionText;
+    return h;
+}
+
+// The stage starts on this pass (its set-up runs in this pass's update).
+void startStageCopy(int pass, const Held& now) {
+    s_stageIndex = g_selectedStage;
+    s_stageMode = g_selectedMode;
+    bool valid = s_stageIndex >= 0 && s_stageIndex < kStageCount && (s_stageMode == 0 || s_stageMode == 1);
+    if (!s_keepBest || g_watchingReplay || !valid) {
+        s_stage = Sink{};
+        return;
+    }
+    std::memcpy(s_oldBest, g_saveData.stageRecords[s_stageIndex].modes[s_stageMode].bestScores, sizeof s_oldBest);
+    s_stage = Sink{};
+    s_stage.on = true;
+    s_stage.base = pass - 2;
+    s_stage.text = recordingHeaderText(headerNow(s_stageIndex, s_stageMode));
+    // Frame 1 holds what the frame before sampled, frame 2 all of this frame's input.
+    emit(s_stage, pass - 1, "active 1");
+    emitChanges(s_stage, pass - 1, Held{}, s_lastSample, true);
+    emitChanges(s_stage, pass, s_lastSample, now, true);
+}
+
+// The stage recording ends on this pass; a clear that enters the three best is kept, the others'
+// places move down, and the one that falls out is removed.
+void finishStageCopy(int pass) {
+    if (!s_stage.on) return;
+    emitCheck(s_stage, pass);
+    emit(s_stage, pass, "quit");
+    Sink done = s_stage;
+    s_stage = Sink{};
+    if (!g_game.cleared || g_watchingReplay) return;
+    int place = bestScorePlace(s_oldBest, g_game.scoreTotal);
+    if (place < 0) return;
+    int stage = s_stageIndex, mode = s_stageMode;
+    removeFile(keptReplayPath(stage, mode, 3).c_str());
+    for (int rank = 2; rank > place; --rank)
+        renameFile(keptReplayPath(stage, mode, rank).c_str(), keptReplayPath(stage, mode, rank + 1).c_str());
+    std::string header = "# score " + std::to_string(g_game.scoreTotal) + "\n";
+    // The score goes after the header's other lines, before the first command.
+    std::string text = done.text;
+    size_t cut = text.find("\n1 ");
+    text.insert(cut == std::string::npos ? 0 : cut + 1, header);
+    std::string path = keptReplayPath(stage, mode, place + 1);
+    if (makeUserFolder("save") != 0 || writeFileWhole(path.c_str(), text.data(), text.size()) != 0)
+        std::fprintf(stderr, "lanternward: cannot keep the replay %s\n", path.c_str());
+}
+
+} // namespace
+
+RecordingHeader readRecordingHeader(std::string_view text) {
+    RecordingHeader h;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line[0] != '#') break; // the header ends at the first command
+        unsigned long long a = 0, b = 0;
+        int stage = 0, mode = 0, score = 0;
+        char word[64] = {};
+        if (std::sscanf(line.c_str(), "# data %16llx", &a) == 1) {
+            h.hasData = true;
+            h.data = a;
+        } else if (std::sscanf(line.c_str(), "# random %llu %llu", &a, &b) == 2 && a <= 0xffffffffull) {
+            h.hasRandom = true;
+            h.seed = uint32_t(a);
+            h.draws = b;
+        } else if (std::sscanf(line.c_str(), "# stage %d %d", &stage, &mode) == 2 && stage >= 0 &&
+                   stage < kStageCount && (mode == 0 || mode == 1)) {
+            h.stage = stage;
+            h.mode = mode;
+        } else if (std::sscanf(line.c_str(), "# score %d", &score) == 1) {
+            h.score = score;
+        } else if (std::sscanf(line.c_str(), "# version %63s", word) == 1) {
+            h.version = word;
+        }
+    }
+    return h;
+}
+
+std::string recordingHeaderText(const RecordingHeader& h) {
+    char line[128];
+    std::string text = "# Lanternward recording\n";
+    text += "# version " + h.version + "\n";
+    if (h.hasData) {
+        std::snprintf(line, sizeof line, "# data %016" PRIx64 "\n", h.data);
+        text += line;
+    }
+    if (h.hasRandom) {
+        std::snprintf(line, sizeof line, "# random %" PRIu32 " %" PRIu64 "\n", h.seed, h.draws);
+        text += line;
+    }
+    if (h.stage >= 0) text += "# stage " + std::to_string(h.stage) + " " + std::to_string(h.mode) + "\n";
+    if (h.score >= 0) text += "# score " + std::to_string(h.score) + "\n";
+    return text;
+}
+
+void setRecordingDataHash(uint64_t hash) { s_dataHash = hash; }
+
+int startRecording(const std::string& path, int stage, int mode) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        std::fprintf(stderr, "lanternward: --record: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        return -1;
+    }
+    s_path = path;
+    s_file = Sink{};
+    s_file.on = true;
+    s_file.file = f;
+    std::string header = recordingHeaderText(headerNow(stage, mode));
+    header += "# replay: lanternward --headless --script " + path + "\n";
+    std::fputs(header.c_str(), f);
+    std::fflush(f);
+    setFatalExitNote(fatalNote);
+    return 0;
+}
+
+void stopRecording() {
+    // A best clear still on screen when the run ends is kept as well.
+    if (s_stage.on) {
+        if (g_currentScene == SCENE_GAME && g_game.cleared) finishStageCopy(s_lastPass);
+        s_stage = Sink{};
+    }
+    if (s_file.on) {
+        emit(s_file, s_lastPass > 0 ? s_lastPass : 1, "quit");
+        std::fclose(s_file.file);
+        s_file = Sink{};
+        setFatalExitNote(nullptr);
+    }
+    s_path.clear();
+    s_sampled = false;
+    s_activeKnown = false;
+    s_lastPass = 0;
+    s_expected = Held{};
+    s_lastSample = Held{};
+}
+
+const std::string& recordingPath() { return s_path; }
+
+void keepBestClears(int on) { s_keepBest = on != 0; }
+
+void recordActive(int pass, int active) {
+    s_lastPass = pass;
+    if (g_watchingReplay) return;
+    if (!s_activeKnown || active != s_lastActive) {
+        if (s_activeKnown || !active) emitBoth(pass, active ? "active 1" : "active 0");
+        s_activeKnown = true;
+        s_lastActive = active;
+    }
+}
+
+void recordSample(int pass, int mouseX, int mouseY, int buttons, const unsigned char keys[256]) {
+    if (g_watchingReplay) return;
+    Held now;
+    now.mouseX = mouseX;
+    now.mouseY = mouseY;
+    now.buttons = buttons & 3;
+    for (int k = 0; k < kKeyCount; ++k) now.keys[k] = keys[kRecordedKeys[k].scanCode] ? 1 : 0;
+
+    if (g_nextScene == SCENE_GAME) {
+        s_file.endChecked = false;
+        startStageCopy(pass, now);
+    }
+    emitChanges(s_file, pass, s_expected, now, !s_sampled);
+    if (s_stage.on && pass - s_stage.base > 2) emitChanges(s_stage, pass, s_expected, now, false);
+    s_sampled = true;
+    s_expected = now;
+    s_lastSample = now;
+}
+
+void recordAfterUpdate(int pass) {
+    if (g_watchingReplay) return;
+    // The game may have moved the pointer; a replay's kit holds that until the next line.
+    mousePosition(&s_expected.mouseX, &s_expected.mouseY);
+
+    for (Sink* sink : {&s_file, &s_stage})
+        if (sink->on && (pass - sink->base) % kCheckEvery == 0) emitCheck(*sink, pass);
+
+    if (g_currentScene != SCENE_GAME) return flushFrame();
+    if (g_game.cleared || g_game.lost) {
+        for (Sink* sink : {&s_file, &s_stage})
+            if (sink->on && !sink->endChecked) {
+                sink->endChecked = true;
+                emitCheck(*sink, pass);
+            }
+    }
+    // The stage is left: the title opens next pass.
+    if (g_nextScene == SCENE_TITLE) {
+        emitCheck(s_file, pass);
+        finishStageCopy(pass);
+    }
+    flushFrame();
+}
+
+void recordClose(int pass) {
+    if (g_watchingReplay) return;
+    emitBoth(pass, "close");
+}
+
+void recordAnswer(int yes) {
+    if (g_watchingReplay) return;
+    emitBoth(s_lastPass, yes ? "answer yes" : "answer no");
+}

@@ -1,0 +1,99 @@
+// replay_watch.cpp — a kept replay played into the game scene in place of the person's input.
+#include "shell/replay_watch.h"
+
+#include "platform/kit.h"
+#include "shell/input_script.h"
+#include "shell/recorder.h"
+#include "shell/shell.h"
+#include "shell/state_check.h"
+#include "state/frame.h"
+#include "state/game.h"
+#include "state/save_data.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+SaveData s_saveBefore;
+bool s_leaveAsked = false;
+
+void backToTitle() {
+    g_nextScene = SCENE_TITLE;
+    g_returnedFromGame = 1;
+    showMouse(1);
+}
+
+int watchPass(int pass, int after) {
+    if (!after) {
+        // Escape from the person leaves at once.
+        if (playerKeyDown(KEY_ESCAPE)) s_leaveAsked = true;
+        if (s_leaveAsked) {
+            stopWatching();
+            backToTitle();
+            return 0;
+        }
+        return scriptRunnerPass(pass, 0);
+    }
+    int stop = scriptRunnerPass(pass, 1);
+    // The replay's own stage ended (its leaving is done), it ran out, or a check failed.
+    bool stageLeft = g_currentScene == SCENE_GAME && g_nextScene == SCENE_TITLE;
+    if (stop || stageLeft || scriptCommandsLeft() == 0) {
+        bool failed = scriptRunFailed() != 0;
+        stopWatching();
+        if (!stageLeft) backToTitle();
+        if (failed) std::fprintf(stderr, "lanternward: the replay no longer matches this game; it was stopped\n");
+    }
+    return 0;
+}
+
+} // namespace
+
+void startWatching(int pass) {
+    WatchRequest request = g_watchRequest;
+    g_watchRequest = WatchRequest{0, 0, 0};
+    std::string path = keptReplayPath(request.stage, request.mode, request.rank);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    ScriptParse parse = in ? parseInputScript(text.str(), path) : ScriptParse{{}, path + ": cannot read the replay"};
+    RecordingHeader header = readRecordingHeader(text.str());
+    if (!parse.error.empty() || !header.hasRandom || header.stage < 0) {
+        std::fprintf(stderr, "lanternward: %s\n", parse.error.empty() ? (path + ": not a kept replay").c_str()
+                                                                       : parse.error.c_str());
+        backToTitle();
+        return;
+    }
+    // The replay's frame 2 is this pass; what it held the frame before applies now as well.
+    std::vector<ScriptCommand> commands;
+    for (ScriptCommand c : parse.commands) {
+        if (c.op == SCRIPT_QUIT || c.op == SCRIPT_SCREENSHOT || c.op == SCRIPT_DUMP) continue;
+        c.frame = (c.frame < 2 ? 2 : c.frame) + pass - 2;
+        commands.push_back(c);
+    }
+    s_saveBefore = g_saveData;
+    s_leaveAsked = false;
+    g_watchingReplay = 1;
+    g_saveFrozen = 1;
+    g_selectedStage = header.stage;
+    g_selectedMode = header.mode;
+    seedRandomAt(header.seed, header.draws);
+    setScriptedInput(1);
+    installScriptRunner(commands, 0);
+    g_passHook = watchPass;
+}
+
+void stopWatching() {
+    if (!g_watchingReplay) return;
+    removeScriptRunner();
+    g_passHook = nullptr; // a script the run was playing has given way to the replay for good
+    setScriptedInput(0);
+    // Nothing the replay pressed stays held.
+    headlessSetButton(1, 0);
+    headlessSetButton(2, 0);
+    for (int key : {KEY_ESCAPE, KEY_BACKSPACE, KEY_S, KEY_F, KEY_END, KEY_1, KEY_2, KEY_3}) headlessSetKey(key, 0);
+    g_saveData = s_saveBefore;
+    g_saveFrozen = 0;
+    g_watchingReplay = 0;
+}

@@ -1,0 +1,65 @@
+// The program's own start with recordings: a replay on other data says so before it plays, and a
+// fatal error in a recorded run leaves the recording on disk and says where it is.
+#include "replay_fixture.h"
+
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int runWith(std::vector<std::string> args) {
+    std::vector<char*> argv = {const_cast<char*>("lanternward")};
+    for (std::string& a : args) argv.push_back(a.data());
+    return runProgram(int(argv.size()), argv.data());
+}
+
+fs::path scratch(const char* what) {
+    fs::path p = fs::temp_directory_path() / (std::string("lw-replay-") + what + "-" + std::to_string(::getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+TEST(ReplayStart, OtherDataIsNamedBeforeThePlay) {
+    fs::path work = scratch("otherdata");
+    writeText((work / "run.txt").string(), "# Lanternward recording\n# data 0000000000000001\n# stage 0 0\n3 quit\n");
+    ::testing::internal::CaptureStderr();
+    int code = runWith({"--headless", "--display-mode", "1", "--lang", "ja", "--data", testDataRoot(), "--user-dir",
+                        (work / "user").string(), "--script", (work / "run.txt").string()});
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(said.find((work / "run.txt").string() + " was recorded with other game data (data 0000000000000001"),
+              std::string::npos)
+        << said;
+    fs::remove_all(work);
+}
+
+TEST(ReplayStartDeathTest, AFatalErrorLeavesTheRecordingAndSaysWhereItIs) {
+    // The game data with a broken roster for stage 0: the stage's set-up stops the program.
+    fs::path work = scratch("fatal");
+    fs::path data = work / "game" / "data";
+    fs::create_directories(data / "stage");
+    for (const auto& entry : fs::directory_iterator(fs::path(testDataRoot()) / "data"))
+        if (entry.path().filename() != "stage") fs::create_directory_symlink(entry.path(), data / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(fs::path(testDataRoot()) / "data" / "stage"))
+        fs::copy_file(entry.path(), data / "stage" / entry.path().filename());
+    writeText((data / "stage" / "enemy_00_00.csv").string(), "broken\n");
+    fs::path recording = work / "problem.txt";
+
+    EXPECT_EXIT(runWith({"--headless", "--display-mode", "1", "--data", (work / "game").string(), "--user-dir",
+                         (work / "user").string(), "--stage", "0", "--record", recording.string()}),
+                ::testing::ExitedWithCode(1), "recorded in " + recording.string());
+    std::string recorded = readText(recording.string());
+    EXPECT_NE(recorded.find("# stage 0 0\n"), std::string::npos);
+    EXPECT_NE(recorded.find("1 mouse "), std::string::npos) << "the frames before the error are on disk";
+    fs::remove_all(work);
+}
+
+} // namespace
