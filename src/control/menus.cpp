@@ -4,34 +4,33 @@
 #include "control/game_scene.h"
 #include "platform/kit.h"
 #include "state/frame.h"
+#include "state/button_areas.h"
 #include "state/game.h"
 #include "state/save_data.h"
 
 namespace {
 
-struct HitBox {
-    int id;
-    int x1, x2, y1, y2; // inclusive
-};
-
-bool inside(const HitBox& box, int x, int y) { return x >= box.x1 && x <= box.x2 && y >= box.y1 && y <= box.y2; }
+bool inside(const ButtonArea& box, int x, int y) { return x >= box.x1 && x <= box.x2 && y >= box.y1 && y <= box.y2; }
 
 enum { PAUSE_RESUME = 0, PAUSE_SETTINGS = 1, PAUSE_TO_TITLE = 2 };
-constexpr HitBox kPauseItems[3] = {
-    {PAUSE_RESUME, 304, 495, 200, 231},
-    {PAUSE_SETTINGS, 304, 495, 250, 281},
-    {PAUSE_TO_TITLE, 304, 495, 300, 331},
+constexpr ButtonArea kPauseItems[3] = {
+    {PAUSE_RESUME, 304, 200, 495, 231, AREA_BACK},
+    {PAUSE_SETTINGS, 304, 250, 495, 281, AREA_BUTTON},
+    {PAUSE_TO_TITLE, 304, 300, 495, 331, AREA_BUTTON},
 };
 
-enum { SET_BACK = 0, SET_DEFAULT = 1, SET_DECIDE = 2, SET_ON = 10, SET_OFF = 11 };
-constexpr HitBox kSettingsButtons[5] = {
-    {SET_ON, 375, 402, 190, 209},  {SET_OFF, 480, 512, 190, 209},   {SET_BACK, 230, 340, 226, 240},
-    {SET_DEFAULT, 346, 456, 226, 240}, {SET_DECIDE, 462, 572, 226, 240},
+enum { SET_BACK = 0, SET_DEFAULT = 1, SET_DECIDE = 2, SET_ON = 10, SET_OFF = 11, SET_BGM = 20, SET_SE = 21 };
+constexpr ButtonArea kSettingsButtons[5] = {
+    {SET_ON, 375, 190, 402, 209, AREA_BUTTON},      {SET_OFF, 480, 190, 512, 209, AREA_BUTTON},
+    {SET_BACK, 230, 226, 340, 240, AREA_BACK},      {SET_DEFAULT, 346, 226, 456, 240, AREA_BUTTON},
+    {SET_DECIDE, 462, 226, 572, 240, AREA_BUTTON},
+};
+// The sliders follow a held button anywhere on their bars; the controller reaches them as areas.
+constexpr ButtonArea kSettingsSliders[2] = {
+    {SET_BGM, 304, 135, 579, 151, AREA_SLIDER},
+    {SET_SE, 304, 165, 579, 181, AREA_SLIDER},
 };
 
-constexpr int kSliderX1 = 304, kSliderX2 = 579;
-constexpr int kBgmSliderY1 = 135, kBgmSliderY2 = 151;
-constexpr int kSeSliderY1 = 165, kSeSliderY2 = 181;
 constexpr int kPauseOpenEnd = 180;
 constexpr int kAnimStep = 10;
 
@@ -108,7 +107,7 @@ void pauseMenuUpdate() {
     int x = g_input.mouseX, y = g_input.mouseY;
     g.pauseMenuHoverPrev = g.pauseMenuHover;
     g.pauseMenuHover = -1;
-    for (const HitBox& item : kPauseItems) {
+    for (const ButtonArea& item : kPauseItems) {
         if (!inside(item, x, y)) continue;
         g.pauseMenuHover = item.id;
         if (g.pauseMenuHover != g.pauseMenuHoverPrev) requestSoundEffect(SE_BUTTON_001);
@@ -135,15 +134,38 @@ void settingsUpdate() {
     g.settingsHover = -1;
 
     // the sliders follow the held button; the audio update applies them this frame
-    if (x >= kSliderX1 && x <= kSliderX2 && g_input.leftFrames >= 1) {
-        if (y >= kBgmSliderY1 && y <= kBgmSliderY2) g_bgmVolume = sliderVolume(x);
-        if (y >= kSeSliderY1 && y <= kSeSliderY2) g_seVolume = sliderVolume(x);
+    if (g_input.leftFrames >= 1) {
+        if (inside(kSettingsSliders[0], x, y)) g_bgmVolume = sliderVolume(x);
+        if (inside(kSettingsSliders[1], x, y)) g_seVolume = sliderVolume(x);
     }
 
-    for (const HitBox& button : kSettingsButtons) {
+    for (const ButtonArea& button : kSettingsButtons) {
         if (!inside(button, x, y)) continue;
         g.settingsHover = button.id;
         if (g.settingsHover != g.settingsHoverPrev) requestSoundEffect(SE_BUTTON_001);
         if (g_input.leftFrames == 1) pressSettingsButton(button.id);
     }
+}
+
+int menuButtonAreas(ButtonArea* out, int capacity) {
+    int n = 0;
+    auto add = [&](const ButtonArea& a) {
+        if (n < capacity) out[n++] = a;
+    };
+    if (g_game.cursorMode == CURSOR_PAUSE)
+        for (const ButtonArea& a : kPauseItems) add(a);
+    if (g_game.cursorMode == CURSOR_SETTINGS) {
+        for (const ButtonArea& a : kSettingsSliders) add(a);
+        for (const ButtonArea& a : kSettingsButtons) add(a);
+    }
+    return n;
+}
+
+void moveSlider(int id, int direction) {
+    constexpr int kStep = 16; // sixteen steps from silent to full
+    int& volume = id == SET_BGM ? g_bgmVolume : g_seVolume;
+    if (id != SET_BGM && id != SET_SE) return;
+    volume = volume + direction * kStep;
+    if (volume < 0) volume = 0;
+    if (volume > 255) volume = 255;
 }

@@ -10,3 +10,9 @@ void settingsUpdate();
 
 // Shared with the Escape handling of the scene update.
 void resumeFromPause();
+
+struct ButtonArea;
+// The buttons and sliders of the pause menu or the settings screen now shown (none otherwise).
+int menuButtonAreas(ButtonArea* out, int capacity);
+// A settings slider (an area's id) one step left (-1) or right (+1).
+void moveSlider(int id, int direction);

@@ -64,6 +64,24 @@ enum KitKey { KEY_ESCAPE = 1, KEY_1 = 2, KEY_2 = 3, KEY_3 = 4, KEY_BACKSPACE = 1
 void setScriptedInput(int flag);
 int playerKeyDown(int scanCode);                    // 1 while the person holds the key
 
+// ---- Controller -----------------------------------------------------------------------------
+
+// Game controllers come and go while the game runs; several may be connected, and the first one
+// whose button or stick is used drives until it is unplugged. padState reports the driving one
+// (or, before any is used, the first connected), all zero when none is connected.
+enum KitPadButton {
+    PAD_A, PAD_B, PAD_X, PAD_Y, PAD_START, PAD_BACK, PAD_L1, PAD_R1, PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT,
+    PAD_BUTTON_COUNT
+};
+struct PadState {
+    int connected;                   // 1 while a controller is there
+    unsigned buttons;                // bit (1 << KitPadButton) per held button
+    float leftX, leftY, rightX, rightY; // sticks, -1 .. 1, y down positive; no dead zone applied
+    float leftTrigger, rightTrigger; // 0 .. 1
+};
+void padState(PadState* out);
+int padCount();                                     // controllers connected now
+
 // ---- Random ---------------------------------------------------------------------------------
 
 int randomInt(int n);                               // uniform integer 0 ... n inclusive
@@ -213,12 +231,29 @@ void headlessSetKey(int scanCode, int down);
 void headlessSetActive(int active);                 // what windowActive reports
 void headlessRequestClose();                        // as if the close button were pressed
 void headlessQueueAnswer(int yes);                  // answer of the next message box (default: Yes, OK)
+void headlessPadConnect(int connected);              // a controller is plugged in (1) or out (0); out clears it
+void headlessPadButton(int button, int down);       // KitPadButton
+void headlessPadStick(int stick, float x, float y); // 0 left, 1 right; clamped to -1 .. 1
+void headlessPadTrigger(int trigger, float value);  // 0 left, 1 right; clamped to 0 .. 1
 void headlessSetPlayerKey(int scanCode, int down);  // what playerKeyDown reports while input is scripted
 int headlessChooserAnswer(int mode);                // chooser clicks mode (0-3), then starts; -1 = close it
 int headlessChooserLanguage(const char* code);      // the next chooser first clicks this language; -1 unknown
+// Scripted controller runs: the chooser (when no answer is set above) and every question box while a
+// controller is connected are answered with the controller, one pass of the script at a time; feed
+// runs the next pass's commands and returns non-zero once the script is over. Null: answered at once.
+void headlessPassFeed(int (*feed)());
 // Tests: onText sees every drawTextWithFont text, onImage every picture handle drawn; null stops.
 void setDrawWatch(void (*onText)(const char* text), void (*onImage)(int image));
 const char* imageSourcePath(int image);             // the file a picture (or its strip) was read from; "" if made
 const uint32_t* framePixels();                      // the last presented frame, 800 x 600 ARGB
 int saveFramePng(const char* path);                 // the last presented frame as PNG; 0 ok
 const uint32_t* imagePixels(int image, int* w, int* h, int* pitch); // a picture's pixels, for tests
+
+// ---- Window backend tests -------------------------------------------------------------------
+
+// A virtual controller of SDL's own, found by the window like one plugged in (the window must be
+// open). 0 ok, -1 when none can be made. Axis 0 left x, 1 left y, 2 right x, 3 right y, -1 .. 1.
+int virtualPadAttach();
+int virtualPadAxis(int axis, float value);
+int virtualPadButton(int button, int down);         // KitPadButton
+void virtualPadDetach();

@@ -3,6 +3,7 @@
 // it the languages, each by its own name; a language click redraws the chooser in that language.
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/kit_pads.h"
 
 #include <SDL.h>
 
@@ -43,11 +44,44 @@ struct Languages {
 
 SDL_Rect languageRect(int i) { return SDL_Rect{16 + i * (kLanguageW + 4), kLanguageY - 4, kLanguageW, kChoiceH}; }
 
+// Every button of the chooser in the order the controller steps through them; the mouse hits the
+// same rectangles.
+enum ButtonKind { BUTTON_CHOICE, BUTTON_START, BUTTON_LANGUAGE };
+struct Button {
+    ButtonKind kind;
+    int index; // the choice's mode or the language's place
+    SDL_Rect rect;
+};
+constexpr int kMaxButtons = 4 + 1 + kMaxLanguages;
+
+int chooserButtons(const Languages& languages, Button out[kMaxButtons]) {
+    int n = 0;
+    for (const Choice& c : kChoices) out[n++] = Button{BUTTON_CHOICE, c.mode, choiceRect(c)};
+    out[n++] = Button{BUTTON_START, 0, kStart};
+    if (languages.count >= 2)
+        for (int i = 0; i < languages.count; i++) out[n++] = Button{BUTTON_LANGUAGE, i, languageRect(i)};
+    return n;
+}
+
+int startButton(const Button* buttons, int count) {
+    for (int i = 0; i < count; i++)
+        if (buttons[i].kind == BUTTON_START) return i;
+    return 0;
+}
+
+// The controller's step: up and left go back through the buttons, down and right forward.
+int stepButton(int focus, int count, int direction) {
+    if (direction == PAD_UP || direction == PAD_LEFT) return focus > 0 ? focus - 1 : focus;
+    if (direction == PAD_DOWN || direction == PAD_RIGHT) return focus + 1 < count ? focus + 1 : focus;
+    return focus;
+}
+
 // The chooser's font in the language in use; the languages' own names keep the gothic, which has
 // both scripts.
 int chooserFont() { return createFont(tr("ＭＳ ゴシック"), 14, 1, 2, -1, 0, 0, -1); }
 
-void paint(int canvas, int font, int nameFont, const Languages& languages, int selected, bool startPressed) {
+void paint(int canvas, int font, int nameFont, const Languages& languages, int selected, bool startPressed,
+           const SDL_Rect* focus) {
     setDrawTarget(canvas);
     setBlendMode(0, 255);
     setDrawBright(255, 255, 255);
@@ -68,6 +102,11 @@ void paint(int canvas, int font, int nameFont, const Languages& languages, int s
         const char* label = tr("ゲーム起動");
         int tw = textWidth(label, font);
         drawTextWithFont(kStart.x + (kStart.w - tw) / 2, kStart.y + 7, label, ink, font, ink, 0);
+    }
+    if (focus) { // the controller's place, once it has been used
+        const uint32_t ring = makeColor(40, 90, 200);
+        drawBox(focus->x - 2, focus->y - 2, focus->x + focus->w + 2, focus->y + focus->h + 2, ring, 0);
+        drawBox(focus->x - 1, focus->y - 1, focus->x + focus->w + 1, focus->y + focus->h + 1, ring, 0);
     }
     if (languages.count < 2) return;
     drawBox(12, kLanguageY - 12, kWidth - 12, kLanguageY - 11, makeColor(180, 180, 180), 1);
@@ -98,6 +137,7 @@ int windowChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(con
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return -1;
     }
+    padsOpen();
     DrawState saved = g_draw;
     int canvas = makeScreen(kWidth, kHeight, 0);
     int font = chooserFont();
@@ -105,13 +145,44 @@ int windowChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(con
     Languages languages;
     languages.count = listLanguages(languages.code, kMaxLanguages);
     for (int i = 0; i < languages.count; i++) languageOwnName(languages.code[i], languages.name[i], 64);
+    Button buttons[kMaxButtons];
+    int buttonCount = chooserButtons(languages, buttons);
+    int focus = startButton(buttons, buttonCount);
+    bool padUsed = false;  // the focus ring shows once the controller has been used
+    int stickDirection = -1;
     int selected = initialMode >= 0 && initialMode <= 3 ? initialMode : -1;
     bool pressing = false;  // the start button is held down
     int result = -1;
     bool dirty = true;
+    // What a click or the controller's A does on a button; the start button starts at once only for A
+    // (a click starts on release over it).
+    auto press = [&](const Button& b, bool byPad) {
+        switch (b.kind) {
+        case BUTTON_CHOICE:
+            selected = b.index;
+            if (onChoose) onChoose(b.index);
+            break;
+        case BUTTON_LANGUAGE:
+            if (setLanguage(languages.code[b.index]) != 0) break;
+            if (font >= 0) releaseHandle(font);
+            font = chooserFont();
+            if (onLanguage) onLanguage(languages.code[b.index]);
+            break;
+        case BUTTON_START:
+            if (byPad) result = 1;
+            else pressing = true;
+            break;
+        }
+        dirty = true;
+    };
+    auto padStep = [&](int direction) {
+        focus = stepButton(focus, buttonCount, direction);
+        padUsed = true;
+        dirty = true;
+    };
     while (result < 0) {
         if (dirty) {
-            paint(canvas, font, nameFont, languages, selected, pressing);
+            paint(canvas, font, nameFont, languages, selected, pressing, padUsed ? &buttons[focus].rect : nullptr);
             int pitch = 0;
             const uint32_t* px = imagePixels(canvas, nullptr, nullptr, &pitch);
             SDL_UpdateTexture(tex, nullptr, px, pitch * 4);
@@ -133,26 +204,8 @@ int windowChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(con
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.button != SDL_BUTTON_LEFT) break;
-                for (const Choice& c : kChoices) {
-                    SDL_Rect r = choiceRect(c);
-                    if (inside(r, ev.button.x, ev.button.y)) {
-                        selected = c.mode;
-                        if (onChoose) onChoose(c.mode);
-                        dirty = true;
-                    }
-                }
-                for (int i = 0; i < languages.count && languages.count >= 2; i++) {
-                    if (!inside(languageRect(i), ev.button.x, ev.button.y)) continue;
-                    if (setLanguage(languages.code[i]) != 0) break;
-                    if (font >= 0) releaseHandle(font);
-                    font = chooserFont();
-                    if (onLanguage) onLanguage(languages.code[i]);
-                    dirty = true;
-                }
-                if (inside(kStart, ev.button.x, ev.button.y)) {
-                    pressing = true;
-                    dirty = true;
-                }
+                for (int i = 0; i < buttonCount; i++)
+                    if (inside(buttons[i].rect, ev.button.x, ev.button.y)) press(buttons[i], false);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.button != SDL_BUTTON_LEFT) break;
@@ -160,9 +213,27 @@ int windowChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(con
                 pressing = false;
                 dirty = true;
                 break;
-            default: break;  // Enter, Escape and every other key do nothing
+            case SDL_CONTROLLERAXISMOTION: {
+                padsEvent(ev);
+                padsRefresh();
+                int direction = padDirection(g_in.pad);
+                if (direction >= 0 && direction != stickDirection) padStep(direction);
+                stickDirection = direction;
+                break;
+            }
+            default: {  // Enter, Escape and every other key do nothing
+                int button = padsEvent(ev);
+                if (button == PAD_A) {
+                    padUsed = true;
+                    press(buttons[focus], true);
+                } else if (button >= PAD_UP && button <= PAD_RIGHT) {
+                    padStep(button);
+                }
+                break;
+            }
         }
     }
+    padsClose();
     if (font >= 0) releaseHandle(font);
     if (nameFont >= 0) releaseHandle(nameFont);
     freeImage(canvas);
@@ -172,6 +243,35 @@ int windowChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(con
     SDL_DestroyWindow(win);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return result;
+}
+
+// Headless: the same buttons, answered by the scripted controller one pass at a time. A script that
+// ends while the chooser is up closes it.
+int headlessPadChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(const char*),
+                       int (*feed)()) {
+    Languages languages;
+    languages.count = listLanguages(languages.code, kMaxLanguages);
+    Button buttons[kMaxButtons];
+    int buttonCount = chooserButtons(languages, buttons);
+    int focus = startButton(buttons, buttonCount);
+    (void)initialMode;
+    unsigned lastButtons = 0;
+    int lastDirection = -1;
+    while (feed() == 0) {
+        const PadState& pad = g_in.pad;
+        unsigned fresh = pad.buttons & ~lastButtons;
+        lastButtons = pad.buttons;
+        int direction = padDirection(pad);
+        if (direction >= 0 && direction != lastDirection) focus = stepButton(focus, buttonCount, direction);
+        lastDirection = direction;
+        if (!(fresh & (1u << PAD_A))) continue;
+        const Button& b = buttons[focus];
+        if (b.kind == BUTTON_START) return 1;
+        if (b.kind == BUTTON_CHOICE && onChoose) onChoose(b.index);
+        if (b.kind == BUTTON_LANGUAGE && setLanguage(languages.code[b.index]) == 0 && onLanguage)
+            onLanguage(languages.code[b.index]);
+    }
+    return 0;
 }
 
 }  // namespace kit

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit.h"
+
 namespace kit {
 
 // Pixels are 0xAARRGGBB, straight (not premultiplied) alpha.
@@ -99,6 +101,9 @@ struct Input {
     int active = 1;
     int closeRequest = 0;
     int mouseShown = 1;
+    PadState pad = {};  // the driving controller, as padState reports it
+    int padCount = 0;
+    unsigned padIgnored = 0; // held when a kit box closed: up to the game until released
 };
 
 extern DrawState g_draw;
@@ -150,6 +155,7 @@ void* windowNative();
 int windowGetPlacement(int* x, int* y, int* w, int* h);
 int windowMessageBox(const char* text, const char* caption, int yesNo);
 int windowChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(const char*));
+int headlessPadChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(const char*), int (*feed)());
 
 // Headless answers (kit_life.cpp).
 int headlessNextAnswer();

@@ -21,6 +21,7 @@ static std::deque<int> s_answers;
 static int s_chooserMode = -2;
 static std::string s_chooserLanguage;                 // headless: the language the next chooser clicks
 static void (*s_onLanguage)(const char* code) = nullptr;
+static int (*s_feed)() = nullptr;                    // headless: runs one scripted pass
 
 int headlessNextAnswer() {
     if (s_answers.empty()) return 1;
@@ -164,6 +165,15 @@ void setMousePosition(int x, int y) {
 
 int mouseButtons() { return g_in.buttons; }
 
+void padState(PadState* out) {
+    g_in.padIgnored &= g_in.pad.buttons;
+    if (!out) return;
+    *out = g_in.pad;
+    out->buttons &= ~g_in.padIgnored;
+}
+
+int padCount() { return g_in.padCount; }
+
 void readAllKeys(unsigned char keys[256]) {
     if (keys) std::memcpy(keys, g_in.keys, 256);
 }
@@ -215,7 +225,25 @@ int randomInt(int n) {
 
 // ---- Operating-system services --------------------------------------------------------------------
 
+// Headless, with the scripted controller: left and right move between Yes (first) and No, A answers,
+// B says No; a script that ends first says No.
+static int headlessPadQuestion() {
+    int yes = 1, answer = -1;
+    unsigned last = g_in.pad.buttons;
+    while (answer < 0 && s_feed() == 0) {
+        unsigned fresh = g_in.pad.buttons & ~last;
+        last = g_in.pad.buttons;
+        if (fresh & (1u << PAD_LEFT)) yes = 1;
+        if (fresh & (1u << PAD_RIGHT)) yes = 0;
+        if (fresh & (1u << PAD_A)) answer = yes;
+        if (fresh & (1u << PAD_B)) answer = 0;
+    }
+    g_in.padIgnored = g_in.pad.buttons; // the button that answered acts no more in the game
+    return answer == 1 ? 1 : 0;
+}
+
 int messageBoxYesNo(const char* text, const char* caption) {
+    if (g_config.headless && s_answers.empty() && s_feed && g_in.pad.connected) return headlessPadQuestion();
     if (g_config.headless) return headlessNextAnswer() ? 1 : 0;
     return windowMessageBox(text, caption, 1);
 }
@@ -239,6 +267,7 @@ int chooseDisplayMode(int initialMode, void (*onChoose)(int mode)) {
     }
     int mode = s_chooserMode;
     s_chooserMode = -2;
+    if (mode == -2 && s_feed) return headlessPadChooser(initialMode, onChoose, s_onLanguage, s_feed);
     if (mode == -1) return 0;
     if (mode >= 0 && mode <= 3 && onChoose) onChoose(mode);
     return 1;
@@ -264,6 +293,33 @@ void headlessSetActive(int active) { g_in.active = active ? 1 : 0; }
 void headlessRequestClose() { g_in.closeRequest = 1; }
 void headlessQueueAnswer(int yes) { s_answers.push_back(yes ? 1 : 0); }
 
+void headlessPadConnect(int connected) {
+    g_in.pad = PadState{};
+    g_in.pad.connected = connected ? 1 : 0;
+    g_in.padCount = connected ? 1 : 0;
+}
+
+void headlessPadButton(int button, int down) {
+    if (button < 0 || button >= PAD_BUTTON_COUNT || !g_in.pad.connected) return;
+    if (down) g_in.pad.buttons |= 1u << button;
+    else g_in.pad.buttons &= ~(1u << button);
+}
+
+void headlessPadStick(int stick, float x, float y) {
+    if (!g_in.pad.connected) return;
+    x = std::clamp(x, -1.0f, 1.0f);
+    y = std::clamp(y, -1.0f, 1.0f);
+    if (stick == 0) g_in.pad.leftX = x, g_in.pad.leftY = y;
+    else if (stick == 1) g_in.pad.rightX = x, g_in.pad.rightY = y;
+}
+
+void headlessPadTrigger(int trigger, float value) {
+    if (!g_in.pad.connected) return;
+    value = std::clamp(value, 0.0f, 1.0f);
+    if (trigger == 0) g_in.pad.leftTrigger = value;
+    else if (trigger == 1) g_in.pad.rightTrigger = value;
+}
+
 void headlessSetPlayerKey(int scanCode, int down) {
     if (scanCode >= 0 && scanCode < 256) g_player.keys[scanCode] = down ? 1 : 0;
 }
@@ -288,6 +344,8 @@ int headlessChooserLanguage(const char* code) {
         }
     return -1;
 }
+
+void headlessPassFeed(int (*feed)()) { s_feed = feed; }
 
 int headlessChooserAnswer(int mode) {
     if (mode < -1 || mode > 3) return -1;

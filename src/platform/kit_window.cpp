@@ -6,12 +6,14 @@
 #include "platform/frame_view.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/kit_pads.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace kit {
 
@@ -196,6 +198,7 @@ int windowOpen() {
     g_in.buttons = 0;
     std::fill(std::begin(g_in.keys), std::end(g_in.keys), 0);
     SDL_ShowCursor(g_in.mouseShown ? SDL_ENABLE : SDL_DISABLE);
+    padsOpen();
     s_nextDue = 0;
     s_hasFrame = false;
     windowPump();
@@ -203,6 +206,7 @@ int windowOpen() {
 }
 
 void windowClose() {
+    padsClose();
     if (s_texture) SDL_DestroyTexture(s_texture);
     if (s_renderer) SDL_DestroyRenderer(s_renderer);
     if (s_window) SDL_DestroyWindow(s_window);
@@ -257,9 +261,10 @@ int windowPump() {
                 }
                 break;
             }
-            default: break;
+            default: padsEvent(ev); break;
         }
     }
+    padsRefresh();
     // Held keys from SDL's keyboard state, mapped to scan codes.
     int n = 0;
     const Uint8* state = SDL_GetKeyboardState(&n);
@@ -329,7 +334,105 @@ int windowGetPlacement(int* x, int* y, int* w, int* h) {
     return 0;
 }
 
+// The system box takes no controller, so while one is connected the game asks in its own box, drawn
+// over the last frame: left and right (d-pad or stick) choose, A answers, B says No (closes an OK
+// box); the mouse, Return and Escape work as on the system box.
+static int drawnMessageBox(const char* text, const char* caption, int yesNo) {
+    constexpr int kBoxW = 440, kBoxH = 150, kButtonW = 110, kButtonH = 30;
+    const int bx = (g_config.width - kBoxW) / 2, by = (g_config.height - kBoxH) / 2;
+    const int buttonCount = yesNo ? 2 : 1;
+    auto buttonX = [&](int i) { return bx + kBoxW / 2 + (buttonCount == 1 ? -kButtonW / 2 : i == 0 ? -kButtonW - 10 : 10); };
+    const int buttonY = by + kBoxH - kButtonH - 16;
+    const char* labels[2] = {yesNo ? tr("はい") : "OK", tr("いいえ")};
+    DrawState saved = g_draw;
+    int canvas = makeScreen(g_config.width, g_config.height, 0);
+    int font = createFont(tr("ＭＳ ゴシック"), 16, 1, 2, -1, 0, 0, -1);
+    std::vector<uint32_t> under = presentedFrame();
+    int focus = 0, answer = -1, stickDirection = -1;
+    bool dirty = true;
+    while (answer < 0) {
+        if (dirty) {
+            int w = 0, h = 0, pitch = 0;
+            uint32_t* px = imagePixelsForWriting(canvas, &w, &h, &pitch);
+            for (int y = 0; px && y < h; y++) std::copy_n(under.data() + size_t(y) * w, w, px + size_t(y) * pitch);
+            setDrawTarget(canvas);
+            setBlendMode(0, 255);
+            setDrawBright(255, 255, 255);
+            resetDrawArea();
+            drawBox(bx, by, bx + kBoxW, by + kBoxH, makeColor(236, 232, 222), 1);
+            drawBox(bx, by, bx + kBoxW, by + kBoxH, makeColor(60, 50, 40), 0);
+            drawBox(bx, by, bx + kBoxW, by + 28, makeColor(70, 60, 50), 1);
+            if (font >= 0) {
+                drawTextWithFont(bx + 10, by + 6, caption ? caption : "", makeColor(255, 255, 255), font,
+                                 makeColor(255, 255, 255), 0);
+                drawTextWithFont(bx + 20, by + 50, text ? text : "", makeColor(20, 20, 20), font, makeColor(20, 20, 20), 0);
+            }
+            for (int i = 0; i < buttonCount; i++) {
+                int x = buttonX(i);
+                drawBox(x, buttonY, x + kButtonW, buttonY + kButtonH, makeColor(214, 208, 196), 1);
+                uint32_t edge = i == focus ? makeColor(40, 90, 200) : makeColor(110, 100, 90);
+                drawBox(x, buttonY, x + kButtonW, buttonY + kButtonH, edge, 0);
+                if (i == focus) drawBox(x + 1, buttonY + 1, x + kButtonW - 1, buttonY + kButtonH - 1, edge, 0);
+                if (font >= 0)
+                    drawTextWithFont(x + (kButtonW - textWidth(labels[i], font)) / 2, buttonY + 7, labels[i],
+                                     makeColor(20, 20, 20), font, makeColor(20, 20, 20), 0);
+            }
+            const uint32_t* shown = imagePixels(canvas, &w, &h, &pitch);
+            if (shown) windowPresent(shown, w, h);
+            dirty = false;
+        }
+        SDL_Event ev;
+        if (!SDL_WaitEventTimeout(&ev, 100)) continue;
+        switch (ev.type) {
+        case SDL_QUIT: answer = 0; break;
+        case SDL_KEYDOWN:
+            if (ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER) answer = focus == 0 ? 1 : 0;
+            else if (ev.key.keysym.sym == SDLK_ESCAPE) answer = 0;
+            else if (ev.key.keysym.sym == SDLK_LEFT) focus = 0, dirty = true;
+            else if (ev.key.keysym.sym == SDLK_RIGHT) focus = buttonCount - 1, dirty = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN: {
+            if (ev.button.button != SDL_BUTTON_LEFT) break;
+            int fx = 0, fy = 0;
+            windowToFrame(currentView(), ev.button.x, ev.button.y, &fx, &fy);
+            for (int i = 0; i < buttonCount; i++)
+                if (fx >= buttonX(i) && fx < buttonX(i) + kButtonW && fy >= buttonY && fy < buttonY + kButtonH)
+                    answer = i == 0 ? 1 : 0;
+            break;
+        }
+        case SDL_WINDOWEVENT: dirty = true; break;
+        case SDL_CONTROLLERAXISMOTION: {
+            padsEvent(ev);
+            padsRefresh();
+            int direction = padDirection(g_in.pad);
+            if (direction != stickDirection && (direction == PAD_LEFT || direction == PAD_RIGHT))
+                focus = direction == PAD_LEFT ? 0 : buttonCount - 1, dirty = true;
+            stickDirection = direction;
+            break;
+        }
+        default: {
+            int button = padsEvent(ev);
+            if (button == PAD_A) answer = focus == 0 ? 1 : 0;
+            else if (button == PAD_B) answer = 0;
+            else if (button == PAD_LEFT) focus = 0, dirty = true;
+            else if (button == PAD_RIGHT) focus = buttonCount - 1, dirty = true;
+            break;
+        }
+        }
+    }
+    if (font >= 0) releaseHandle(font);
+    freeImage(canvas);
+    g_draw = saved;
+    // The frame as it was, and nothing pressed in the box acts again in the game.
+    windowPresent(under.data(), g_config.width, g_config.height);
+    padsRefresh();
+    g_in.padIgnored = g_in.pad.buttons;
+    g_in.buttons = 0;
+    return answer;
+}
+
 int windowMessageBox(const char* text, const char* caption, int yesNo) {
+    if (g_in.padCount > 0 && s_renderer) return drawnMessageBox(text, caption, yesNo);
     SDL_MessageBoxButtonData yn[2] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, tr("はい")},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, tr("いいえ")},

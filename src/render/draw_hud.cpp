@@ -8,6 +8,7 @@
 #include "audio/sound.h"
 #include "platform/digits.h"
 #include "platform/kit.h"
+#include "state/frame.h"
 #include "state/game.h"
 #include "talk/talk_draw.h"
 
@@ -160,6 +161,20 @@ void drawCentreMarker() {
     else if (g.cursorFloor == 1 || g.cursorFloor == 2) drawImage(384, 284, g.centerCursor00Img, 1);
 }
 
+// A tip that names a key names the controller's button instead while the controller was used last.
+struct Prompt {
+    const char* keys;
+    const char* pad;
+};
+constexpr Prompt kPlayPrompts[3] = {
+    {trKey("Fキー  ：早送り"), trKey("R1ボタン/右トリガー：早送り")},
+    {trKey("Sキー  ：敵進行前の会話省略"), trKey("Xボタン：敵進行前の会話省略")},
+    {trKey("ESCキー：メニュー画面表示"), trKey("STARTボタン：メニュー画面表示")},
+};
+constexpr Prompt kRewindPrompt = {trKey("BSキー(バックスペースキー)を押すとゲーム内"), trKey("Yボタンを押すとゲーム内")};
+
+const char* prompt(const Prompt& p) { return tr(g_input.lastDevice == DEVICE_PAD ? p.pad : p.keys); }
+
 void drawOperationTips() {
     const Game& g = g_game;
     if (g.tipsPhase != 1 && g.tipsPhase != 2) return;
@@ -167,9 +182,7 @@ void drawOperationTips() {
     if (g.tipsPhase == 1) {
         drawTipsTitle();
     } else {
-        drawTipText(0, tr("Fキー  ：早送り"));
-        drawTipText(1, tr("Sキー  ：敵進行前の会話省略"));
-        drawTipText(2, tr("ESCキー：メニュー画面表示"));
+        for (int line = 0; line < 3; line++) drawTipText(line, prompt(kPlayPrompts[line]));
     }
     setBlendMode(0, 0);
 }
@@ -181,7 +194,7 @@ void drawRewindTips() {
     if (g.tipsPhase == 1) {
         drawTipsTitle();
     } else if (g.tipsPhase == 2) {
-        drawTipText(0, tr("BSキー(バックスペースキー)を押すとゲーム内"));
+        drawTipText(0, prompt(kRewindPrompt));
         drawTipText(1, tr("の時間を巻き戻すことができます。"));
     } else {
         drawTipText(0, tr("素早く連続で押すと更に一つ前の時間まで巻き"));

@@ -54,6 +54,61 @@ std::vector<std::string_view> splitWords(std::string_view line) {
     return words;
 }
 
+// ---- Controller lines: pad connect | disconnect, pad BUTTON down|up, pad STICK x y, pad TRIGGER v ----
+
+constexpr const char* kPadButtonNames[PAD_BUTTON_COUNT] = {"A",  "B",  "X",  "Y",    "Start", "Back",
+                                                           "L1", "R1", "Up", "Down", "Left",  "Right"};
+
+// A whole token as a finite decimal number from low to high.
+bool parseFraction(std::string_view token, float low, float high, float& value) {
+    if (token.empty()) return false;
+    auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+    return ec == std::errc() && end == token.data() + token.size() && value >= low && value <= high;
+}
+
+bool parsePadLine(const std::vector<std::string_view>& w, ScriptCommand& cmd, std::string& error) {
+    size_t args = w.size() - 2;
+    std::string_view what = args >= 1 ? w[2] : std::string_view();
+    if (args == 1 && (what == "connect" || what == "disconnect")) {
+        cmd.op = SCRIPT_PAD_CONNECT;
+        cmd.a = what == "connect";
+        return true;
+    }
+    if (what == "left-stick" || what == "right-stick") {
+        if (args != 3 || !parseFraction(w[3], -1, 1, cmd.x) || !parseFraction(w[4], -1, 1, cmd.y)) {
+            error = "'pad " + std::string(what) + "' takes x and y from -1 to 1 (pad left-stick 0.5 -0.25)";
+            return false;
+        }
+        cmd.op = SCRIPT_PAD_STICK;
+        cmd.a = what == "right-stick";
+        return true;
+    }
+    if (what == "left-trigger" || what == "right-trigger") {
+        if (args != 2 || !parseFraction(w[3], 0, 1, cmd.x)) {
+            error = "'pad " + std::string(what) + "' takes one value from 0 to 1 (pad right-trigger 1)";
+            return false;
+        }
+        cmd.op = SCRIPT_PAD_TRIGGER;
+        cmd.a = what == "right-trigger";
+        return true;
+    }
+    cmd.a = -1;
+    for (int b = 0; b < PAD_BUTTON_COUNT && args >= 1; ++b)
+        if (sameLetters(what, kPadButtonNames[b])) cmd.a = b;
+    if (cmd.a < 0) {
+        error = "'pad' takes connect, disconnect, a button (A, B, X, Y, Start, Back, L1, R1, Up, Down, Left, "
+                "Right) with down or up, left-stick or right-stick x y, or left-trigger or right-trigger v";
+        return false;
+    }
+    if (args != 2 || (w[3] != "down" && w[3] != "up")) {
+        error = "'pad " + std::string(what) + "' takes down or up";
+        return false;
+    }
+    cmd.op = SCRIPT_PAD_BUTTON;
+    cmd.b = w[3] == "down";
+    return true;
+}
+
 // One line's command, or an error message (without the file and line) in `error`.
 bool parseLine(const std::vector<std::string_view>& w, ScriptCommand& cmd, std::string& error) {
     if (!parseInt(w[0], cmd.frame) || cmd.frame < 1) {
@@ -129,6 +184,8 @@ bool parseLine(const std::vector<std::string_view>& w, ScriptCommand& cmd, std::
         if (!wantArgs(1, "one file name")) return false;
         cmd.op = name == "screenshot" ? SCRIPT_SCREENSHOT : SCRIPT_DUMP;
         cmd.file = std::string(w[2]);
+    } else if (name == "pad") {
+        return parsePadLine(w, cmd, error);
     } else if (name == "check") {
         cmd.op = SCRIPT_CHECK;
         for (size_t i = 2; i < w.size(); ++i) cmd.file += (i > 2 ? " " : "") + std::string(w[i]);
@@ -139,7 +196,7 @@ bool parseLine(const std::vector<std::string_view>& w, ScriptCommand& cmd, std::
         }
     } else {
         error = "unknown command '" + std::string(name) +
-                "' (mouse, down, up, key, answer, active, close, screenshot, dump, check, quit)";
+                "' (mouse, down, up, key, answer, active, close, screenshot, dump, check, quit, pad)";
         return false;
     }
     return true;
@@ -206,6 +263,7 @@ std::vector<ScriptCommand> s_commands;
 size_t s_next = 0;
 int s_frameLimit = 0;
 int s_failed = 0;
+int s_over = 0; // the script ended inside a modal screen: the loop ends at once too
 
 bool actsBeforeUpdate(ScriptOp op) {
     return op != SCRIPT_SCREENSHOT && op != SCRIPT_DUMP && op != SCRIPT_QUIT && op != SCRIPT_CHECK;
@@ -214,6 +272,7 @@ bool actsBeforeUpdate(ScriptOp op) {
 // Runs the commands of this pass that belong to this side of the update, keeping their written order
 // within each side. Returns 1 to end the loop.
 int runPass(int pass, int after) {
+    if (s_over) return 1;
     int stop = 0;
     size_t i = s_next;
     while (i < s_commands.size() && s_commands[i].frame < pass) ++i; // left behind by an early stop
@@ -248,6 +307,10 @@ int runPass(int pass, int after) {
             break;
         }
         case SCRIPT_QUIT: stop = 1; break;
+        case SCRIPT_PAD_CONNECT: headlessPadConnect(c.a); break;
+        case SCRIPT_PAD_BUTTON: headlessPadButton(c.a, c.b); break;
+        case SCRIPT_PAD_STICK: headlessPadStick(c.a, c.x, c.y); break;
+        case SCRIPT_PAD_TRIGGER: headlessPadTrigger(c.a, c.x); break;
         case SCRIPT_CHECK: {
             StateCheck recorded{}, now = checkGameRecord();
             parseCheckText(c.file, recorded);
@@ -280,7 +343,18 @@ void installScriptRunner(const std::vector<ScriptCommand>& commands, int frameLi
     s_next = 0;
     s_frameLimit = frameLimit;
     s_failed = 0;
+    s_over = 0;
+    g_loopPass = 0;
     g_passHook = runPass;
+}
+
+int feedScriptPass() {
+    if (g_passHook != runPass || s_over) return 1;
+    int pass = ++g_loopPass;
+    if (runPass(pass, 0) || runPass(pass, 1)) s_over = 1;
+    // a script with nothing left and no pass limit would wait for ever
+    if (s_next >= s_commands.size() && s_frameLimit == 0) s_over = 1;
+    return s_over;
 }
 
 void removeScriptRunner() {
@@ -288,6 +362,7 @@ void removeScriptRunner() {
     s_commands.clear();
     s_next = 0;
     s_frameLimit = 0;
+    s_over = 0;
 }
 
 int scriptRunFailed() { return s_failed; }

@@ -13,6 +13,10 @@
 //   600 check 9c1e... flow=1a2b3c4d ...  the game record's hashes then (see state_check.h); a
 //                            difference stops the run naming the frame and the first field group
 //   900 quit                 end after that pass
+//   120 pad connect          a controller plugged in (pad disconnect: pulled out)
+//   121 pad A down           controller button A|B|X|Y|Start|Back|L1|R1|Up|Down|Left|Right down|up
+//   130 pad left-stick 0.5 -0.25   stick x and y, -1 .. 1 (left-stick or right-stick)
+//   131 pad right-trigger 1  trigger 0 .. 1 (left-trigger or right-trigger)
 // '#' starts a comment; blank lines are ignored. Input commands act before the pass's update,
 // screenshot, dump, check and quit after its drawing, in the order they are written.
 #pragma once
@@ -31,6 +35,10 @@ enum ScriptOp {
     SCRIPT_SCREENSHOT,
     SCRIPT_DUMP,
     SCRIPT_QUIT,
+    SCRIPT_PAD_CONNECT, // a = 1 connect, 0 disconnect
+    SCRIPT_PAD_BUTTON,  // a = KitPadButton, b = down
+    SCRIPT_PAD_STICK,   // a = 0 left, 1 right; x, y
+    SCRIPT_PAD_TRIGGER, // a = 0 left, 1 right; x
     SCRIPT_CHECK, // file = the words after "check"
 };
 
@@ -40,6 +48,7 @@ struct ScriptCommand {
     int a, b;
     std::string file; // screenshot and dump
     int line;         // where it was written, for messages
+    float x = 0, y = 0; // stick and trigger positions
 };
 
 // Commands ordered by frame (stable), or an error "FILE:LINE: what is wrong" with no commands.
@@ -58,6 +67,9 @@ ScriptParse loadInputScript(const std::string& path);
 // Installing replaces any earlier script; the runner keeps its own copy.
 void installScriptRunner(const std::vector<ScriptCommand>& commands, int frameLimit);
 void removeScriptRunner();
+// Runs the whole of the next pass (g_loopPass + 1) for the kit's modal screens; non-zero once the script
+// is over (a quit, the pass limit, or nothing left to play).
+int feedScriptPass();
 // Non-zero once a screenshot or dump could not be written or a check failed (the loop then stops).
 int scriptRunFailed();
 // The runner's own pass step, for a caller that wraps it in its own g_passHook.

@@ -5,17 +5,28 @@
 #include "control/stage_setup.h"
 #include "platform/kit.h"
 #include "render/draw_game.h"
+#include "shell/pad_input.h"
 #include "shell/recorder.h"
 #include "shell/replay_watch.h"
 #include "shell/shell.h"
 #include "title/title.h"
 
+#include <algorithm>
+#include <iterator>
+
 Scene g_bootTarget = SCENE_TITLE;
 int (*g_passHook)(int pass, int after) = nullptr;
 int g_loopPass = 0;
+int g_firstPass = 1;
+
+// The raw mouse buttons and keys of the last sample, to tell a fresh press for the last device.
+static int s_lastButtons = 0;
+static unsigned char s_lastKeys[256] = {};
 
 void resetFrameLoop(Scene bootTarget) {
     resetFrameState();
+    s_lastButtons = 0;
+    std::fill(std::begin(s_lastKeys), std::end(s_lastKeys), 0);
     g_nextScene = SCENE_BOOT;
     g_bootTarget = bootTarget;
 }
@@ -62,23 +73,36 @@ static void drawFadeBox(int alpha) {
 static void updateCounter(int& counter, bool held) { counter = held ? counter + 1 : 0; }
 
 void sampleInput() {
+    int lastX = g_input.mouseX, lastY = g_input.mouseY;
     mousePosition(&g_input.mouseX, &g_input.mouseY);
-    updateCounter(g_input.leftFrames, (mouseButtons() & 1) != 0);
-    updateCounter(g_input.rightFrames, (mouseButtons() & 2) != 0);
-
+    int buttons = mouseButtons();
     unsigned char keys[256] = {};
     readAllKeys(keys);
+    bool keysUsed = g_input.mouseX != lastX || g_input.mouseY != lastY || (buttons & ~s_lastButtons) != 0;
+    for (int k : {KEY_END, KEY_ESCAPE, KEY_BACKSPACE, KEY_F, KEY_S})
+        if (keys[k] == 1 && s_lastKeys[k] != 1) keysUsed = true;
+    if (keysUsed) g_input.lastDevice = DEVICE_KEYS;
+    s_lastButtons = buttons;
+    std::copy(std::begin(keys), std::end(keys), std::begin(s_lastKeys));
+
+    // The controller may move the pointer and hold buttons and keys of its own.
+    PadState pad{};
+    padState(&pad);
+    PadHeld padHeld = samplePad(pad);
+
+    updateCounter(g_input.leftFrames, (buttons & 1) != 0 || padHeld.left);
+    updateCounter(g_input.rightFrames, (buttons & 2) != 0 || padHeld.right);
     updateCounter(g_input.endFrames, keys[KEY_END] == 1);
-    updateCounter(g_input.escapeFrames, keys[KEY_ESCAPE] == 1);
-    updateCounter(g_input.backspaceFrames, keys[KEY_BACKSPACE] == 1);
-    updateCounter(g_input.fFrames, keys[KEY_F] == 1);
-    updateCounter(g_input.sFrames, keys[KEY_S] == 1);
+    updateCounter(g_input.escapeFrames, keys[KEY_ESCAPE] == 1 || padHeld.escape);
+    updateCounter(g_input.backspaceFrames, keys[KEY_BACKSPACE] == 1 || padHeld.backspace);
+    updateCounter(g_input.fFrames, keys[KEY_F] == 1 || padHeld.f);
+    updateCounter(g_input.sFrames, keys[KEY_S] == 1 || padHeld.s);
     updateCounter(g_input.watchFrames[0], keys[KEY_1] == 1);
     updateCounter(g_input.watchFrames[1], keys[KEY_2] == 1);
     updateCounter(g_input.watchFrames[2], keys[KEY_3] == 1);
 
     // What the game reacts to this frame is what a recording holds.
-    recordSample(g_loopPass, g_input.mouseX, g_input.mouseY, mouseButtons(), keys);
+    recordSample(g_loopPass, g_input.mouseX, g_input.mouseY, buttons, keys);
 }
 
 void updateFrame() {
@@ -132,7 +156,7 @@ void drawFrame() {
 
 void mainLoop() {
     if (processMessages() != 0) return;
-    for (int pass = 1;; ++pass) {
+    for (int pass = g_firstPass;; pass = g_loopPass + 1) {
         g_loopPass = pass;
         // End quits at once, without asking.
         if (g_input.endFrames != 0) break;
@@ -156,4 +180,5 @@ void mainLoop() {
         if (g_quitRequested == 1) break;
         if (processMessages() != 0) break;
     }
+    g_firstPass = 1;
 }

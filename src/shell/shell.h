@@ -36,5 +36,8 @@ void resetFrameLoop(Scene bootTarget);
 // Scripted runs: mainLoop calls this before each pass's update (after == 0) and after its drawing
 // (after == 1); pass counts from 1. A non-zero result ends the loop. Null when nothing is scripted.
 extern int (*g_passHook)(int pass, int after);
-// The main loop's pass now (from 1): the frame number of scripts and recordings.
+// The main loop's pass now (from 1): the frame number of scripts and recordings. The kit's own modal
+// screens (the chooser, a question answered with the scripted controller) may take passes of a
+// script in between; the loop carries on after them.
 extern int g_loopPass;
+extern int g_firstPass; // the pass mainLoop starts at: 1, or the one after the chooser's passes

@@ -236,13 +236,26 @@ int startGame(const LaunchOptions& options) {
     }
     setChooserLanguageHandler(onChooserLanguage);
 
+    // A script plays from the first pass on: a headless one that starts by connecting the controller
+    // answers the chooser and the questions with it.
+    bool scripted = !script.empty() || options.frames > 0;
+    if (scripted) installScriptRunner(script, options.frames);
+    bool padScript = options.headless && !script.empty() && script.front().frame == 1 &&
+                     script.front().op == SCRIPT_PAD_CONNECT && script.front().a == 1;
+    if (padScript) headlessPassFeed(feedScriptPass);
+    g_loopPass = 0;
+
     // The display mode: from the command line, or the chooser (which remembers every click).
     s_chooserClicked = false;
     if (options.displayMode >= 0) {
         g_displayMode = options.displayMode;
     } else {
         g_displayMode = readDisplayModeSetting();
-        if (chooseDisplayMode(g_displayMode, onChooserClick) == 0) return 0; // closed: nothing was started
+        if (chooseDisplayMode(g_displayMode, onChooserClick) == 0) { // closed: nothing was started
+            if (scripted) removeScriptRunner();
+            if (padScript) headlessPassFeed(nullptr);
+            return scripted ? (scriptRunFailed() ? 1 : 0) : 0;
+        }
     }
 
     setWindowIcon(102);
@@ -283,13 +296,12 @@ int startGame(const LaunchOptions& options) {
     int stage = options.stage >= 0 ? options.stage : recorded.stage;
     int mode = options.stage >= 0 ? options.mode : recorded.mode;
     resetFrameLoop(stage >= 0 ? SCENE_GAME : SCENE_TITLE);
+    g_firstPass = g_loopPass + 1; // after the passes the chooser took
     if (stage >= 0) {
         g_selectedStage = stage;
         g_selectedMode = mode;
     }
 
-    bool scripted = !script.empty() || options.frames > 0;
-    if (scripted) installScriptRunner(script, options.frames);
     g_answerWatch = recordAnswer;
     if (!options.recordFile.empty() && startRecording(options.recordFile, stage, mode) != 0) {
         kitEnd();
@@ -300,6 +312,7 @@ int startGame(const LaunchOptions& options) {
     stopWatching();
     int failed = scripted ? scriptRunFailed() : 0;
     if (scripted) removeScriptRunner();
+    if (padScript) headlessPassFeed(nullptr);
     if (!options.recordFile.empty())
         std::fprintf(stderr, "lanternward: the run is recorded in %s\n", options.recordFile.c_str());
     stopRecording();

@@ -17,6 +17,7 @@ int g_selectedMode = 0;
 
 void resetFrameState() {
     g_input = Input{};
+    g_input.padDir = -1; // no direction held
     g_fadeIn = Fade{};
     g_fadeOut = Fade{};
     g_currentScene = SCENE_NONE;

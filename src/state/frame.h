@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/kit.h"
+
 typedef int Scene; // 0 none, 1 boot, 2 title, 3 game
 enum { SCENE_NONE = 0, SCENE_BOOT = 1, SCENE_TITLE = 2, SCENE_GAME = 3 };
 
@@ -21,8 +23,16 @@ struct Input {
     int backspaceFrames;
     int fFrames;
     int sFrames;
+    // The controller, sampled with the mouse and keys so that a recording holds it too.
+    int padConnected;
+    int padFrames[PAD_BUTTON_COUNT]; // per KitPadButton, counted as above
+    float padLeftX, padLeftY, padRightX, padRightY, padLeftTrigger, padRightTrigger;
+    int padDirFrames;                // frames the d-pad or stick has pointed padDir (menu steps repeat)
+    int padDir;                      // PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT or -1
+    int lastDevice;                  // DEVICE_KEYS or DEVICE_PAD: the device the prompts name
     int watchFrames[3]; // keys 1, 2, 3: watch a kept replay (mode screen)
 };
+enum { DEVICE_KEYS = 0, DEVICE_PAD = 1 };
 
 struct Fade {
     uint8_t active;

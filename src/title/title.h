@@ -180,6 +180,9 @@ void loadPlayerSave();
 void titleSetUp();
 // Once per frame in scene 2: animations, then a pending screen change or the cursor's work.
 void titleUpdate();
+struct ButtonArea;
+// The buttons of the title screen now shown, for the controller (none while a screen changes).
+int titleButtonAreas(ButtonArea* out, int capacity);
 void titleDraw();
 // Watching a kept best clear from the mode screen: rank 1-3 of the stage and mode on the cursor. It
 // leaves the title as decide does and asks the shell for the replay (g_watchRequest). Keys 1, 2 and 3

@@ -1,5 +1,6 @@
 // title_update.cpp — the title's three screens: animations, screen changes, hit tests and clicks.
 #include "audio/sound.h"
+#include "state/button_areas.h"
 #include "state/frame.h"
 #include "state/save_data.h"
 #include "title/title.h"
@@ -510,4 +511,33 @@ void titleUpdate() {
     if (t.screen == TITLE_MODE_SELECT && !t.changing)
         for (int rank = 1; rank <= 3; ++rank)
             if (g_input.watchFrames[rank - 1] == 1 && watchKeptReplay(rank)) break;
+}
+
+int titleButtonAreas(ButtonArea* out, int capacity) {
+    const TitleState& t = g_title;
+    int n = 0;
+    auto add = [&](int id, int x1, int y1, int x2, int y2, int kind) {
+        if (n < capacity) out[n++] = ButtonArea{id, x1, y1, x2, y2, kind};
+    };
+    auto addArrow = [&](int id, const TitleArrow& a) {
+        if (a.visible) add(id, a.hitRect.x1, a.hitRect.y1, a.hitRect.x2, a.hitRect.y2, AREA_BUTTON);
+    };
+    if (t.changing) return 0;
+    switch (t.screen) {
+    case TITLE_TOP:
+        add(HOVER_START, kStartHit.x1, kStartHit.y1, kStartHit.x2, kStartHit.y2, AREA_BUTTON);
+        add(HOVER_END, kEndHit.x1, kEndHit.y1, kEndHit.x2, kEndHit.y2, AREA_BUTTON);
+        break;
+    case TITLE_STAGE_SELECT:
+    case TITLE_MODE_SELECT: {
+        int base = t.screen == TITLE_STAGE_SELECT ? HOVER_STAGE_NONE : HOVER_MODE_NONE;
+        addArrow(base + 1, t.backArrow);
+        addArrow(base + 2, t.forwardArrow);
+        add(base + 3, kDecideHit.x1, kDecideHit.y1, kDecideHit.x2, kDecideHit.y2, AREA_BUTTON);
+        add(base + 4, kReturnHit.x1, kReturnHit.y1, kReturnHit.x2, kReturnHit.y2, AREA_BACK);
+        break;
+    }
+    default: break;
+    }
+    return n;
 }

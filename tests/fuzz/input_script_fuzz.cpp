@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fuzz_folder.h"
+#include "platform/kit.h"
 #include "shell/input_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,6 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case SCRIPT_CLOSE:
         case SCRIPT_QUIT: break;
+        case SCRIPT_PAD_CONNECT: FUZZ_CHECK(c.a == 0 || c.a == 1, "pad connect %d", c.a); break;
+        case SCRIPT_PAD_BUTTON:
+            FUZZ_CHECK(c.a >= 0 && c.a < PAD_BUTTON_COUNT && (c.b == 0 || c.b == 1), "pad button %d %d", c.a, c.b);
+            break;
+        case SCRIPT_PAD_STICK:
+            FUZZ_CHECK((c.a == 0 || c.a == 1) && c.x >= -1 && c.x <= 1 && c.y >= -1 && c.y <= 1, "stick %d %g %g",
+                       c.a, c.x, c.y);
+            break;
+        case SCRIPT_PAD_TRIGGER: FUZZ_CHECK((c.a == 0 || c.a == 1) && c.x >= 0 && c.x <= 1, "trigger %g", c.x); break;
         default: FUZZ_CHECK(false, "unknown command %d", int(c.op));
         }
     }

@@ -281,3 +281,58 @@ TEST(InputScript, DamagedScriptsNeverYieldBadCommands) {
         }
     }
 }
+
+TEST(InputScript, ControllerLines) {
+    const char* text =
+        "120 pad connect\n"
+        "121 pad A down\n"
+        "123 pad a up\n"
+        "124 pad Start down\n"
+        "125 pad right down\n"
+        "126 pad L1 up\n"
+        "130 pad left-stick 0.5 -0.25\n"
+        "130 pad right-stick -1 1\n"
+        "131 pad right-trigger 1\n"
+        "132 pad left-trigger 0.5\n"
+        "140 pad disconnect\n";
+    ScriptParse p = parseInputScript(text, "pad.txt");
+    ASSERT_EQ(p.error, "");
+    struct Expected {
+        ScriptOp op;
+        int a, b;
+        float x, y;
+    };
+    const Expected expected[] = {
+        {SCRIPT_PAD_CONNECT, 1, 0, 0, 0},       {SCRIPT_PAD_BUTTON, PAD_A, 1, 0, 0},
+        {SCRIPT_PAD_BUTTON, PAD_A, 0, 0, 0},    {SCRIPT_PAD_BUTTON, PAD_START, 1, 0, 0},
+        {SCRIPT_PAD_BUTTON, PAD_RIGHT, 1, 0, 0}, {SCRIPT_PAD_BUTTON, PAD_L1, 0, 0, 0},
+        {SCRIPT_PAD_STICK, 0, 0, 0.5f, -0.25f}, {SCRIPT_PAD_STICK, 1, 0, -1, 1},
+        {SCRIPT_PAD_TRIGGER, 1, 0, 1, 0},       {SCRIPT_PAD_TRIGGER, 0, 0, 0.5f, 0},
+        {SCRIPT_PAD_CONNECT, 0, 0, 0, 0},
+    };
+    ASSERT_EQ(p.commands.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const ScriptCommand& c = p.commands[i];
+        EXPECT_EQ(c.op, expected[i].op);
+        EXPECT_EQ(c.a, expected[i].a);
+        EXPECT_EQ(c.b, expected[i].b);
+        EXPECT_EQ(c.x, expected[i].x);
+        EXPECT_EQ(c.y, expected[i].y);
+        EXPECT_EQ(c.line, int(i) + 1);
+    }
+
+    const char* const bad[] = {
+        "7 pad",                        "7 pad plug",          "7 pad Z down",          "7 pad A",
+        "7 pad A pressed",              "7 pad connect now",   "7 pad left-stick 0.5",  "7 pad left-stick 1.5 0",
+        "7 pad right-stick 0 -1.01",    "7 pad left-stick a b", "7 pad left-stick nan 0", "7 pad right-trigger -0.5",
+        "7 pad right-trigger 2",        "7 pad right-trigger", "7 pad left-stick inf 0", "7 pad right-trigger 1 1",
+    };
+    for (const char* line : bad) {
+        SCOPED_TRACE(line);
+        ScriptParse q = parseInputScript(std::string("1 pad connect\n") + line + "\n", "dir/pad.txt");
+        EXPECT_TRUE(q.commands.empty());
+        EXPECT_EQ(q.error.rfind("dir/pad.txt:2: ", 0), 0u) << q.error;
+        EXPECT_NE(q.error.find("pad"), std::string::npos) << q.error;
+    }
+}
