@@ -173,7 +173,7 @@ constexpr Prompt kPlayPrompts[3] = {
 };
 constexpr Prompt kRewindPrompt = {trKey("BSキー(バックスペースキー)を押すとゲーム内"), trKey("Yボタンを押すとゲーム内")};
 
-const char* prompt(const Prompt& p) { return tr(g_input.lastDevice == DEVICE_PAD ? p.pad : p.keys); }
+const char* prompt(const Prompt& p) { return tr(g_lastDevice == DEVICE_PAD ? p.pad : p.keys); }
 
 void drawOperationTips() {
     const Game& g = g_game;

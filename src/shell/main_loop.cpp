@@ -81,7 +81,7 @@ void sampleInput() {
     bool keysUsed = g_input.mouseX != lastX || g_input.mouseY != lastY || (buttons & ~s_lastButtons) != 0;
     for (int k : {KEY_END, KEY_ESCAPE, KEY_BACKSPACE, KEY_F, KEY_S})
         if (keys[k] == 1 && s_lastKeys[k] != 1) keysUsed = true;
-    if (keysUsed) g_input.lastDevice = DEVICE_KEYS;
+    if (keysUsed) g_lastDevice = DEVICE_KEYS;
     s_lastButtons = buttons;
     std::copy(std::begin(keys), std::end(keys), std::begin(s_lastKeys));
 

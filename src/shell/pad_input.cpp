@@ -119,7 +119,7 @@ PadHeld samplePad(const PadState& pad) {
     int dir = pointedDirection(pad);
     in.padDirFrames = dir >= 0 && dir == in.padDir ? in.padDirFrames + 1 : dir >= 0 ? 1 : 0;
     in.padDir = dir;
-    if (used) in.lastDevice = DEVICE_PAD;
+    if (used) g_lastDevice = DEVICE_PAD;
     if (!pad.connected) return out;
 
     // Start = Escape, Y = Backspace, X = S, R1 or the right trigger = F, everywhere.

@@ -3,6 +3,7 @@
 #include "platform/kit.h"
 
 Input g_input;
+int g_lastDevice = DEVICE_KEYS;
 Scene g_currentScene = SCENE_NONE;
 Scene g_nextScene = SCENE_NONE;
 uint8_t g_returnedFromGame = 0;
@@ -18,6 +19,7 @@ int g_selectedMode = 0;
 void resetFrameState() {
     g_input = Input{};
     g_input.padDir = -1; // no direction held
+    g_lastDevice = DEVICE_KEYS;
     g_fadeIn = Fade{};
     g_fadeOut = Fade{};
     g_currentScene = SCENE_NONE;

@@ -29,10 +29,12 @@ struct Input {
     float padLeftX, padLeftY, padRightX, padRightY, padLeftTrigger, padRightTrigger;
     int padDirFrames;                // frames the d-pad or stick has pointed padDir (menu steps repeat)
     int padDir;                      // PAD_UP, PAD_DOWN, PAD_LEFT, PAD_RIGHT or -1
-    int lastDevice;                  // DEVICE_KEYS or DEVICE_PAD: the device the prompts name
     int watchFrames[3]; // keys 1, 2, 3: watch a kept replay (mode screen)
 };
 enum { DEVICE_KEYS = 0, DEVICE_PAD = 1 };
+// The device the player used last, DEVICE_KEYS or DEVICE_PAD: the prompts name its buttons. Kept out of
+// the sampled input so that drawing reads it without reading the input.
+extern int g_lastDevice;
 
 struct Fade {
     uint8_t active;

@@ -390,7 +390,7 @@ TEST(PadRun, TheWholeGameWithAControllerOnly) {
     EXPECT_TRUE(r.resumed);
     EXPECT_GE(r.volumeChosen, 0);
     EXPECT_EQ(g_saveData.bgmVolume, r.volumeChosen) << "decide kept the volume";
-    EXPECT_EQ(g_input.lastDevice, DEVICE_PAD);
+    EXPECT_EQ(g_lastDevice, DEVICE_PAD);
     EXPECT_EQ(g_game.stage, kStage);
     EXPECT_EQ(mouseButtons(), 0);
     fs::remove_all(user);

@@ -79,7 +79,7 @@ TEST(Prompts, FollowTheLastDeviceInBothLanguages) {
             SCOPED_TRACE(use.what);
             use.act();
             sampleInput();
-            EXPECT_EQ(g_input.lastDevice, use.device);
+            EXPECT_EQ(g_lastDevice, use.device);
             const char* const* lines = use.device == DEVICE_PAD ? language.pad : language.keys;
             std::vector<std::string> shown = tipsShown();
             ASSERT_EQ(shown.size(), 5u); // three play tips, the rewind tip's two lines
