@@ -106,7 +106,7 @@ std::string padNumber(float v) {
 // what follows a connect is written against a controller at rest.
 void emitPadChanges(Sink& sink, int pass, const PadState& from, const PadState& to, bool all) {
     PadState was = from;
-    if (all ? to.connected != 0 : (from.connected != 0) != (to.connected != 0)) {
+    if ((all && (to.connected || from.connected)) || (from.connected != 0) != (to.connected != 0)) {
         emit(sink, pass, to.connected ? "pad connect" : "pad disconnect");
         was = PadState{};
         was.connected = to.connected;

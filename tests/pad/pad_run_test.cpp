@@ -478,6 +478,21 @@ TEST(PadRun, AControllerRunRecordedReplaysToTheSameState) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     EXPECT_EQ(output.find("parted"), std::string::npos) << output;
     EXPECT_EQ(fileText(root / "replayed.dump"), fileText(root / "played.dump"));
+
+    // The stage's clear was kept as a best replay with the controller's lines too, and plays back with
+    // every check holding.
+    fs::path kept = user / "save" / fs::path(keptReplayPath(kStage, 0, 1)).filename();
+    std::string keptText = fileText(kept);
+    ASSERT_NE(keptText.find(" pad connect\n"), std::string::npos) << kept;
+    ASSERT_NE(keptText.find(" check "), std::string::npos) << kept;
+    std::ostringstream watch;
+    watch << "'" << LW_GAME_EXE << "' --headless --lang ja --data '" << LW_BINARY_DIR << "' --user-dir '"
+          << (root / "watched").string() << "' --script '" << kept.string() << "' > '"
+          << (root / "watch.txt").string() << "' 2>&1";
+    status = std::system(watch.str().c_str());
+    output = fileText(root / "watch.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_EQ(output.find("parted"), std::string::npos) << output;
     fs::remove_all(root);
 }
 
