@@ -58,9 +58,10 @@ void readAllKeys(unsigned char keys[256]);          // 1 per held key by scan co
 
 enum KitKey { KEY_ESCAPE = 1, KEY_1 = 2, KEY_2 = 3, KEY_3 = 4, KEY_BACKSPACE = 14, KEY_S = 31, KEY_F = 33, KEY_END = 207 };
 
-// While input is scripted (a replay playing in the window), the window's mouse, buttons and keys no
-// longer change what mousePosition, mouseButtons and readAllKeys report: only the headlessSet* calls
-// do. playerKeyDown still reads the person's own keyboard (headless: the keys headlessSetPlayerKey set).
+// While input is scripted (a replay playing in the window), the window's mouse, buttons, keys and
+// controllers no longer change what mousePosition, mouseButtons, readAllKeys and padState report: only
+// the headlessSet* and headlessPad* calls do, from no controller connected when it is turned on.
+// playerKeyDown still reads the person's own keyboard (headless: the keys headlessSetPlayerKey set).
 void setScriptedInput(int flag);
 int playerKeyDown(int scanCode);                    // 1 while the person holds the key
 

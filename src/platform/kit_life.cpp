@@ -325,6 +325,11 @@ void headlessSetPlayerKey(int scanCode, int down) {
 }
 
 void setScriptedInput(int flag) {
+    // A script starts with no controller, as a recording does: its own lines connect one.
+    if (flag && !g_config.scriptedInput) {
+        g_in.pad = PadState{};
+        g_in.padIgnored = 0;
+    }
     g_config.scriptedInput = flag ? 1 : 0;
     std::fill(std::begin(g_player.keys), std::end(g_player.keys), 0);
 }

@@ -132,7 +132,9 @@ void padsRefresh() {
         state.leftTrigger = std::max(0.0f, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
         state.rightTrigger = std::max(0.0f, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
     }
-    g_in.pad = state;
+    // While a replay plays in the window its own controller lines drive the game: the person's
+    // controller is kept apart, as their mouse and keys are.
+    (g_config.scriptedInput ? g_player : g_in).pad = state;
     g_in.padCount = count;
 }
 

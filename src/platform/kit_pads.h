@@ -13,7 +13,7 @@ void padsClose();
 // Follows plugging and picks the driver; the KitPadButton a driving controller's button-down event
 // pressed, else -1.
 int padsEvent(const SDL_Event& ev);
-void padsRefresh();                 // g_in.pad and g_in.padCount from the controllers now
+void padsRefresh();                 // g_in.pad (g_player.pad while scripted) and g_in.padCount from the controllers now
 // The direction the d-pad or the left stick (past half its travel) points: PAD_UP, PAD_DOWN,
 // PAD_LEFT, PAD_RIGHT, or -1.
 int padDirection(const PadState& pad);

@@ -404,7 +404,7 @@ static int drawnMessageBox(const char* text, const char* caption, int yesNo) {
         case SDL_CONTROLLERAXISMOTION: {
             padsEvent(ev);
             padsRefresh();
-            int direction = padDirection(g_in.pad);
+            int direction = padDirection(deviceInput().pad);
             if (direction != stickDirection && (direction == PAD_LEFT || direction == PAD_RIGHT))
                 focus = direction == PAD_LEFT ? 0 : buttonCount - 1, dirty = true;
             stickDirection = direction;
@@ -426,7 +426,7 @@ static int drawnMessageBox(const char* text, const char* caption, int yesNo) {
     // The frame as it was, and nothing pressed in the box acts again in the game.
     windowPresent(under.data(), g_config.width, g_config.height);
     padsRefresh();
-    g_in.padIgnored = g_in.pad.buttons;
+    if (!g_config.scriptedInput) g_in.padIgnored = g_in.pad.buttons;
     g_in.buttons = 0;
     return answer;
 }

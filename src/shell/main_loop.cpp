@@ -85,7 +85,9 @@ void sampleInput() {
     s_lastButtons = buttons;
     std::copy(std::begin(keys), std::end(keys), std::begin(s_lastKeys));
 
-    // The controller may move the pointer and hold buttons and keys of its own.
+    // The controller may move the pointer and hold buttons and keys of its own. A recording holds the
+    // pointer as the kit reported it: a replay's controller moves it the same way again.
+    int kitX = g_input.mouseX, kitY = g_input.mouseY;
     PadState pad{};
     padState(&pad);
     PadHeld padHeld = samplePad(pad);
@@ -102,7 +104,7 @@ void sampleInput() {
     updateCounter(g_input.watchFrames[2], keys[KEY_3] == 1);
 
     // What the game reacts to this frame is what a recording holds.
-    recordSample(g_loopPass, g_input.mouseX, g_input.mouseY, buttons, keys);
+    recordSample(g_loopPass, kitX, kitY, buttons, keys, pad);
 }
 
 void updateFrame() {

@@ -27,11 +27,16 @@ constexpr RecordedKey kRecordedKeys[] = {
 };
 constexpr int kKeyCount = int(sizeof kRecordedKeys / sizeof kRecordedKeys[0]);
 
+// The controller's buttons as the input script names them (KitPadButton order).
+constexpr const char* kPadButtonNames[PAD_BUTTON_COUNT] = {"A",  "B",  "X",  "Y",    "Start", "Back",
+                                                           "L1", "R1", "Up", "Down", "Left",  "Right"};
+
 // What the game sees of the input, as a replay's kit would hold it.
 struct Held {
     int mouseX = 0, mouseY = 0;
     int buttons = 0;
     unsigned char keys[kKeyCount] = {};
+    PadState pad = {}; // as padState reported it: a button a closed box still ignores is up
 };
 
 // One destination: the --record file (frames as the loop counts them) or the stage in memory (frames
@@ -90,6 +95,36 @@ void emitCheck(Sink& sink, int pass) {
 
 std::string mouseLine(int x, int y) { return "mouse " + std::to_string(x) + " " + std::to_string(y); }
 
+// Nine significant digits read back to the very same float.
+std::string padNumber(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", double(v));
+    return text;
+}
+
+// The controller's lines that bring `from` to `to`. Connecting and disconnecting clear the state, so
+// what follows a connect is written against a controller at rest.
+void emitPadChanges(Sink& sink, int pass, const PadState& from, const PadState& to, bool all) {
+    PadState was = from;
+    if ((all && (to.connected || from.connected)) || (from.connected != 0) != (to.connected != 0)) {
+        emit(sink, pass, to.connected ? "pad connect" : "pad disconnect");
+        was = PadState{};
+        was.connected = to.connected;
+    }
+    if (!to.connected) return;
+    for (int b = 0; b < PAD_BUTTON_COUNT; ++b) {
+        unsigned bit = 1u << b;
+        if ((was.buttons & bit) != (to.buttons & bit))
+            emit(sink, pass, std::string("pad ") + kPadButtonNames[b] + ((to.buttons & bit) ? " down" : " up"));
+    }
+    if (was.leftX != to.leftX || was.leftY != to.leftY)
+        emit(sink, pass, "pad left-stick " + padNumber(to.leftX) + " " + padNumber(to.leftY));
+    if (was.rightX != to.rightX || was.rightY != to.rightY)
+        emit(sink, pass, "pad right-stick " + padNumber(to.rightX) + " " + padNumber(to.rightY));
+    if (was.leftTrigger != to.leftTrigger) emit(sink, pass, "pad left-trigger " + padNumber(to.leftTrigger));
+    if (was.rightTrigger != to.rightTrigger) emit(sink, pass, "pad right-trigger " + padNumber(to.rightTrigger));
+}
+
 // Lines that bring `from` to `to`; all of them when `all`.
 void emitChanges(Sink& sink, int pass, const Held& from, const Held& to, bool all) {
     if (all || from.mouseX != to.mouseX || from.mouseY != to.mouseY) emit(sink, pass, mouseLine(to.mouseX, to.mouseY));
@@ -99,6 +134,9 @@ void emitChanges(Sink& sink, int pass, const Held& from, const Held& to, bool al
     for (int k = 0; k < kKeyCount; ++k)
         if (all || from.keys[k] != to.keys[k])
             emit(sink, pass, std::string("key ") + kRecordedKeys[k].name + (to.keys[k] ? " down" : " up"));
+    // The controller comes after the mouse: a recording whose first line connected it would have a
+    // headless replay answer its chooser with the controller.
+    emitPadChanges(sink, pass, from.pad, to.pad, all);
 }
 
 // What a frame wrote is on disk by its end: a crash loses at most the frame it happened in.
@@ -237,6 +275,8 @@ int startRecording(const std::string& path, int stage, int mode) {
     s_file = Sink{};
     s_file.on = true;
     s_file.file = f;
+    // Passes a scripted controller spent in the chooser come before the recording's first frame.
+    s_file.base = g_firstPass > 1 ? g_firstPass - 1 : 0;
     std::string header = recordingHeaderText(headerNow(stage, mode));
     header += "# replay: lanternward --headless --script " + path + "\n";
     std::fputs(header.c_str(), f);
@@ -279,9 +319,12 @@ void recordActive(int pass, int active) {
     }
 }
 
-void recordSample(int pass, int mouseX, int mouseY, int buttons, const unsigned char keys[256]) {
+void recordSample(int pass, int mouseX, int mouseY, int buttons, const unsigned char keys[256],
+                  const PadState& pad) {
     if (g_watchingReplay) return;
     Held now;
+    now.pad = pad;
+    if (!now.pad.connected) now.pad = PadState{};
     now.mouseX = mouseX;
     now.mouseY = mouseY;
     now.buttons = buttons & 3;
@@ -330,4 +373,11 @@ void recordClose(int pass) {
 void recordAnswer(int yes) {
     if (g_watchingReplay) return;
     emitBoth(s_lastPass, yes ? "answer yes" : "answer no");
+    // A question answered with a scripted controller ran passes of its own; a replay answers it at
+    // once, so the frames after it are counted as if it had taken none.
+    int taken = g_loopPass - s_lastPass;
+    if (taken > 0) {
+        s_file.base += taken;
+        s_stage.base += taken;
+    }
 }

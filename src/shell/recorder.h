@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+struct PadState;
+
 struct RecordingHeader {
     bool hasData = false;
     uint64_t data = 0;
@@ -49,7 +51,8 @@ void keepBestClears(int on);
 
 // ---- What the frame loop tells the recorder (pass = the main loop's pass, from 1) ----
 void recordActive(int pass, int active);  // every updateFrame, before anything else
-void recordSample(int pass, int mouseX, int mouseY, int buttons, const unsigned char keys[256]);
+void recordSample(int pass, int mouseX, int mouseY, int buttons, const unsigned char keys[256],
+                  const PadState& pad);
 void recordAfterUpdate(int pass);         // at the end of updateFrame
 void recordClose(int pass);               // the close button was taken this pass
 void recordAnswer(int yes);               // a question was answered (g_answerWatch)

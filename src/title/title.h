@@ -186,8 +186,11 @@ int titleButtonAreas(ButtonArea* out, int capacity);
 void titleDraw();
 // Watching a kept best clear from the mode screen: rank 1-3 of the stage and mode on the cursor. It
 // leaves the title as decide does and asks the shell for the replay (g_watchRequest). Keys 1, 2 and 3
-// call it; a controller button may call it too. False when that replay is not kept.
+// call it, and the controller's Y the rank titlePadReplayRank names. False when that replay is not kept.
 bool watchKeptReplay(int rank);
+// The rank the controller's Y watches next on the mode screen: the first kept one after the rank it
+// last started for this stage and mode, round from the third to the first; 0 when none is kept.
+int titlePadReplayRank();
 // Which of the three best of the stage and mode on the cursor have a kept replay, refreshed when the
 // cursor moves (index rank - 1).
 extern uint8_t g_titleReplayKept[3];

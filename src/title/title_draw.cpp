@@ -1,6 +1,7 @@
 // title_draw.cpp — paints the title from its state; changes nothing.
 #include "platform/digits.h"
 #include "platform/kit.h"
+#include "state/frame.h"
 #include "state/save_data.h"
 #include "title/title.h"
 #include "title/title_images.h"
@@ -92,7 +93,8 @@ void drawModeItems() {
     }
 }
 
-// Beside each best result with a kept replay, the key that plays it; nothing when none is kept.
+// Beside each best result with a kept replay, the key that plays it; nothing when none is kept. While
+// the controller was used last, Y beside the one it plays next.
 void drawReplayMarks() {
     static int font = -1;
     const int rowY[3] = {353, 380, 406};
@@ -101,10 +103,13 @@ void drawReplayMarks() {
     if (!any) return;
     if (font < 0) font = createFont(tr("ＭＳ ゴシック"), 14, 1, 34, -1, 2, 0, -1);
     if (font < 0) return;
+    bool pad = g_input.lastDevice == DEVICE_PAD;
+    int padRank = pad ? titlePadReplayRank() : 0;
     for (int i = 0; i < 3; ++i) {
-        if (!g_titleReplayKept[i]) continue;
+        if (!g_titleReplayKept[i] || (pad && i + 1 != padRank)) continue;
         char text[96];
-        std::snprintf(text, sizeof text, "[%d] %s", i + 1, tr("リプレイ"));
+        if (pad) std::snprintf(text, sizeof text, "[Y] %s", tr("リプレイ"));
+        else std::snprintf(text, sizeof text, "[%d] %s", i + 1, tr("リプレイ"));
         drawTextWithFont(480, rowY[i] - 1, text, makeColor(240, 226, 190), font, makeColor(40, 28, 16), 0);
     }
 }

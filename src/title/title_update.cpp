@@ -463,6 +463,25 @@ void refreshKeptReplays() {
 
 uint8_t g_titleReplayKept[3] = {0, 0, 0};
 
+namespace {
+// The rank Y last started, and for which stage and mode: Y steps on through the kept replays.
+struct PadWatch {
+    int stage = -1, mode = -1, rank = 0;
+};
+PadWatch s_padWatch;
+} // namespace
+
+int titlePadReplayRank() {
+    const TitleState& t = g_title;
+    bool same = s_padWatch.stage == t.stageCursor && s_padWatch.mode == t.modeCursor;
+    int last = same ? s_padWatch.rank : 0;
+    for (int step = 1; step <= 3; ++step) {
+        int rank = (last + step - 1) % 3 + 1;
+        if (g_titleReplayKept[rank - 1]) return rank;
+    }
+    return 0;
+}
+
 bool watchKeptReplay(int rank) {
     TitleState& t = g_title;
     if (t.screen != TITLE_MODE_SELECT || t.changing || rank < 1 || rank > 3) return false;
@@ -506,11 +525,16 @@ void titleUpdate() {
     g_titleHover = hover;
     if (g_input.leftFrames == 1) click(hover);
 
-    // Keys 1, 2 and 3 on the mode screen watch the kept replay of that rank.
+    // Keys 1, 2 and 3 on the mode screen watch the kept replay of that rank, the controller's Y the
+    // next kept one.
     refreshKeptReplays();
     if (t.screen == TITLE_MODE_SELECT && !t.changing)
         for (int rank = 1; rank <= 3; ++rank)
             if (g_input.watchFrames[rank - 1] == 1 && watchKeptReplay(rank)) break;
+    if (t.screen == TITLE_MODE_SELECT && !t.changing && g_input.padFrames[PAD_Y] == 1) {
+        int rank = titlePadReplayRank();
+        if (rank > 0 && watchKeptReplay(rank)) s_padWatch = PadWatch{t.stageCursor, t.modeCursor, rank};
+    }
 }
 
 int titleButtonAreas(ButtonArea* out, int capacity) {

@@ -14,14 +14,21 @@
 #include "state/frame.h"
 #include "state/game.h"
 #include "state/save_data.h"
+#include "state/state_dump.h"
+#include "shell/input_script.h"
 #include "talk/talk_scripts.h"
 #include "title/title.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -394,6 +401,99 @@ TEST(PadRun, TheWholeGameWithAControllerOnly) {
     EXPECT_EQ(g_game.stage, kStage);
     EXPECT_EQ(mouseButtons(), 0);
     fs::remove_all(user);
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The same controller-only run recorded, then replayed headless from its recording on a copy of the
+// user folder as it stood before: the recording holds the controller's lines and the question the
+// controller answered, every check of it holds, and the replay ends in the recorded run's state.
+TEST(PadRun, AControllerRunRecordedReplaysToTheSameState) {
+    fs::path root = fs::path(::testing::TempDir()) / "lw_pad_record";
+    fs::remove_all(root);
+    fs::path user = root / "played", replayUser = root / "replayed";
+    fs::create_directories(root);
+    ASSERT_TRUE(fs::exists(fs::path(LW_BINARY_DIR) / "data/stage/map_00_00.csv")) << "the content is not built";
+    s_run = PadRunState{};
+    setUserDir(user.string());
+    g_saveData = SaveData{};
+    g_saveData.unlockedStages = kStage + 1;
+    g_saveData.bgmVolume = g_saveData.seVolume = 255;
+    g_saveData.darknessOption = 1;
+    ASSERT_EQ(writeSaveFile(), 0);
+    fs::copy(user, replayUser, fs::copy_options::recursive);
+
+    LaunchOptions o;
+    o.headless = true;
+    o.userDir = user.string();
+    o.dataDir = LW_BINARY_DIR;
+    o.language = "ja";
+    o.seeded = true;
+    o.seed = 11;
+    o.recordFile = (root / "run.txt").string();
+    headlessPadConnect(0);
+    headlessPassFeed(modalFeed);
+    g_loopPass = 0;
+    g_passHook = drive;
+    int code = startGame(o);
+    g_passHook = nullptr;
+    headlessPassFeed(nullptr);
+    headlessPadConnect(0);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(s_run.step, DONE) << "stopped at '" << kStepNames[s_run.step] << "'";
+    ASSERT_GT(s_run.questionPasses, 0) << "the question was answered with the controller";
+    ASSERT_EQ(writeStateDump((root / "played.dump").c_str()), 0);
+
+    std::string recording = fileText(root / "run.txt");
+    ScriptParse parse = parseInputScript(recording, "run.txt");
+    ASSERT_EQ(parse.error, "");
+    int checks = 0;
+    for (const ScriptCommand& c : parse.commands) checks += c.op == SCRIPT_CHECK;
+    EXPECT_GT(checks, 3);
+    for (const char* line : {" pad connect\n", " pad A down\n", " pad B up\n", " pad Start down\n",
+                             " pad left-stick ", " pad right-trigger 1\n", " answer no\n"})
+        EXPECT_NE(recording.find(line), std::string::npos) << "no '" << line << "' in the recording";
+    EXPECT_EQ(parse.commands.front().frame, 1) << "the chooser's passes are not the recording's";
+    EXPECT_NE(parse.commands.front().op, SCRIPT_PAD_CONNECT) << "a replay would answer its chooser by it";
+
+    // The replay as the recording's own header says to run it, with a dump on its last frame.
+    size_t quit = recording.rfind('\n', recording.size() - 2);
+    ASSERT_NE(quit, std::string::npos);
+    std::string last = recording.substr(quit + 1);
+    ASSERT_NE(last.find(" quit"), std::string::npos) << last;
+    std::string frame = last.substr(0, last.find(' '));
+    recording.insert(quit + 1, frame + " dump " + (root / "replayed.dump").string() + "\n");
+    std::ofstream(root / "replay.txt", std::ios::binary) << recording;
+    std::ostringstream command;
+    command << "'" << LW_GAME_EXE << "' --headless --lang ja --data '" << LW_BINARY_DIR << "' --user-dir '"
+            << replayUser.string() << "' --script '" << (root / "replay.txt").string() << "' > '"
+            << (root / "out.txt").string() << "' 2>&1";
+    int status = std::system(command.str().c_str());
+    std::string output = fileText(root / "out.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_EQ(output.find("parted"), std::string::npos) << output;
+    EXPECT_EQ(fileText(root / "replayed.dump"), fileText(root / "played.dump"));
+
+    // The stage's clear was kept as a best replay with the controller's lines too, and plays back with
+    // every check holding.
+    fs::path kept = user / "save" / fs::path(keptReplayPath(kStage, 0, 1)).filename();
+    std::string keptText = fileText(kept);
+    ASSERT_NE(keptText.find(" pad connect\n"), std::string::npos) << kept;
+    ASSERT_NE(keptText.find(" check "), std::string::npos) << kept;
+    std::ostringstream watch;
+    watch << "'" << LW_GAME_EXE << "' --headless --lang ja --data '" << LW_BINARY_DIR << "' --user-dir '"
+          << (root / "watched").string() << "' --script '" << kept.string() << "' > '"
+          << (root / "watch.txt").string() << "' 2>&1";
+    status = std::system(watch.str().c_str());
+    output = fileText(root / "watch.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_EQ(output.find("parted"), std::string::npos) << output;
+    fs::remove_all(root);
 }
 
 } // namespace
