@@ -103,7 +103,7 @@ void drawReplayMarks() {
     if (!any) return;
     if (font < 0) font = createFont(tr("ＭＳ ゴシック"), 14, 1, 34, -1, 2, 0, -1);
     if (font < 0) return;
-    bool pad = g_input.lastDevice == DEVICE_PAD;
+    bool pad = g_lastDevice == DEVICE_PAD;
     int padRank = pad ? titlePadReplayRank() : 0;
     for (int i = 0; i < 3; ++i) {
         if (!g_titleReplayKept[i] || (pad && i + 1 != padRank)) continue;
