@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- Configuration (before kitInit) ---------------------------------------------------------
 
@@ -191,6 +192,16 @@ int renameFile(const char* from, const char* to);   // replaces `to` if it exist
 // Up to `size` bytes from the start of the file into `bytes`, the count read in *got. 0 once the file
 // was opened (a short file is not an error), -1 with errno set when it cannot be opened.
 int readFileBytes(const char* path, void* bytes, size_t size, size_t* got);
+// The whole file into *text. 0, or -1 with errno set when it cannot be read.
+int readFileText(const std::string& path, std::string* text);
+// Every regular file below `folder` (through linked folders too), relative to it with '/', sorted.
+std::vector<std::string> filesBelow(const std::string& folder);
+// A file written as it goes, such as a recording: opened empty, then appended to and flushed, so that
+// what was flushed is on disk if the run ends badly. A handle, or -1 with errno set.
+int openGrowingFile(const char* path);
+void appendToFile(int handle, const char* text);
+void flushFile(int handle);
+void closeGrowingFile(int handle);
 
 // ---- Words ----------------------------------------------------------------------------------
 

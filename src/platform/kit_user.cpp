@@ -1,10 +1,13 @@
-// kit_user.cpp — where the player's files live, and the program's own folder.
+// kit_user.cpp — where the player's files live, the program's own folder, and whole or growing files.
 #include "platform/kit.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,4 +95,57 @@ int readFileBytes(const char* path, void* bytes, size_t size, size_t* got) {
     *got = std::fread(bytes, 1, size, f);
     std::fclose(f);
     return 0;
+}
+
+int readFileText(const std::string& path, std::string* text) {
+    text->clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return -1;
+    char buffer[1 << 16];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        text->append(buffer, size_t(in.gcount()));
+    }
+    return in.bad() ? -1 : 0;
+}
+
+std::vector<std::string> filesBelow(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, error), end;
+         !error && it != end; it.increment(error))
+        if (it->is_regular_file(error)) names.push_back(fs::relative(it->path(), folder, error).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+namespace {
+constexpr int kGrowingFiles = 4;
+FILE* s_growing[kGrowingFiles] = {};
+} // namespace
+
+int openGrowingFile(const char* path) {
+    int handle = 0;
+    while (handle < kGrowingFiles && s_growing[handle]) ++handle;
+    if (handle == kGrowingFiles) {
+        errno = EMFILE;
+        return -1;
+    }
+    s_growing[handle] = std::fopen(path, "w");
+    return s_growing[handle] ? handle : -1;
+}
+
+void appendToFile(int handle, const char* text) {
+    if (handle >= 0 && handle < kGrowingFiles && s_growing[handle]) std::fputs(text, s_growing[handle]);
+}
+
+void flushFile(int handle) {
+    if (handle >= 0 && handle < kGrowingFiles && s_growing[handle]) std::fflush(s_growing[handle]);
+}
+
+void closeGrowingFile(int handle) {
+    if (handle < 0 || handle >= kGrowingFiles || !s_growing[handle]) return;
+    std::fclose(s_growing[handle]);
+    s_growing[handle] = nullptr;
 }

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -244,15 +242,13 @@ ScriptParse parseInputScript(std::string_view text, std::string_view fileName) {
 }
 
 ScriptParse loadInputScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (readFileText(path, &text) != 0) {
         ScriptParse result;
         result.error = path + ": cannot read the input script";
         return result;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseInputScript(text.str(), path);
+    return parseInputScript(text, path);
 }
 
 // ---- The runner -----------------------------------------------------------------------------------

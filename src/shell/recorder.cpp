@@ -44,7 +44,7 @@ struct Held {
 struct Sink {
     bool on = false;
     int base = 0;            // frame = pass - base
-    FILE* file = nullptr;    // the file sink writes through, the stage sink into text
+    int file = -1;           // the file sink writes through this kit handle, the stage sink into text
     std::string text;
     int lastCheckPass = -1;
     bool endChecked = false; // the stage's end was checked
@@ -67,13 +67,12 @@ bool s_fileWritten = false; // lines went to the file this frame
 
 void emit(Sink& sink, int pass, const std::string& line) {
     if (!sink.on) return;
-    if (sink.file) s_fileWritten = true;
+    if (sink.file >= 0) s_fileWritten = true;
     char frame[16];
     std::snprintf(frame, sizeof frame, "%d ", pass - sink.base);
-    if (sink.file) {
-        std::fputs(frame, sink.file);
-        std::fputs(line.c_str(), sink.file);
-        std::fputc('\n', sink.file);
+    if (sink.file >= 0) {
+        appendToFile(sink.file, frame);
+        appendToFile(sink.file, (line + "\n").c_str());
     } else {
         sink.text += frame;
         sink.text += line;
@@ -90,7 +89,7 @@ void emitCheck(Sink& sink, int pass) {
     if (!sink.on || sink.lastCheckPass == pass) return;
     sink.lastCheckPass = pass;
     emit(sink, pass, "check " + checkText(checkGameRecord()));
-    if (sink.file) std::fflush(sink.file);
+    flushFile(sink.file);
 }
 
 std::string mouseLine(int x, int y) { return "mouse " + std::to_string(x) + " " + std::to_string(y); }
@@ -141,13 +140,13 @@ void emitChanges(Sink& sink, int pass, const Held& from, const Held& to, bool al
 
 // What a frame wrote is on disk by its end: a crash loses at most the frame it happened in.
 void flushFrame() {
-    if (s_fileWritten && s_file.file) std::fflush(s_file.file);
+    if (s_fileWritten) flushFile(s_file.file);
     s_fileWritten = false;
 }
 
 void fatalNote() {
-    if (!s_file.on || !s_file.file) return;
-    std::fflush(s_file.file);
+    if (!s_file.on || s_file.file < 0) return;
+    flushFile(s_file.file);
     std::fprintf(stderr, "lanternward: the run up to this error is recorded in %s; please attach it to the report\n",
                  s_path.c_str());
 }
@@ -266,8 +265,8 @@ std::string recordingHeaderText(const RecordingHeader& h) {
 void setRecordingDataHash(uint64_t hash) { s_dataHash = hash; }
 
 int startRecording(const std::string& path, int stage, int mode) {
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) {
+    int f = openGrowingFile(path.c_str());
+    if (f < 0) {
         std::fprintf(stderr, "lanternward: --record: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
         return -1;
     }
@@ -279,8 +278,8 @@ int startRecording(const std::string& path, int stage, int mode) {
     s_file.base = g_firstPass > 1 ? g_firstPass - 1 : 0;
     std::string header = recordingHeaderText(headerNow(stage, mode));
     header += "# replay: lanternward --headless --script " + path + "\n";
-    std::fputs(header.c_str(), f);
-    std::fflush(f);
+    appendToFile(f, header.c_str());
+    flushFile(f);
     setFatalExitNote(fatalNote);
     return 0;
 }
@@ -293,7 +292,7 @@ void stopRecording() {
     }
     if (s_file.on) {
         emit(s_file, s_lastPass > 0 ? s_lastPass : 1, "quit");
-        std::fclose(s_file.file);
+        closeGrowingFile(s_file.file);
         s_file = Sink{};
         setFatalExitNote(nullptr);
     }

@@ -11,8 +11,6 @@
 #include "state/save_data.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -54,11 +52,10 @@ void startWatching(int pass) {
     WatchRequest request = g_watchRequest;
     g_watchRequest = WatchRequest{0, 0, 0};
     std::string path = keptReplayPath(request.stage, request.mode, request.rank);
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    ScriptParse parse = in ? parseInputScript(text.str(), path) : ScriptParse{{}, path + ": cannot read the replay"};
-    RecordingHeader header = readRecordingHeader(text.str());
+    std::string text;
+    bool read = readFileText(path, &text) == 0;
+    ScriptParse parse = read ? parseInputScript(text, path) : ScriptParse{{}, path + ": cannot read the replay"};
+    RecordingHeader header = readRecordingHeader(text);
     if (!parse.error.empty() || !header.hasRandom || header.stage < 0) {
         std::fprintf(stderr, "lanternward: %s\n", parse.error.empty() ? (path + ": not a kept replay").c_str()
                                                                        : parse.error.c_str());

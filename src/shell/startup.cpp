@@ -16,8 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -203,10 +201,9 @@ int startGame(const LaunchOptions& options) {
             return 2;
         }
         script = std::move(parse.commands);
-        std::ifstream in(options.scriptFile, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        recorded = readRecordingHeader(text.str());
+        std::string text;
+        readFileText(options.scriptFile, &text); // read just now by the script's loader
+        recorded = readRecordingHeader(text);
         if (recorded.hasData && recorded.data != dataHash)
             std::fprintf(stderr,
                          "lanternward: %s was recorded with other game data (data %016llx, this game's %016llx); "

@@ -1,6 +1,7 @@
 // state_check.cpp — hashing the game record by field groups, and the data folder.
 #include "shell/state_check.h"
 
+#include "platform/kit.h"
 #include "stage/map_grid.h"
 #include "state/frame.h"
 #include "state/game.h"
@@ -10,8 +11,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 const char* const kCheckGroupNames[kCheckGroups] = {"flow",    "score", "cursor", "map",   "economy",
@@ -150,23 +149,13 @@ int firstDifferingGroup(const StateCheck& recorded, const StateCheck& now) {
 }
 
 uint64_t hashDataFolder(const std::string& folder, double* elapsedMs) {
-    namespace fs = std::filesystem;
     auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, error), end;
-         !error && it != end; it.increment(error))
-        if (it->is_regular_file(error)) names.push_back(fs::relative(it->path(), folder, error).generic_string());
-    std::sort(names.begin(), names.end());
     uint64_t h = kHashStart;
-    std::vector<char> buffer(1 << 16);
-    for (const std::string& name : names) {
+    std::string bytes;
+    for (const std::string& name : filesBelow(folder)) {
         h = hashBytes(name.data(), name.size() + 1, h); // the name with its terminating zero
-        std::ifstream in(fs::path(folder) / name, std::ios::binary);
-        while (in) {
-            in.read(buffer.data(), std::streamsize(buffer.size()));
-            h = hashBytes(buffer.data(), size_t(in.gcount()), h);
-        }
+        readFileText(folder + "/" + name, &bytes);
+        h = hashBytes(bytes.data(), bytes.size(), h);
     }
     if (elapsedMs) *elapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return h;
