@@ -5,6 +5,7 @@
 // kept in the settings, the stage played to its clear with the trigger held, and the closing talk and
 // result back to the title. The mouse and the keys are never touched; every press is judged by what
 // it causes and given again when it was not taken.
+#include "common/test_data.h"
 #include "audio/sound.h"
 #include "platform/kit.h"
 #include "shell/shell.h"
@@ -358,7 +359,7 @@ int drive(int pass, int after) {
 TEST(PadRun, TheWholeGameWithAControllerOnly) {
     fs::path user = fs::path(::testing::TempDir()) / "lw_pad_run";
     fs::remove_all(user);
-    ASSERT_TRUE(fs::exists(fs::path(LW_BINARY_DIR) / "data/stage/map_00_00.csv")) << "the content is not built";
+    ASSERT_TRUE(fs::exists(fs::path(testDataRoot()) / "data/stage/map_00_00.csv")) << "the content is not built";
     s_run = PadRunState{};
     // a player who has opened the stages up to the first with upgrades
     setUserDir(user.string());
@@ -371,7 +372,7 @@ TEST(PadRun, TheWholeGameWithAControllerOnly) {
     LaunchOptions o;
     o.headless = true;
     o.userDir = user.string();
-    o.dataDir = LW_BINARY_DIR;
+    o.dataDir = testDataRoot();
     o.language = "ja";
     o.seeded = true;
     o.seed = 11;
@@ -418,7 +419,7 @@ TEST(PadRun, AControllerRunRecordedReplaysToTheSameState) {
     fs::remove_all(root);
     fs::path user = root / "played", replayUser = root / "replayed";
     fs::create_directories(root);
-    ASSERT_TRUE(fs::exists(fs::path(LW_BINARY_DIR) / "data/stage/map_00_00.csv")) << "the content is not built";
+    ASSERT_TRUE(fs::exists(fs::path(testDataRoot()) / "data/stage/map_00_00.csv")) << "the content is not built";
     s_run = PadRunState{};
     setUserDir(user.string());
     g_saveData = SaveData{};
@@ -431,7 +432,7 @@ TEST(PadRun, AControllerRunRecordedReplaysToTheSameState) {
     LaunchOptions o;
     o.headless = true;
     o.userDir = user.string();
-    o.dataDir = LW_BINARY_DIR;
+    o.dataDir = testDataRoot();
     o.language = "ja";
     o.seeded = true;
     o.seed = 11;
@@ -470,7 +471,7 @@ TEST(PadRun, AControllerRunRecordedReplaysToTheSameState) {
     recording.insert(quit + 1, frame + " dump " + (root / "replayed.dump").string() + "\n");
     std::ofstream(root / "replay.txt", std::ios::binary) << recording;
     std::ostringstream command;
-    command << "'" << LW_GAME_EXE << "' --headless --lang ja --data '" << LW_BINARY_DIR << "' --user-dir '"
+    command << "'" << LW_GAME_EXE << "' --headless --lang ja --data '" << testDataRoot() << "' --user-dir '"
             << replayUser.string() << "' --script '" << (root / "replay.txt").string() << "' > '"
             << (root / "out.txt").string() << "' 2>&1";
     int status = std::system(command.str().c_str());
@@ -486,7 +487,7 @@ TEST(PadRun, AControllerRunRecordedReplaysToTheSameState) {
     ASSERT_NE(keptText.find(" pad connect\n"), std::string::npos) << kept;
     ASSERT_NE(keptText.find(" check "), std::string::npos) << kept;
     std::ostringstream watch;
-    watch << "'" << LW_GAME_EXE << "' --headless --lang ja --data '" << LW_BINARY_DIR << "' --user-dir '"
+    watch << "'" << LW_GAME_EXE << "' --headless --lang ja --data '" << testDataRoot() << "' --user-dir '"
           << (root / "watched").string() << "' --script '" << kept.string() << "' > '"
           << (root / "watch.txt").string() << "' 2>&1";
     status = std::system(watch.str().c_str());

@@ -2,6 +2,7 @@
 // the controller answers the chooser with it (its click remembered in config.ini) and plays on into
 // the title; one that ends while the chooser is up closes it without starting; a bad pad line ends
 // the run with the file and line before anything opens.
+#include "common/test_data.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,7 +27,7 @@ struct Ran {
 Ran runGame(const fs::path& work, const std::string& script) {
     std::ofstream(work / "run.txt") << script;
     std::ostringstream command;
-    command << "'" << LW_GAME_EXE << "' --headless --lang ja --data '" << LW_BINARY_DIR << "' --user-dir '"
+    command << "'" << LW_GAME_EXE << "' --headless --lang ja --data '" << testDataRoot() << "' --user-dir '"
             << (work / "user").string() << "' --script '" << (work / "run.txt").string() << "' > '"
             << (work / "out.txt").string() << "' 2>&1";
     int status = std::system(command.str().c_str());

@@ -1,6 +1,7 @@
 // The tips name the keys, or the controller's buttons while the controller was the last device used,
 // in both languages: the last device follows every kind of use (a button, a stick, the mouse moving,
 // a mouse button, a key), and the tips drawn then are the ones of that device.
+#include "common/test_data.h"
 #include "platform/kit.h"
 #include "render/draw_game.h"
 #include "shell/shell.h"
@@ -33,7 +34,7 @@ std::vector<std::string> tipsShown() {
 
 TEST(Prompts, FollowTheLastDeviceInBothLanguages) {
     kitUseHeadless(1);
-    setDataRoot(LW_BINARY_DIR);
+    setDataRoot(testDataRoot().c_str());
     ASSERT_EQ(kitInit(), 0);
     std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
     g_game.talkFrameImg = makeScreen(8, 8, 0);

@@ -1,6 +1,7 @@
 // A virtual controller (SDL's own, no device) in a real window under Xvfb moves the view of stage 0:
 // the window finds it like one plugged in, the view stands still while the stick rests inside its
 // dead zone, and travels while it is pushed. The test starts itself again inside its own X server.
+#include "common/test_data.h"
 #include "platform/kit.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
@@ -93,7 +94,7 @@ int drive(int pass, int after) {
 TEST(VirtualPad, MovesTheViewInARealWindow) {
     if (!std::getenv("LW_PAD_IN_XVFB")) {
         if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-        ASSERT_TRUE(fs::exists(fs::path(LW_BINARY_DIR) / "data/stage/map_00_00.csv")) << "the content is not built";
+        ASSERT_TRUE(fs::exists(fs::path(testDataRoot()) / "data/stage/map_00_00.csv")) << "the content is not built";
         fs::path work = fs::path(::testing::TempDir()) / "lw_virtual_pad";
         fs::remove_all(work);
         fs::create_directories(work);
@@ -118,7 +119,7 @@ TEST(VirtualPad, MovesTheViewInARealWindow) {
     o.windowWidth = 1280;
     o.windowHeight = 800;
     o.userDir = user.string();
-    o.dataDir = LW_BINARY_DIR;
+    o.dataDir = testDataRoot();
     o.language = "ja";
     o.stage = 0;
     o.mode = 0;

@@ -16,11 +16,6 @@
 #include <fstream>
 #include <sstream>
 
-std::string testDataRoot() {
-    const char* env = std::getenv("LANTERNWARD_TEST_DATA");
-    return env && *env ? env : LW_BINARY_DIR;
-}
-
 std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

@@ -2,6 +2,8 @@
 // recorded with --record's recorder, and replayed through the input script runner.
 #pragma once
 
+#include "common/test_data.h"
+
 #include <string>
 #include <vector>
 
@@ -21,7 +23,6 @@ struct ReplayResult {
     int frames = 0;
 };
 
-std::string testDataRoot();
 std::string readText(const std::string& path);
 void writeText(const std::string& path, const std::string& text);
 
