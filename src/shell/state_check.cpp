@@ -5,6 +5,7 @@
 #include "stage/map_grid.h"
 #include "state/frame.h"
 #include "state/game.h"
+#include "state/record_values.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,14 +63,9 @@ uint64_t hashBytes(const void* bytes, size_t size, uint64_t h) {
 }
 
 StateCheck checkGameRecord() {
-    // Padding bytes hold whatever the copies left there; a copy with them cleared hashes only values.
+    // Values only: the copy's padding was zeroed with it and copyValues() never writes padding.
     static Game copy;
-    std::memcpy(static_cast<void*>(&copy), &g_game, sizeof(Game));
-#if defined(__has_builtin)
-#if __has_builtin(__builtin_clear_padding)
-    __builtin_clear_padding(&copy);
-#endif
-#endif
+    copyValues(copy, g_game);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&copy);
     StateCheck check{};
     for (int g = 0; g < 8; ++g) {

@@ -10,6 +10,7 @@
 #include "shell/state_check.h"
 #include "state/frame.h"
 #include "state/game.h"
+#include "state/record_values.h"
 #include "state/save_data.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,57 @@ TEST(RecordingText, HeaderAndCheckReadBack) {
     }
     // The watch keys are script keys too.
     EXPECT_EQ(parseInputScript("5 key 1 down\n6 key 3 up\n", "r.txt").error, "");
+}
+
+// The checks hash values: the same record with other bytes in the padding between its members
+// hashes the same, and a change to one member, wherever it sits, changes its own group only.
+TEST(StateChecks, HashValuesNotPadding) {
+    Scene scene = g_currentScene;
+    g_currentScene = SCENE_TITLE; // no stage: the floors and links are not read
+    static Game valuesOnly;
+    std::memset(static_cast<void*>(&g_game), 0x5a, sizeof(Game));
+    g_game.map = nullptr;
+    g_game.sortBuffer = nullptr;
+    g_game.cellInfo = nullptr;
+    StateCheck before = checkGameRecord();
+
+    std::memset(static_cast<void*>(&valuesOnly), 0xa5, sizeof(Game));
+    copyValues(valuesOnly, g_game);
+    ASSERT_NE(std::memcmp(&valuesOnly, &g_game, sizeof(Game)), 0) << "the padding differs";
+    std::memcpy(static_cast<void*>(&g_game), &valuesOnly, sizeof(Game));
+    StateCheck repadded = checkGameRecord();
+    EXPECT_EQ(firstDifferingGroup(before, repadded), -1);
+    EXPECT_EQ(before.whole, repadded.whole);
+
+    struct Change {
+        const char* group;
+        void (*apply)(Game&);
+    };
+    const Change changes[] = {
+        {"flow", [](Game& g) { g.leaveAllowed ^= 1; }},
+        {"score", [](Game& g) { g.afterTalk.blink += 1; }},
+        {"cursor", [](Game& g) { g.leaveLength += 1; }},
+        {"map", [](Game& g) { g.mapArrows[kRouteMarkers - 1].y += 1; }},
+        {"map", [](Game& g) { g.savedSeVolume += 1; }},
+        {"economy", [](Game& g) { g.pRate = 0.5; }},
+        {"units", [](Game& g) { g.enemy[kEnemies - 1].shieldGiven ^= 1; }},
+        {"units", [](Game& g) { g.soul[kSouls - 1].path[kPathCapacity - 1].y += 1; }},
+        {"units", [](Game& g) { g.enemyListB.entry[kSpawnEntries - 1].exitY = 0.5; }},
+        {"units", [](Game& g) { g.lampMarks[kLamps - 1].row += 1; }},
+        {"towers", [](Game& g) { g.tower[kTowers - 1].facing += 1; }},
+        {"towers", [](Game& g) { g.towerKind[kTowerKinds - 1].speed[2] = 0.5; }},
+        {"shots", [](Game& g) { g.bullet[kBullets - 1].alpha += 1; }},
+        {"shots", [](Game& g) { g.stairOverlays.count += 1; }},
+    };
+    for (const Change& c : changes) {
+        std::memcpy(static_cast<void*>(&g_game), &valuesOnly, sizeof(Game));
+        c.apply(g_game);
+        int group = firstDifferingGroup(before, checkGameRecord());
+        ASSERT_GE(group, 0) << c.group << ": the change was not seen";
+        EXPECT_STREQ(kCheckGroupNames[group], c.group);
+    }
+    std::memset(static_cast<void*>(&g_game), 0, sizeof(Game));
+    g_currentScene = scene;
 }
 
 class Recordings : public ::testing::Test {
@@ -167,7 +219,9 @@ TEST_F(Recordings, BestThreeKeepTheirReplaysAndWatchingWritesNothing) {
         int place = -1;
         for (int i = 0; i < 3; ++i)
             if (std::string(c.after[i]) == "new") place = i;
-        if (place >= 0) EXPECT_EQ(saved[place], score);
+        if (place >= 0) {
+            EXPECT_EQ(saved[place], score);
+        }
     }
 
     // Watching the kept best: the stage plays to its clear through the game scene, and the save file,
@@ -183,7 +237,7 @@ TEST_F(Recordings, BestThreeKeepTheirReplaysAndWatchingWritesNothing) {
     SaveData recordBefore = g_saveData;
 
     SceneHooks title = g_sceneHooks[SCENE_TITLE];
-    g_sceneHooks[SCENE_TITLE] = {nullptr, nullptr, nullptr, nullptr};
+    g_sceneHooks[SCENE_TITLE] = SceneHooks{};
     g_watchRequest = WatchRequest{0, 0, 1};
     resetFrameLoop(SCENE_GAME);
     int watchedScore = -1;

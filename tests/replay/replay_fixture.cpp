@@ -42,7 +42,9 @@ RecordedRun playAndRecord(int stage, int mode, const std::string& script, const 
     run.script = script;
     run.dump = dump;
     SceneHooks hooks = balanceEnterStage(stage, mode, AUTOPLAY_DEFEND);
-    if (!script.empty()) EXPECT_EQ(startRecording(script, stage, mode), 0);
+    if (!script.empty()) {
+        EXPECT_EQ(startRecording(script, stage, mode), 0);
+    }
     int pass = 1;
     for (; pass <= frameCap; ++pass) {
         g_loopPass = pass;
