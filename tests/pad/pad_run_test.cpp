@@ -356,19 +356,20 @@ int drive(int pass, int after) {
     return 0;
 }
 
-TEST(PadRun, TheWholeGameWithAControllerOnly) {
-    fs::path user = fs::path(::testing::TempDir()) / "lw_pad_run";
-    fs::remove_all(user);
-    ASSERT_TRUE(fs::exists(fs::path(testDataRoot()) / "data/stage/map_00_00.csv")) << "the content is not built";
-    s_run = PadRunState{};
-    // a player who has opened the stages up to the first with upgrades
+// A player who has opened the stages up to the first with upgrades, in USER.
+void writeOpenedSave(const fs::path& user) {
     setUserDir(user.string());
     g_saveData = SaveData{};
     g_saveData.unlockedStages = kStage + 1;
     g_saveData.bgmVolume = g_saveData.seVolume = 255;
     g_saveData.darknessOption = 1;
     ASSERT_EQ(writeSaveFile(), 0);
+}
 
+// Starts the game headless on USER with a controller connected, driven by drive() until the run is
+// done, and returns its exit code. RECORD, when given, is where the run is recorded.
+int playWithTheController(const fs::path& user, const std::string& record = "") {
+    s_run = PadRunState{};
     LaunchOptions o;
     o.headless = true;
     o.userDir = user.string();
@@ -376,6 +377,7 @@ TEST(PadRun, TheWholeGameWithAControllerOnly) {
     o.language = "ja";
     o.seeded = true;
     o.seed = 11;
+    o.recordFile = record;
     headlessPadConnect(0);
     headlessPassFeed(modalFeed);
     g_loopPass = 0;
@@ -384,6 +386,16 @@ TEST(PadRun, TheWholeGameWithAControllerOnly) {
     g_passHook = nullptr;
     headlessPassFeed(nullptr);
     headlessPadConnect(0);
+    return code;
+}
+
+TEST(PadRun, TheWholeGameWithAControllerOnly) {
+    fs::path user = fs::path(::testing::TempDir()) / "lw_pad_run";
+    fs::remove_all(user);
+    ASSERT_TRUE(fs::exists(fs::path(testDataRoot()) / "data/stage/map_00_00.csv")) << "the content is not built";
+    writeOpenedSave(user);
+    if (HasFatalFailure()) return;
+    int code = playWithTheController(user);
 
     const PadRunState& r = s_run;
     SCOPED_TRACE(std::string("stopped at '") + kStepNames[r.step] + "' after " + std::to_string(r.pass) +
@@ -420,31 +432,10 @@ TEST(PadRun, AControllerRunRecordedReplaysToTheSameState) {
     fs::path user = root / "played", replayUser = root / "replayed";
     fs::create_directories(root);
     ASSERT_TRUE(fs::exists(fs::path(testDataRoot()) / "data/stage/map_00_00.csv")) << "the content is not built";
-    s_run = PadRunState{};
-    setUserDir(user.string());
-    g_saveData = SaveData{};
-    g_saveData.unlockedStages = kStage + 1;
-    g_saveData.bgmVolume = g_saveData.seVolume = 255;
-    g_saveData.darknessOption = 1;
-    ASSERT_EQ(writeSaveFile(), 0);
+    writeOpenedSave(user);
+    if (HasFatalFailure()) return;
     fs::copy(user, replayUser, fs::copy_options::recursive);
-
-    LaunchOptions o;
-    o.headless = true;
-    o.userDir = user.string();
-    o.dataDir = testDataRoot();
-    o.language = "ja";
-    o.seeded = true;
-    o.seed = 11;
-    o.recordFile = (root / "run.txt").string();
-    headlessPadConnect(0);
-    headlessPassFeed(modalFeed);
-    g_loopPass = 0;
-    g_passHook = drive;
-    int code = startGame(o);
-    g_passHook = nullptr;
-    headlessPassFeed(nullptr);
-    headlessPadConnect(0);
+    int code = playWithTheController(user, (root / "run.txt").string());
     ASSERT_EQ(code, 0);
     ASSERT_EQ(s_run.step, DONE) << "stopped at '" << kStepNames[s_run.step] << "'";
     ASSERT_GT(s_run.questionPasses, 0) << "the question was answered with the controller";
