@@ -28,13 +28,16 @@ asan: deps
 	@cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_SANITIZE=ON -DLW_CONTENT=OFF -DLW_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 
-# The tests keep every user file (config.ini, saves) under build/, never in the player's own folder.
+# The tests keep every user file (config.ini, saves) under build/, never in the player's own folder,
+# and their scratch folders there too (gtest's TempDir), so that two checkouts testing at once on one
+# machine never share a folder.
 TEST_HOME := $(CURDIR)/build/test-home
+TEST_TMP := $(CURDIR)/build/test-tmp
 
 test: build asan
-	rm -rf $(TEST_HOME) && mkdir -p $(TEST_HOME)
-	cd $(RELEASE) && XDG_DATA_HOME=$(TEST_HOME) ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN) && XDG_DATA_HOME=$(TEST_HOME) LANTERNWARD_TEST_DATA=$(CURDIR)/$(RELEASE) ctest --output-on-failure -j $(JOBS) -LE nosan
+	rm -rf $(TEST_HOME) $(TEST_TMP) && mkdir -p $(TEST_HOME) $(TEST_TMP)
+	cd $(RELEASE) && XDG_DATA_HOME=$(TEST_HOME) TEST_TMPDIR=$(TEST_TMP) ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN) && XDG_DATA_HOME=$(TEST_HOME) TEST_TMPDIR=$(TEST_TMP) LANTERNWARD_TEST_DATA=$(CURDIR)/$(RELEASE) ctest --output-on-failure -j $(JOBS) -LE nosan
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)"
