@@ -9,6 +9,9 @@ JOBS ?= $(shell nproc)
 RELEASE := build/release
 ASAN := build/asan
 
+# ccache keys on paths relative to the checkout, so another clone of the same commit reuses its work.
+export CCACHE_BASEDIR := $(CURDIR)
+
 PREFIX ?= /usr/local
 DESTDIR ?=
 

@@ -2,7 +2,7 @@
 # Installs the Debian packages the game, its content tools and its tests need, when missing.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   libsdl2-dev libpng-dev zlib1g-dev libogg-dev libvorbis-dev libmpg123-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-linuxlibertine gettext nlohmann-json3-dev
   libmp3lame-dev libcairo2-dev librsvg2-dev
