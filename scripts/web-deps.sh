@@ -48,12 +48,25 @@ if ! apt-get source --print-uris zlib >/dev/null 2>&1; then
 fi
 
 # The steps below chain with && because set -e does not reach into a function called from an if.
+# Some mirrors lack the upstream tarball's detached signature (.asc), which makes apt-get source give
+# up. Then the other files are fetched by apt itself, each checked against the hash in the archive's
+# signed index, and unpacked without the signature.
+fetch_without_signature() {
+  rm -rf ./*
+  apt-get source --print-uris -qq --only-source "$1" | while read -r uri file _size hash; do
+    case $file in *.asc) continue ;; esac
+    /usr/lib/apt/apt-helper download-file "${uri//\'/}" "$file" "$hash" >/dev/null || exit 1
+  done &&
+    dpkg-source -x --no-check ./*.dsc >/dev/null
+}
+
 # One library's source tree: apt-get source unpacks it once into src/NAME/.
 source_of() {
   local name=$1 dir=$root/src/$1
   if [ ! -f "$dir/.unpacked" ]; then
     rm -rf "$dir" && mkdir -p "$dir"
     (cd "$dir" && apt-get source -qq --only-source "$name" >/dev/null 2>"$dir/apt.log") ||
+      (cd "$dir" && fetch_without_signature "$name" >>"$dir/apt.log" 2>&1) ||
       { cat "$dir/apt.log" >&2; say "apt-get source $name failed"; exit 1; }
     touch "$dir/.unpacked"
   fi
