@@ -6,6 +6,7 @@
 //
 // Content changes that alter these screens (a picture, a stage, a roster) change the figures too:
 // LW_PRINT_FRAME_HASHES=1 prints the new table after checking the change by eye.
+#include "common/scratch_folder.h"
 #include "platform/kit.h"
 
 #include <gtest/gtest.h>
@@ -80,9 +81,7 @@ unsigned long long rgbHash(int image) {
 }
 
 TEST(JapaneseFrames, AreTheFramesOfTheGameBeforeTheLanguageChoice) {
-    fs::path dir = fs::path(::testing::TempDir()) / "lw_lang_japanese_frames";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = testScratchFolder();
     int n = 0;
     for (const FrameRun& run : kRuns) {
         std::string script = run.script;
