@@ -23,6 +23,10 @@ constexpr Track kTracks[] = {
     {"data/bgm/bgm_stage_18.ogg", 12607},
 };
 
+// The music's one loudness (EBU R128, integrated, the intro included) and the limits every sound keeps.
+constexpr double kMusicLufs = -16.0;
+constexpr double kTruePeakLimit = -1.0;
+
 // Title effects 0, 1, 2, 4 and game effects 0, 3, 5-21.
 constexpr const char* kEffects[] = {
     "data/se/velmo/button_001.mp3",
@@ -187,6 +191,48 @@ TEST_F(ContentSounds, MusicIsStereoAndTracksShareALevel) {
     }
     const auto [lo, hi] = std::minmax_element(rms.begin(), rms.end());
     EXPECT_LE(20 * std::log10(*hi / *lo), 9.0) << "tracks differ too much in loudness";
+}
+
+TEST_F(ContentSounds, MusicPlaysAtOneLoudness) {
+    std::vector<const char*> music;
+    for (const Track& t : kTracks) music.push_back(t.path);
+    for (const char* e : kEffects)
+        if (isJingle(e)) music.push_back(e); // the jingles sound where the music stopped
+    for (const char* path : music) {
+        const R128 m = measureR128(decode(path).samples);
+        EXPECT_NEAR(m.integrated, kMusicLufs, 1.0) << path;
+        EXPECT_LT(m.truePeak, kTruePeakLimit) << path;
+    }
+}
+
+TEST_F(ContentSounds, LoopsLastAStageAndBreathe) {
+    // A stage lasts minutes: its loop is long enough not to wear thin, and it has a quieter passage
+    // and a fuller one (the loudness range of the loop alone, without the intro's build-up).
+    struct Lasting { const char* path; int loopMs; double minBodySeconds; };
+    constexpr Lasting kLasting[] = {
+        {"data/bgm/bgm_stage_00.ogg", 6080, 90},
+    };
+    for (const Lasting& t : kLasting) {
+        const DecodedSound s = decode(t.path);
+        const int64_t loop = (int64_t)t.loopMs * 44100 / 1000;
+        ASSERT_GT(s.frames(), loop) << t.path;
+        EXPECT_GE((double)(s.frames() - loop) / 44100, t.minBodySeconds) << t.path << ": loop body in seconds";
+        const std::vector<int16_t> body(s.samples.begin() + 2 * loop, s.samples.end());
+        const R128 m = measureR128(body);
+        EXPECT_GE(m.range, 4.0) << t.path << ": loudness range of the loop";
+        EXPECT_LE(m.range, 12.0) << t.path << ": so wide a range sounds as if the music dropped out";
+    }
+}
+
+TEST_F(ContentSounds, EffectsAreHeardOverTheMusic) {
+    // An effect's loudest 400 ms stay within a few LU of the music: over it, never shouting it down.
+    for (const char* path : kEffects) {
+        if (isJingle(path)) continue;
+        const R128 m = measureR128(decode(path).samples);
+        EXPECT_GE(m.maxMomentary, kMusicLufs - 4) << path;
+        EXPECT_LE(m.maxMomentary, kMusicLufs + 4) << path;
+        EXPECT_LT(m.truePeak, kTruePeakLimit) << path;
+    }
 }
 
 } // namespace

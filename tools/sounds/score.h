@@ -6,6 +6,7 @@
 // oscillators, filtered noise, crackle, plucks and drum voices. Every parse error names file and line.
 #pragma once
 
+#include "loudness.h"
 #include "synth.h"
 
 #include <cstdint>
@@ -31,8 +32,8 @@ struct Piece {
     double tempo = 0, lengthBeats = 0; // pieces without a loop
     int meter = 4;             // beats per bar, for bar positions "b5"
     int channels = 2;
+    float looseMs = 0, vary = 0; // 'humanize': timing spread and velocity spread of every instrument
     float reverbWet = 0.3f, room = 0.82f, damping = 0.3f;
-    float peak = 0.8f;         // output peak after normalising
     float tail = 2.0f;         // seconds after the last beat of a jingle
     std::vector<Instrument> instruments;
     std::vector<NoteEvent> notes;
@@ -65,10 +66,21 @@ struct Rendered {
     Stereo audio;
     int64_t loopFrame = -1;           // the first sample of the loop body, or -1
     float gain = 1;                   // the normalising gain that was applied
+    Loudness loudness;                // of `audio`, as the game plays it
 };
 
 bool parsePiece(const std::string& text, const std::string& source, Piece* out, std::string* error);
 bool parseEffects(const std::string& text, const std::string& source, std::vector<Effect>* out, std::string* error);
+
+// How often the piece's most repeated `bars`-bar stretch of the body is heard per loop: stretches
+// start on every bar (wrapping round the loop) and hold every written note that starts in them, all
+// instruments together. `where`, when given, gets the first bar (from 1) of that stretch.
+int phraseRepeats(const Piece& piece, int bars, int* where = nullptr);
+
+// A note's start in samples from its section's start, and its velocity, as played: a looping
+// piece's timing and velocity spread (humanize, loose, vary) are drawn once per note, so every pass
+// of the body sounds alike to the sample.
+int64_t playedOffset(const Piece& piece, size_t note, double beatSamples, float* velocity);
 
 // The loop point in samples, as the game's mixer turns milliseconds into frames.
 int64_t loopFrameOf(int loopMs);
@@ -76,9 +88,11 @@ int64_t loopFrameOf(int loopMs);
 // Renders a piece. A looping piece is rendered intro, body, body; the file keeps the intro and the
 // second body, so the samples after its end continue exactly into the loop point, and the intro's
 // last moments cross-fade into the first body's ending so both ways into the loop point join.
+// The whole (intro included) is brought to kMusicLufs integrated, its true peak under kTruePeakDb.
 Rendered renderPiece(const Piece& piece);
 
-// Renders an effect, loudness-matched: the loudest 50 ms hold a common RMS, the peak stays below 0.7.
+// Renders an effect, loudness-matched: its loudest 400 ms reach kEffectLufs plus its level, its true
+// peak stays under kTruePeakDb.
 Rendered renderEffect(const Effect& effect);
 
 } // namespace snd
