@@ -78,7 +78,6 @@ void startWatching(int pass) {
     s_saveBefore = g_saveData;
     s_leaveAsked = false;
     g_watchingReplay = 1;
-    g_saveFrozen = 1;
     g_selectedStage = header.stage;
     g_selectedMode = header.mode;
     seedRandomAt(header.seed, header.draws);
@@ -101,6 +100,5 @@ void stopWatching() {
     headlessSetButton(2, 0);
     for (int key : {KEY_ESCAPE, KEY_BACKSPACE, KEY_S, KEY_F, KEY_END, KEY_1, KEY_2, KEY_3}) headlessSetKey(key, 0);
     g_saveData = s_saveBefore;
-    g_saveFrozen = 0;
     g_watchingReplay = 0;
 }
