@@ -2,6 +2,8 @@
 #include "shell/input_script.h"
 
 #include "platform/kit.h"
+#include "render/draw_game.h"
+#include "stage/map_grid.h"
 #include "shell/shell.h"
 #include "shell/state_check.h"
 #include "state/state_dump.h"
@@ -178,9 +180,9 @@ bool parseLine(const std::vector<std::string_view>& w, ScriptCommand& cmd, std::
     } else if (name == "close" || name == "quit") {
         if (!wantArgs(0, "nothing")) return false;
         cmd.op = name == "close" ? SCRIPT_CLOSE : SCRIPT_QUIT;
-    } else if (name == "screenshot" || name == "dump") {
+    } else if (name == "screenshot" || name == "dump" || name == "mappicture") {
         if (!wantArgs(1, "one file name")) return false;
-        cmd.op = name == "screenshot" ? SCRIPT_SCREENSHOT : SCRIPT_DUMP;
+        cmd.op = name == "screenshot" ? SCRIPT_SCREENSHOT : name == "dump" ? SCRIPT_DUMP : SCRIPT_MAP_PICTURE;
         cmd.file = std::string(w[2]);
     } else if (name == "pad") {
         return parsePadLine(w, cmd, error);
@@ -194,7 +196,7 @@ bool parseLine(const std::vector<std::string_view>& w, ScriptCommand& cmd, std::
         }
     } else {
         error = "unknown command '" + std::string(name) +
-                "' (mouse, down, up, key, answer, active, close, screenshot, dump, check, quit, pad)";
+                "' (mouse, down, up, key, answer, active, close, screenshot, dump, mappicture, check, quit, pad)";
         return false;
     }
     return true;
@@ -261,8 +263,28 @@ int s_frameLimit = 0;
 int s_failed = 0;
 int s_over = 0; // the script ended inside a modal screen: the loop ends at once too
 
+// The whole map of the stage in play, every plane and the lamps as the game draws them, into an
+// off-screen picture the size of the map (kept for the next picture of the same size).
+int saveMapPicture(const char* path) {
+    static int s_picture = -1, s_w = 0, s_h = 0;
+    if (g_currentScene != SCENE_GAME || !g_game.map) return -1;
+    int w = (g_game.map->cols - 1) * kCellPixels, h = (g_game.map->rows - 1) * kCellPixels;
+    if (s_picture < 0 || w != s_w || h != s_h) {
+        s_picture = makeScreen(w, h, 0);
+        s_w = w;
+        s_h = h;
+    }
+    if (s_picture < 0) return -1;
+    setDrawTarget(s_picture);
+    clearScreen();
+    drawWholeMap();
+    setDrawTarget(-2);
+    return saveImagePng(s_picture, path);
+}
+
 bool actsBeforeUpdate(ScriptOp op) {
-    return op != SCRIPT_SCREENSHOT && op != SCRIPT_DUMP && op != SCRIPT_QUIT && op != SCRIPT_CHECK;
+    return op != SCRIPT_SCREENSHOT && op != SCRIPT_DUMP && op != SCRIPT_MAP_PICTURE && op != SCRIPT_QUIT &&
+           op != SCRIPT_CHECK;
 }
 
 // Runs the commands of this pass that belong to this side of the update, keeping their written order
@@ -287,6 +309,14 @@ int runPass(int pass, int after) {
             if (saveFramePng(c.file.c_str()) != 0) {
                 std::fprintf(stderr, "lanternward: cannot write the screenshot %s (script line %d)\n",
                              c.file.c_str(), c.line);
+                s_failed = 1;
+                stop = 1;
+            }
+            break;
+        case SCRIPT_MAP_PICTURE:
+            if (saveMapPicture(c.file.c_str()) != 0) {
+                std::fprintf(stderr, "lanternward: cannot write the map picture %s (script line %d: %s)\n",
+                             c.file.c_str(), c.line, g_game.map ? "the file cannot be written" : "no stage is in play");
                 s_failed = 1;
                 stop = 1;
             }
