@@ -143,6 +143,13 @@ void beginDrawBatch();
 void endDrawBatch();
 void setDrawThreads(int count);                     // threads that draw (1 = the caller alone), 1 .. 8
 int drawThreads();                                  // default: the processors, at most 4 (LANTERNWARD_DRAW_THREADS)
+// The instruction set the drawing kernels run on; every path draws the same pixels. The default is
+// the best the processor runs, lowered by LANTERNWARD_DRAW_PATH=baseline|avx2|avx512. setDrawPath
+// takes the asked path or, when the processor lacks it, the best it runs, and returns the one taken.
+enum KitDrawPath { DRAW_PATH_BASELINE = 0, DRAW_PATH_AVX2 = 1, DRAW_PATH_AVX512 = 2 };
+int setDrawPath(int path);
+int drawPath();
+int bestDrawPath();                                 // the best path this processor runs
 // Draws what a batch holds, then runs work over bands [y1, y2) that together cover the picture's
 // rows, on the kit's threads; work may change only its own rows. -1 for a bad handle.
 int drawRowBands(int image, void (*work)(uint32_t* px, int pitch, int w, int y1, int y2, void* ctx), void* ctx);

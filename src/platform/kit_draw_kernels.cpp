@@ -14,6 +14,7 @@
 #include "platform/kit.h"
 #include "platform/kit_blend.h"
 #include "platform/kit_internal.h"
+#include "platform/kit_paths.h"
 #include "platform/kit_workers.h"
 
 #include <algorithm>
@@ -41,13 +42,13 @@ inline uint32_t srcAlpha(uint32_t s, SrcKind k, uint32_t key) {
 
 // Four pixels at a time as sixteen 16-bit lanes (B, G, R, A, B, G, R, A, ...); the lane arithmetic is
 // the per-channel arithmetic of blendChannel, so every path gives the same bytes. The row loops are
-// built twice, for AVX2 and for the baseline, and the processor picks at start-up.
+// built twice, for AVX2 and for the baseline (kit_paths.h), and drawPath() picks one (the AVX-512
+// path takes the AVX2 loops).
 #pragma GCC diagnostic ignored "-Wpsabi"  // the vectors only pass between inlined helpers
 typedef uint8_t U8x16 __attribute__((vector_size(16)));
 typedef uint16_t U16x16 __attribute__((vector_size(32)));
 typedef uint32_t U32x4 __attribute__((vector_size(16)));
 #define LW_INLINE inline __attribute__((always_inline))
-#define LW_CLONES __attribute__((target_clones("avx2", "default")))
 
 constexpr U16x16 kColourLanes = {0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0,
                                  0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0};
@@ -249,7 +250,7 @@ struct BlitJob {
 };
 
 template <int KIND, int SRC, bool BRIGHT>
-LW_CLONES void blitJob(const BlitJob& j, const BlendCtx& c, uint32_t key) {
+LW_KERNEL_BODY void blitRows(const BlitJob& j, const BlendCtx& c, uint32_t key) {
     for (int y = 0; y < j.rows; y++) {
         uint32_t* d = j.dst + size_t(y) * j.dpitch - j.sx1;  // indexed by picture column
         const uint32_t* s = j.src + size_t(y) * j.spitch;
@@ -270,24 +271,35 @@ LW_CLONES void blitJob(const BlitJob& j, const BlendCtx& c, uint32_t key) {
 
 using BlitFn = void (*)(const BlitJob&, const BlendCtx&, uint32_t);
 
+template <int KIND, int SRC, bool BRIGHT>
+void blitJob(const BlitJob& j, const BlendCtx& c, uint32_t key) {
+    blitRows<KIND, SRC, BRIGHT>(j, c, key);
+}
+template <int KIND, int SRC, bool BRIGHT>
+LW_ON_AVX2 void blitJobAvx2(const BlitJob& j, const BlendCtx& c, uint32_t key) {
+    blitRows<KIND, SRC, BRIGHT>(j, c, key);
+}
+
 template <int KIND, int SRC>
-BlitFn pickBright(bool bright) {
+BlitFn pickBright(bool bright, bool avx2) {
+    if (avx2) return bright ? blitJobAvx2<KIND, SRC, true> : blitJobAvx2<KIND, SRC, false>;
     return bright ? blitJob<KIND, SRC, true> : blitJob<KIND, SRC, false>;
 }
 template <int KIND>
-BlitFn pickSrc(SrcKind k, bool bright) {
+BlitFn pickSrc(SrcKind k, bool bright, bool avx2) {
     switch (k) {
-        case SRC_OPAQUE: return pickBright<KIND, SRC_OPAQUE>(bright);
-        case SRC_ALPHA: return pickBright<KIND, SRC_ALPHA>(bright);
-        default: return pickBright<KIND, SRC_KEYED>(bright);
+        case SRC_OPAQUE: return pickBright<KIND, SRC_OPAQUE>(bright, avx2);
+        case SRC_ALPHA: return pickBright<KIND, SRC_ALPHA>(bright, avx2);
+        default: return pickBright<KIND, SRC_KEYED>(bright, avx2);
     }
 }
 BlitFn pickBlit(int kind, SrcKind k, bool bright) {
+    const bool avx2 = drawPath() >= DRAW_PATH_AVX2;
     switch (kind) {
-        case BLEND_LERP: return pickSrc<BLEND_LERP>(k, bright);
-        case BLEND_ADD: return pickSrc<BLEND_ADD>(k, bright);
-        case BLEND_SUB: return pickSrc<BLEND_SUB>(k, bright);
-        default: return pickSrc<BLEND_MUL>(k, bright);
+        case BLEND_LERP: return pickSrc<BLEND_LERP>(k, bright, avx2);
+        case BLEND_ADD: return pickSrc<BLEND_ADD>(k, bright, avx2);
+        case BLEND_SUB: return pickSrc<BLEND_SUB>(k, bright, avx2);
+        default: return pickSrc<BLEND_MUL>(k, bright, avx2);
     }
 }
 
@@ -431,19 +443,24 @@ LW_INLINE void sampleRun(const Sampler& sm, double& u, double& v, double du, dou
 // The span loop of pictures with alpha, for sampled rows.
 using SpanFn = void (*)(uint32_t*, const uint32_t*, int, const BlendCtx&, uint32_t);
 template <int KIND, bool BRIGHT>
-LW_CLONES void sampledSpan(uint32_t* d, const uint32_t* s, int n, const BlendCtx& c, uint32_t key) {
+void sampledSpan(uint32_t* d, const uint32_t* s, int n, const BlendCtx& c, uint32_t key) {
+    spanPartial<KIND, SRC_ALPHA, BRIGHT>(d, s, n, c, key);
+}
+template <int KIND, bool BRIGHT>
+LW_ON_AVX2 void sampledSpanAvx2(uint32_t* d, const uint32_t* s, int n, const BlendCtx& c, uint32_t key) {
     spanPartial<KIND, SRC_ALPHA, BRIGHT>(d, s, n, c, key);
 }
 template <int KIND>
-SpanFn pickSpanBright(bool bright) {
+SpanFn pickSpanBright(bool bright, bool avx2) {
+    if (avx2) return bright ? sampledSpanAvx2<KIND, true> : sampledSpanAvx2<KIND, false>;
     return bright ? sampledSpan<KIND, true> : sampledSpan<KIND, false>;
 }
-SpanFn pickSpan(int kind, bool bright) {
+SpanFn pickSpan(int kind, bool bright, bool avx2) {
     switch (kind) {
-        case BLEND_LERP: return pickSpanBright<BLEND_LERP>(bright);
-        case BLEND_ADD: return pickSpanBright<BLEND_ADD>(bright);
-        case BLEND_SUB: return pickSpanBright<BLEND_SUB>(bright);
-        default: return pickSpanBright<BLEND_MUL>(bright);
+        case BLEND_LERP: return pickSpanBright<BLEND_LERP>(bright, avx2);
+        case BLEND_ADD: return pickSpanBright<BLEND_ADD>(bright, avx2);
+        case BLEND_SUB: return pickSpanBright<BLEND_SUB>(bright, avx2);
+        default: return pickSpanBright<BLEND_MUL>(bright, avx2);
     }
 }
 
@@ -465,7 +482,7 @@ LW_INLINE void narrowSpan(double u, double du, double inv, double lo, double hi,
 // Fills the convex polygon pts[0..n) on the target; each covered pixel centre (X, Y) samples the
 // picture at u = m[0] X + m[1] Y + m[2], v = m[3] X + m[4] Y + m[5]. Spans are half-open in x and
 // edges half-open in y, so two polygons sharing an edge never draw a pixel twice.
-LW_CLONES void execMapped(const DrawOp& op, const MappedShape& shape, int band1, int band2) {
+LW_KERNEL_BODY void mappedRows(const DrawOp& op, const MappedShape& shape, int band1, int band2, bool avx2) {
     const Dest& d = op.d;
     const Surface& t = d.t;
     const Vec* pts = shape.pts;
@@ -486,7 +503,7 @@ LW_CLONES void execMapped(const DrawOp& op, const MappedShape& shape, int band1,
     const BlendCtx& c = d.c;
     // On targets without alpha each row is sampled first, its alpha in the top byte, and then blended
     // by the picture blits' span loop for pictures with alpha.
-    const SpanFn blendRow = t.alpha ? nullptr : pickSpan(c.kind, c.bright);
+    const SpanFn blendRow = t.alpha ? nullptr : pickSpan(c.kind, c.bright, avx2);
     uint32_t samples[kSampleRun];
     const int64_t fdu = toFixed(m[0]), fdv = toFixed(m[3]);  // the steps along a row
     const double invDu = 1.0 / m[0], invDv = 1.0 / m[3];
@@ -588,6 +605,18 @@ LW_CLONES void execMapped(const DrawOp& op, const MappedShape& shape, int band1,
             blendPixel(row[x], sp, a, c);
         }
     }
+}
+
+void execMappedBaseline(const DrawOp& op, const MappedShape& shape, int band1, int band2) {
+    mappedRows(op, shape, band1, band2, false);
+}
+LW_ON_AVX2 void execMappedAvx2(const DrawOp& op, const MappedShape& shape, int band1, int band2) {
+    mappedRows(op, shape, band1, band2, true);
+}
+
+void execMapped(const DrawOp& op, const MappedShape& shape, int band1, int band2) {
+    if (drawPath() >= DRAW_PATH_AVX2) execMappedAvx2(op, shape, band1, band2);
+    else execMappedBaseline(op, shape, band1, band2);
 }
 
 // A horizontal run of the box colour with a = 1.

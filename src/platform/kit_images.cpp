@@ -167,7 +167,20 @@ static bool loadPng(FILE* f, Pixels& out, bool& hasAlpha) {
     return true;
 }
 
+// Written to a temporary file beside the picture and renamed over it, so that whoever waits for the
+// picture (a script, a test photographing the window) sees it whole or not at all.
+static int writePngFile(const char* path, const uint32_t* px, int w, int h, int pitch, bool withAlpha);
+
 int writePng(const char* path, const uint32_t* px, int w, int h, int pitch, bool withAlpha) {
+    std::string temporary = std::string(path) + ".part";
+    if (writePngFile(temporary.c_str(), px, w, h, pitch, withAlpha) != 0 || rename(temporary.c_str(), path) != 0) {
+        remove(temporary.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+static int writePngFile(const char* path, const uint32_t* px, int w, int h, int pitch, bool withAlpha) {
     FILE* f = fopen(path, "wb");
     if (!f) return -1;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -275,6 +277,50 @@ void setDrawThreads(int count) {
 }
 
 int drawThreads() { return workerThreads(); }
+
+namespace {
+int cpuDrawPath() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512cd"))
+        return DRAW_PATH_AVX512;
+    if (__builtin_cpu_supports("avx2")) return DRAW_PATH_AVX2;
+#endif
+    return DRAW_PATH_BASELINE;
+}
+
+int startingDrawPath() {
+    const int best = cpuDrawPath();
+    const char* env = std::getenv("LANTERNWARD_DRAW_PATH");
+    if (!env) return best;
+    static const char* const kNames[] = {"baseline", "avx2", "avx512"};
+    for (int p = 0; p < 3; p++)
+        if (std::strcmp(env, kNames[p]) == 0) return std::min(p, best);
+    std::fprintf(stderr, "LANTERNWARD_DRAW_PATH=%s is none of baseline, avx2, avx512; drawing on the best path\n", env);
+    return best;
+}
+
+int& currentDrawPath() {
+    static int path = startingDrawPath();
+    return path;
+}
+}  // namespace
+
+int bestDrawPath() {
+    static const int best = cpuDrawPath();
+    return best;
+}
+
+int setDrawPath(int path) {
+    flushDrawBatch();  // recorded draws finish on the path they were recorded under
+    const int best = bestDrawPath();
+    currentDrawPath() = path >= DRAW_PATH_BASELINE && path <= best ? path : best;
+    return currentDrawPath();
+}
+
+int drawPath() { return currentDrawPath(); }
 
 namespace {
 struct RowWork {

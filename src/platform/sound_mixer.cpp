@@ -42,6 +42,17 @@ std::map<int, Sound> g_sounds;
 int g_nextHandle = 1;
 uint64_t g_playSerial = 0;
 
+// The sum's limiter: a gain that drops at once when a frame would pass the ceiling, holds for 50 ms
+// (so a steady loud sound is scaled, not flattened at every crest) and comes back over about 80 ms:
+// a burst of effects over the music is turned down instead of clipped. Below the ceiling, with the
+// gain back at 1, the sum passes untouched.
+float g_limitGain = 1.0f;
+int g_limitHold = 0;
+constexpr int kLimitHoldFrames = kMixRate / 20;
+const float g_limitRecover = 1.0f - std::exp(-1.0f / (0.08f * kMixRate));
+
+int16_t limited(float v, float gain) { return (int16_t)std::clamp(std::lround(v * gain), -32768L, 32767L); }
+
 Sound* findSound(int handle) {
     auto it = g_sounds.find(handle);
     return it == g_sounds.end() ? nullptr : &it->second;
@@ -146,6 +157,8 @@ int soundPlaying(int handle) {
 void freeAllSounds(int) {
     std::lock_guard<std::mutex> lock(g_mixLock);
     g_sounds.clear();
+    g_limitGain = 1.0f;
+    g_limitHold = 0;
 }
 
 int audioDeviceRate() { return kMixRate; }
@@ -159,8 +172,8 @@ int mixAudio(int16_t* out, int frames) {
 void mixFrames(int16_t* out, int frames) {
     static thread_local std::vector<float> acc;
     acc.assign((size_t)frames * 2, 0.0f);
+    std::lock_guard<std::mutex> lock(g_mixLock);
     {
-        std::lock_guard<std::mutex> lock(g_mixLock);
         for (auto& [handle, s] : g_sounds) {
             for (Voice& v : s.voices) {
                 int f = 0;
@@ -189,8 +202,18 @@ void mixFrames(int16_t* out, int frames) {
             }
         }
     }
-    for (size_t i = 0; i < acc.size(); ++i)
-        out[i] = (int16_t)std::clamp(std::lround(acc[i]), -32768L, 32767L);
+    for (int f = 0; f < frames; ++f) {
+        const float l = acc[(size_t)f * 2], r = acc[(size_t)f * 2 + 1];
+        const float peak = std::max(std::fabs(l), std::fabs(r));
+        if (g_limitHold > 0) --g_limitHold;
+        else g_limitGain = g_limitGain > 0.9999f ? 1.0f : g_limitGain + (1.0f - g_limitGain) * g_limitRecover;
+        if (peak * g_limitGain > (float)kMixCeiling) {
+            g_limitGain = (float)kMixCeiling / peak;
+            g_limitHold = kLimitHoldFrames;
+        }
+        out[f * 2] = limited(l, g_limitGain);
+        out[f * 2 + 1] = limited(r, g_limitGain);
+    }
 }
 
 int soundFrames(int handle) {

@@ -5,9 +5,11 @@
 
 constexpr int kMixRate = 44100;     // every sound is resampled to this rate at load
 constexpr int kMaxPlayBuffers = 16; // loadSound's buffer count is clamped to 1..this
+constexpr int kMixCeiling = 32000;  // the mixed sum's largest sample
 
 // Mixes `frames` stereo 16-bit frames of every playing voice into out (overwriting it) and advances
-// them. The one mixing routine of both backends; takes the mixer lock.
+// them. The one mixing routine of both backends; takes the mixer lock. A sum that would pass
+// kMixCeiling is turned down for a moment instead of clipped; below it the sum passes exactly.
 void mixFrames(int16_t* out, int frames);
 
 int soundFrames(int sound);              // decoded length in mixer frames; -1 for a bad handle

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/kit.h"
+#include "platform/kit_paths.h"
 #include "state/game.h"
 
 namespace {
@@ -168,15 +169,22 @@ inline __attribute__((always_inline)) Lanes multiply(Lanes d, Lanes s) {
     return (x + (x >> 8)) >> 8;
 }
 
-// Whether some lane of v that holds a colour is still above kNoEffect.
+// Whether some lane of v that holds a colour is still above kNoEffect. Written without a compare
+// and folded by halves, so that AVX2 (which holds half a Lanes in a register) keeps it in vectors.
 inline __attribute__((always_inline)) bool stillLit(Lanes v, Lanes colourLanes) {
-    typedef uint64_t Quads __attribute__((vector_size(64)));
-    typedef uint64_t Quads4 __attribute__((vector_size(32)));
-    typedef uint64_t Quads2 __attribute__((vector_size(16)));
-    Quads q = (Quads)((Lanes)(v > kNoEffect) & colourLanes);
-    Quads4 h = __builtin_shufflevector(q, q, 0, 1, 2, 3) | __builtin_shufflevector(q, q, 4, 5, 6, 7);
-    Quads2 t = __builtin_shufflevector(h, h, 0, 1) | __builtin_shufflevector(h, h, 2, 3);
-    return (t[0] | t[1]) != 0;
+    typedef uint16_t Half __attribute__((vector_size(32)));
+    typedef uint16_t Quarter __attribute__((vector_size(16)));
+    static_assert(kNoEffect == 4, "lanes above 4 are those that reach 8 when 3 is added");
+    Lanes t = ((v & colourLanes) + 3) >> 3; // lanes hold at most 255
+    Half h[2];
+    std::memcpy(h, &t, sizeof t);
+    Half o = h[0] | h[1];
+    Quarter q[2];
+    std::memcpy(q, &o, sizeof o);
+    Quarter r = q[0] | q[1];
+    uint64_t w[2];
+    std::memcpy(w, &r, sizeof r);
+    return (w[0] | w[1]) != 0;
 }
 
 struct LightPlace {
@@ -243,8 +251,7 @@ __attribute__((always_inline)) inline void multiplyRowLanes(Lanes* canvas, uint8
     }
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-void multiplyRow(Lanes* canvas, uint8_t* lit, int groups, int w, const RowLight* lights, int n, bool grey) {
+LW_KERNEL_BODY void multiplyRow(Lanes* canvas, uint8_t* lit, int groups, int w, const RowLight* lights, int n, bool grey) {
     if (grey) multiplyRowLanes<true>(canvas, lit, groups, w, lights, n);
     else multiplyRowLanes<false>(canvas, lit, groups, w, lights, n);
 }
@@ -265,10 +272,9 @@ inline __attribute__((always_inline)) void subtractRow(uint32_t* f, const uint32
 }
 
 // Multiplies the lights, in order, into canvas rows [y1, y2) and takes each finished row from the
-// frame's row; touches no other row. Built for wide vectors too, for the loops that spread the canvas
-// rows into lanes and gather them back.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-void multiplyLights(uint32_t* canvas, int w, int y1, int y2, int pitch, const LightPlace* lights, int count,
+// frame's row; touches no other row. Built for each drawing path (kit_paths.h), the loops that spread
+// the canvas rows into lanes and gather them back as well as the multiply.
+LW_KERNEL_BODY void multiplyLights(uint32_t* canvas, int w, int y1, int y2, int pitch, const LightPlace* lights, int count,
                     uint32_t* frame, int framePitch) {
     const int groups = (w + kGroup - 1) / kGroup;
     bool greyLights = true;
@@ -319,19 +325,30 @@ void multiplyLights(uint32_t* canvas, int w, int y1, int y2, int pitch, const Li
     }
 }
 
+using MultiplyLightsFn = void (*)(uint32_t*, int, int, int, int, const LightPlace*, int, uint32_t*, int);
+#define LW_MULTIPLY_LIGHTS(NAME, TARGET)                                                                   \
+    TARGET void NAME(uint32_t* canvas, int w, int y1, int y2, int pitch, const LightPlace* lights, int count, \
+                     uint32_t* frame, int framePitch) {                                                   \
+        multiplyLights(canvas, w, y1, y2, pitch, lights, count, frame, framePitch);                       \
+    }
+LW_MULTIPLY_LIGHTS(multiplyLightsBaseline, )
+LW_MULTIPLY_LIGHTS(multiplyLightsAvx2, LW_ON_AVX2)
+LW_MULTIPLY_LIGHTS(multiplyLightsAvx512, LW_ON_AVX512)
+constexpr MultiplyLightsFn kMultiplyLights[] = {multiplyLightsBaseline, multiplyLightsAvx2, multiplyLightsAvx512};
 
 struct LightRows {
     const LightPlace* lights;
     int count;
     uint32_t* canvas; // the same size as the frame
     int canvasPitch;
+    MultiplyLightsFn multiply; // for the drawing path
 };
 
 // One band of rows on the kit's drawing threads: the lights multiplied into the canvas's rows, each
 // row taken from the frame's while it is near at hand.
 void multiplyBand(uint32_t* frame, int pitch, int w, int y1, int y2, void* ctx) {
     const LightRows& l = *static_cast<const LightRows*>(ctx);
-    multiplyLights(l.canvas, w, y1, y2, l.canvasPitch, l.lights, l.count, frame, pitch);
+    l.multiply(l.canvas, w, y1, y2, l.canvasPitch, l.lights, l.count, frame, pitch);
 }
 
 } // namespace
@@ -379,7 +396,7 @@ void drawDarknessOverlay() {
         }
         int pitch = 0;
         uint32_t* canvas = imagePixelsForWriting(g.darknessCanvas, nullptr, nullptr, &pitch);
-        LightRows rows{places, count, canvas, pitch};
+        LightRows rows{places, count, canvas, pitch, kMultiplyLights[drawPath()]};
         drawRowBands(-2, multiplyBand, &rows);
         return;
     } else {

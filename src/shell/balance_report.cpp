@@ -21,8 +21,7 @@ std::string g_scratchDir;
 struct RunWatch {
     int frameCap;
     int frames;
-    int clearedFrames;
-    BalanceRun* run;
+    int clearedFrames; // frames since the clear, counted by balanceRunOver
 };
 RunWatch g_watch;
 
@@ -32,10 +31,7 @@ int watchPass(int pass, int after) {
     if (after) return 0;
     autoplayFrame();
     g_watch.frames++;
-    if (g_currentScene == SCENE_GAME && g_game.map) {
-        if (g_game.lost) return 1;
-        if (g_game.cleared && ++g_watch.clearedFrames > 3) return 1;
-    }
+    if (balanceRunOver()) return 1;
     return g_watch.frames >= g_watch.frameCap;
 }
 
@@ -72,6 +68,7 @@ void balanceClose() {
 
 SceneHooks balanceEnterStage(int stage, int mode, int plan) {
     seedRandom(20261215); // every run sees the same coin scatter, whatever ran before it
+    g_watch.clearedFrames = 0;
     g_selectedStage = stage;
     g_selectedMode = mode;
     resetFrameLoop(SCENE_GAME);
@@ -90,6 +87,26 @@ void balanceLeaveStage(const SceneHooks& gameHooks) {
     for (int key : {KEY_ESCAPE, KEY_BACKSPACE, KEY_S, KEY_F, KEY_END}) headlessSetKey(key, 0);
 }
 
+bool balanceRunOver() {
+    if (g_currentScene != SCENE_GAME || !g_game.map) return false;
+    if (g_game.lost) return true;
+    return g_game.cleared && ++g_watch.clearedFrames > 3;
+}
+
+void balanceTakeFigures(BalanceRun* run) {
+    run->outcome = g_game.lost ? -1 : g_game.cleared ? 1 : 0;
+    run->soulsKept = 20 - g_game.soulsLost;
+    run->score = g_game.cleared ? g_game.scoreTotal : 0;
+    run->wavesReached = g_game.nextWave;
+    run->waveCount = g_game.waveCount;
+    run->playSeconds = g_game.frameCount / 60.0;
+    AutoplayTally tally = autoplayTally();
+    run->built = tally.built;
+    run->upgraded = tally.upgraded;
+    run->scrapped = tally.scrapped;
+    run->spent = tally.spent;
+}
+
 BalanceRun balanceRunStage(int stage, int mode, int plan, int frameCap) {
     BalanceRun run{};
     run.stage = stage;
@@ -98,7 +115,8 @@ BalanceRun balanceRunStage(int stage, int mode, int plan, int frameCap) {
     auto start = std::chrono::steady_clock::now();
 
     SceneHooks gameHooks = balanceEnterStage(stage, mode, plan);
-    g_watch = RunWatch{frameCap, 0, 0, &run};
+    g_watch.frameCap = frameCap;
+    g_watch.frames = 0;
 
     // Nothing is drawn: the frames are not looked at, and drawing would cost most of the time.
     for (int pass = 1; !watchPass(pass, 0) && !g_quitRequested; pass++) {
@@ -106,18 +124,7 @@ BalanceRun balanceRunStage(int stage, int mode, int plan, int frameCap) {
         updateFrame();
     }
 
-    run.outcome = g_game.lost ? -1 : g_game.cleared ? 1 : 0;
-    run.soulsKept = 20 - g_game.soulsLost;
-    run.score = g_game.cleared ? g_game.scoreTotal : 0;
-    run.wavesReached = g_game.nextWave;
-    run.waveCount = g_game.waveCount;
-    run.playSeconds = g_game.frameCount / 60.0;
-    AutoplayTally tally = autoplayTally();
-    run.built = tally.built;
-    run.upgraded = tally.upgraded;
-    run.scrapped = tally.scrapped;
-    run.spent = tally.spent;
-
+    balanceTakeFigures(&run);
     balanceLeaveStage(gameHooks);
     run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return run;

@@ -31,6 +31,11 @@ SceneHooks balanceEnterStage(int stage, int mode, int plan);
 // Leaves the stage as the main loop would, releasing what its set-up made, and lets go of every
 // button and key the autoplayer may hold.
 void balanceLeaveStage(const SceneHooks& gameHooks);
+// Asked once a pass, after the autoplayer's input and before updateFrame: true once the run's
+// result is in (the loss, or the clear with its score counted), as balanceRunStage ends its runs.
+bool balanceRunOver();
+// The run's figures as the game and the autoplayer hold them now (stage, mode and plan untouched).
+void balanceTakeFigures(BalanceRun* run);
 
 // The report: a header and one row per stage, mode and plan; a stage, mode or plan of -1 means all
 // of them. Returns 0, or 1 when the kit does not start.

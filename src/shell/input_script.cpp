@@ -257,12 +257,6 @@ ScriptParse loadInputScript(const std::string& path) {
 
 namespace {
 
-std::vector<ScriptCommand> s_commands;
-size_t s_next = 0;
-int s_frameLimit = 0;
-int s_failed = 0;
-int s_over = 0; // the script ended inside a modal screen: the loop ends at once too
-
 // The whole map of the stage in play, every plane and the lamps as the game draws them, into an
 // off-screen picture the size of the map (kept for the next picture of the same size).
 int saveMapPicture(const char* path) {
@@ -287,112 +281,130 @@ bool actsBeforeUpdate(ScriptOp op) {
            op != SCRIPT_CHECK;
 }
 
+// A line that moves the person's input while a replay owns the game's: keys are the person's own keys
+// (F fast-forwards, Escape leaves the replay); the pointer, buttons and controller wait for the replay
+// to end.
+void actAsPerson(const ScriptCommand& c) {
+    if (c.op == SCRIPT_KEY) headlessSetPlayerKey(c.a, c.b);
+    else if (c.op == SCRIPT_ANSWER) headlessQueueAnswer(c.a);
+    else if (c.op == SCRIPT_ACTIVE) headlessSetActive(c.a);
+    else if (c.op == SCRIPT_CLOSE) headlessRequestClose();
+}
+
+void actOnInput(const ScriptCommand& c) {
+    switch (c.op) {
+    case SCRIPT_MOUSE: headlessSetMouse(c.a, c.b); break;
+    case SCRIPT_BUTTON: headlessSetButton(c.a, c.b); break;
+    case SCRIPT_KEY: headlessSetKey(c.a, c.b); break;
+    case SCRIPT_ANSWER: headlessQueueAnswer(c.a); break;
+    case SCRIPT_ACTIVE: headlessSetActive(c.a); break;
+    case SCRIPT_CLOSE: headlessRequestClose(); break;
+    case SCRIPT_PAD_CONNECT: headlessPadConnect(c.a); break;
+    case SCRIPT_PAD_BUTTON: headlessPadButton(c.a, c.b); break;
+    case SCRIPT_PAD_STICK: headlessPadStick(c.a, c.x, c.y); break;
+    case SCRIPT_PAD_TRIGGER: headlessPadTrigger(c.a, c.x); break;
+    default: break;
+    }
+}
+
+// Writes what a screenshot, dump or check line asks for; 1 when it failed (the run then stops).
+int actAfterDrawing(const ScriptCommand& c) {
+    switch (c.op) {
+    case SCRIPT_SCREENSHOT:
+        if (saveFramePng(c.file.c_str()) == 0) return 0;
+        std::fprintf(stderr, "lanternward: cannot write the screenshot %s (script line %d)\n", c.file.c_str(), c.line);
+        return 1;
+    case SCRIPT_MAP_PICTURE:
+        if (saveMapPicture(c.file.c_str()) == 0) return 0;
+        std::fprintf(stderr, "lanternward: cannot write the map picture %s (script line %d: %s)\n", c.file.c_str(),
+                     c.line, g_game.map ? "the file cannot be written" : "no stage is in play");
+        return 1;
+    case SCRIPT_DUMP: {
+        const char* lines[3] = {};
+        int count = g_currentScene == SCENE_GAME ? talkLinesOnScreen(lines) : 0;
+        if (writeStateDump(c.file.c_str(), lines, count) == 0) return 0;
+        std::fprintf(stderr, "lanternward: cannot write the state dump %s (script line %d)\n", c.file.c_str(), c.line);
+        return 1;
+    }
+    case SCRIPT_CHECK: {
+        StateCheck recorded{}, now = checkGameRecord();
+        parseCheckText(c.file, recorded);
+        int group = firstDifferingGroup(recorded, now);
+        if (group < 0) return 0;
+        std::fprintf(stderr,
+                     "lanternward: the replay parted from its recording at frame %d (script line %d): "
+                     "first in the field group '%s' (recorded %08x, now %08x)\n",
+                     c.frame, c.line, kCheckGroupNames[group], recorded.group[group], now.group[group]);
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+ScriptRunner s_main;
+
+int mainRunnerPass(int pass, int after) { return s_main.runPass(pass, after); }
+
+} // namespace
+
+void ScriptRunner::install(const std::vector<ScriptCommand>& list, int limit) {
+    *this = ScriptRunner{};
+    commands = list;
+    frameLimit = limit;
+}
+
 // Runs the commands of this pass that belong to this side of the update, keeping their written order
 // within each side. Returns 1 to end the loop.
-int runPass(int pass, int after) {
-    if (s_over) return 1;
+int ScriptRunner::runPass(int pass, int after) {
+    if (over) return 1;
     int stop = 0;
-    size_t i = s_next;
-    while (i < s_commands.size() && s_commands[i].frame < pass) ++i; // left behind by an early stop
+    size_t i = next;
+    while (i < commands.size() && commands[i].frame < pass) ++i; // left behind by an early stop
     size_t first = i;
-    for (; i < s_commands.size() && s_commands[i].frame == pass; ++i) {
-        const ScriptCommand& c = s_commands[i];
+    for (; i < commands.size() && commands[i].frame == pass; ++i) {
+        const ScriptCommand& c = commands[i];
         if (actsBeforeUpdate(c.op) == (after != 0)) continue;
-        switch (c.op) {
-        case SCRIPT_MOUSE: headlessSetMouse(c.a, c.b); break;
-        case SCRIPT_BUTTON: headlessSetButton(c.a, c.b); break;
-        case SCRIPT_KEY: headlessSetKey(c.a, c.b); break;
-        case SCRIPT_ANSWER: headlessQueueAnswer(c.a); break;
-        case SCRIPT_ACTIVE: headlessSetActive(c.a); break;
-        case SCRIPT_CLOSE: headlessRequestClose(); break;
-        case SCRIPT_SCREENSHOT:
-            if (saveFramePng(c.file.c_str()) != 0) {
-                std::fprintf(stderr, "lanternward: cannot write the screenshot %s (script line %d)\n",
-                             c.file.c_str(), c.line);
-                s_failed = 1;
-                stop = 1;
-            }
-            break;
-        case SCRIPT_MAP_PICTURE:
-            if (saveMapPicture(c.file.c_str()) != 0) {
-                std::fprintf(stderr, "lanternward: cannot write the map picture %s (script line %d: %s)\n",
-                             c.file.c_str(), c.line, g_game.map ? "the file cannot be written" : "no stage is in play");
-                s_failed = 1;
-                stop = 1;
-            }
-            break;
-        case SCRIPT_DUMP: {
-            const char* lines[3] = {};
-            int count = g_currentScene == SCENE_GAME ? talkLinesOnScreen(lines) : 0;
-            if (writeStateDump(c.file.c_str(), lines, count) != 0) {
-                std::fprintf(stderr, "lanternward: cannot write the state dump %s (script line %d)\n",
-                             c.file.c_str(), c.line);
-                s_failed = 1;
-                stop = 1;
-            }
-            break;
-        }
-        case SCRIPT_QUIT: stop = 1; break;
-        case SCRIPT_PAD_CONNECT: headlessPadConnect(c.a); break;
-        case SCRIPT_PAD_BUTTON: headlessPadButton(c.a, c.b); break;
-        case SCRIPT_PAD_STICK: headlessPadStick(c.a, c.x, c.y); break;
-        case SCRIPT_PAD_TRIGGER: headlessPadTrigger(c.a, c.x); break;
-        case SCRIPT_CHECK: {
-            StateCheck recorded{}, now = checkGameRecord();
-            parseCheckText(c.file, recorded);
-            int group = firstDifferingGroup(recorded, now);
-            if (group >= 0) {
-                std::fprintf(stderr,
-                             "lanternward: the replay parted from its recording at frame %d (script line %d): "
-                             "first in the field group '%s' (recorded %08x, now %08x)\n",
-                             c.frame, c.line, kCheckGroupNames[group], recorded.group[group], now.group[group]);
-                s_failed = 1;
-                stop = 1;
-            }
-            break;
-        }
+        if (c.op == SCRIPT_QUIT) {
+            stop = 1;
+        } else if (!after) {
+            if (asPerson) actAsPerson(c);
+            else actOnInput(c);
+        } else if (actAfterDrawing(c)) {
+            failed = 1;
+            stop = 1;
         }
     }
     if (after) {
-        s_next = i;
-        if (s_frameLimit > 0 && pass >= s_frameLimit) stop = 1;
+        next = i;
+        if (frameLimit > 0 && pass >= frameLimit) stop = 1;
     } else {
-        s_next = first;
+        next = first;
     }
     return stop;
 }
 
-} // namespace
+int ScriptRunner::commandsLeft() const { return int(commands.size() - std::min(next, commands.size())); }
 
 void installScriptRunner(const std::vector<ScriptCommand>& commands, int frameLimit) {
-    s_commands = commands;
-    s_next = 0;
-    s_frameLimit = frameLimit;
-    s_failed = 0;
-    s_over = 0;
+    s_main.install(commands, frameLimit);
     g_loopPass = 0;
-    g_passHook = runPass;
+    g_passHook = mainRunnerPass;
 }
 
 int feedScriptPass() {
-    if (g_passHook != runPass || s_over) return 1;
+    if (g_passHook != mainRunnerPass || s_main.over) return 1;
     int pass = ++g_loopPass;
-    if (runPass(pass, 0) || runPass(pass, 1)) s_over = 1;
+    if (s_main.runPass(pass, 0) || s_main.runPass(pass, 1)) s_main.over = 1;
     // a script with nothing left and no pass limit would wait for ever
-    if (s_next >= s_commands.size() && s_frameLimit == 0) s_over = 1;
-    return s_over;
+    if (s_main.next >= s_main.commands.size() && s_main.frameLimit == 0) s_main.over = 1;
+    return s_main.over;
 }
 
 void removeScriptRunner() {
-    if (g_passHook == runPass) g_passHook = nullptr;
-    s_commands.clear();
-    s_next = 0;
-    s_frameLimit = 0;
-    s_over = 0;
+    if (g_passHook == mainRunnerPass) g_passHook = nullptr;
+    s_main = ScriptRunner{};
 }
 
-int scriptRunFailed() { return s_failed; }
+int scriptRunFailed() { return s_main.failed; }
 
-int scriptRunnerPass(int pass, int after) { return runPass(pass, after); }
-
-int scriptCommandsLeft() { return int(s_commands.size() - std::min(s_next, s_commands.size())); }
+void scriptInputAsPerson(int flag) { s_main.asPerson = flag != 0; }

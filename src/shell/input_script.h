@@ -64,7 +64,23 @@ ScriptParse parseInputScript(std::string_view text, std::string_view fileName);
 // Reads and parses a script file; a file that cannot be read is an error naming it.
 ScriptParse loadInputScript(const std::string& path);
 
-// Runs commands and the pass limit through g_passHook. frameLimit 0 = no limit.
+// One script being played: its commands, the next to play, and how it ended.
+struct ScriptRunner {
+    std::vector<ScriptCommand> commands;
+    size_t next = 0;
+    int frameLimit = 0; // 0 = no limit
+    int failed = 0;     // a screenshot or dump could not be written, or a check failed
+    int over = 0;       // the script ended inside a modal screen: the loop ends at once too
+    bool asPerson = false; // its key lines are the person's own keys (playerKeyDown), not the game's
+
+    void install(const std::vector<ScriptCommand>& list, int limit);
+    // Plays the commands of one side of the pass (after 0: input, before the update; 1: output and
+    // quit, after the drawing); non-zero to end the loop.
+    int runPass(int pass, int after);
+    int commandsLeft() const; // still to come after this pass (0 once played out)
+};
+
+// The run's own script (--script) through g_passHook. frameLimit 0 = no limit.
 // Installing replaces any earlier script; the runner keeps its own copy.
 void installScriptRunner(const std::vector<ScriptCommand>& commands, int frameLimit);
 void removeScriptRunner();
@@ -73,7 +89,6 @@ void removeScriptRunner();
 int feedScriptPass();
 // Non-zero once a screenshot or dump could not be written or a check failed (the loop then stops).
 int scriptRunFailed();
-// The runner's own pass step, for a caller that wraps it in its own g_passHook.
-int scriptRunnerPass(int pass, int after);
-// The commands still to come after this pass (0 once the script is played out).
-int scriptCommandsLeft();
+// While a kept replay is watched the run's script goes on with its frames: its key lines become the
+// person's keys, its pointer, button and controller lines are passed over.
+void scriptInputAsPerson(int flag);

@@ -16,6 +16,10 @@ namespace {
 
 SaveData s_saveBefore;
 bool s_leaveAsked = false;
+ScriptRunner s_replay;
+// The run's own pass step (its --script, a test's driver): it goes on under the replay, and gets the
+// loop back when the replay ends.
+int (*s_outerHook)(int pass, int after) = nullptr;
 
 void backToTitle() {
     g_nextScene = SCENE_TITLE;
@@ -24,6 +28,8 @@ void backToTitle() {
 }
 
 int watchPass(int pass, int after) {
+    int outerStop = s_outerHook ? s_outerHook(pass, after) : 0;
+    if (outerStop) return 1;
     if (!after) {
         // Escape from the person leaves at once.
         if (playerKeyDown(KEY_ESCAPE)) s_leaveAsked = true;
@@ -32,13 +38,13 @@ int watchPass(int pass, int after) {
             backToTitle();
             return 0;
         }
-        return scriptRunnerPass(pass, 0);
+        return s_replay.runPass(pass, 0);
     }
-    int stop = scriptRunnerPass(pass, 1);
+    int stop = s_replay.runPass(pass, 1);
     // The replay's own stage ended (its leaving is done), it ran out, or a check failed.
     bool stageLeft = g_currentScene == SCENE_GAME && g_nextScene == SCENE_TITLE;
-    if (stop || stageLeft || scriptCommandsLeft() == 0) {
-        bool failed = scriptRunFailed() != 0;
+    if (stop || stageLeft || s_replay.commandsLeft() == 0) {
+        bool failed = s_replay.failed != 0;
         stopWatching();
         if (!stageLeft) backToTitle();
         if (failed) std::fprintf(stderr, "lanternward: the replay no longer matches this game; it was stopped\n");
@@ -77,14 +83,18 @@ void startWatching(int pass) {
     g_selectedMode = header.mode;
     seedRandomAt(header.seed, header.draws);
     setScriptedInput(1);
-    installScriptRunner(commands, 0);
+    s_replay.install(commands, 0);
+    s_outerHook = g_passHook;
+    scriptInputAsPerson(1);
     g_passHook = watchPass;
 }
 
 void stopWatching() {
     if (!g_watchingReplay) return;
-    removeScriptRunner();
-    g_passHook = nullptr; // a script the run was playing has given way to the replay for good
+    s_replay = ScriptRunner{};
+    g_passHook = s_outerHook;
+    s_outerHook = nullptr;
+    scriptInputAsPerson(0);
     setScriptedInput(0);
     // Nothing the replay pressed stays held.
     headlessSetButton(1, 0);

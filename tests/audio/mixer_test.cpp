@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <atomic>
 #include <fstream>
@@ -108,6 +109,33 @@ TEST_F(Mixer, ThreeOverlappingPlaysSumAndAFourthRestartsTheOldest) {
     soundVoicePositions(h, pos, 16);
     EXPECT_EQ(pos[1], 0);
     EXPECT_EQ(soundPlayCount(h), 5);
+}
+
+TEST_F(Mixer, ASumPastFullScaleIsTurnedDownNotClipped) {
+    // A 441 Hz tone at 20000: three overlapping plays would sum to 60000.
+    std::vector<int16_t> tone(44100 * 2);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = (int16_t)std::lround(20000 * std::sin(2 * M_PI * (double)(i / 2) / 100));
+    std::string path = dir + "/tone.wav";
+    ASSERT_TRUE(writeWav(path, kMixRate, 2, 16, tone));
+    int h = loadSound(path.c_str(), 3, -1);
+    int ramp = loadRamp(1000);
+    for (int k = 0; k < 3; ++k) playSound(h, 1, 0);
+    std::vector<int16_t> loud = mix(44100);
+    int peak = 0;
+    for (int16_t v : loud) peak = std::max(peak, std::abs((int)v));
+    EXPECT_LE(peak, kMixCeiling);
+    EXPECT_GT(peak, kMixCeiling - 200); // turned down to the ceiling, not far below it
+    // The turned-down tone keeps its shape: every period is a scaled sine, not a flat-topped one.
+    int flat = 0;
+    for (size_t f = 22050; f + 1 < 44100; ++f) {
+        if (loud[f * 2] == loud[(f + 1) * 2] && std::abs(loud[f * 2]) > 30000) ++flat;
+    }
+    EXPECT_EQ(flat, 0);
+    // A second later the gain is back: a quiet sound passes sample for sample again.
+    mix(44100);
+    playSound(ramp, 1, 1);
+    std::vector<int16_t> out = mix(1000), expected = rampSamples(1000);
+    EXPECT_EQ(out, expected);
 }
 
 TEST_F(Mixer, VolumeZeroIsSilentAndLouderNeverQuieter) {

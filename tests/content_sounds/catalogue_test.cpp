@@ -23,6 +23,10 @@ constexpr Track kTracks[] = {
     {"data/bgm/bgm_stage_18.ogg", 12607},
 };
 
+// The music's one loudness (EBU R128, integrated, the intro included) and the limits every sound keeps.
+constexpr double kMusicLufs = -16.0;
+constexpr double kTruePeakLimit = -1.0;
+
 // Title effects 0, 1, 2, 4 and game effects 0, 3, 5-21.
 constexpr const char* kEffects[] = {
     "data/se/velmo/button_001.mp3",
@@ -187,6 +191,29 @@ TEST_F(ContentSounds, MusicIsStereoAndTracksShareALevel) {
     }
     const auto [lo, hi] = std::minmax_element(rms.begin(), rms.end());
     EXPECT_LE(20 * std::log10(*hi / *lo), 9.0) << "tracks differ too much in loudness";
+}
+
+TEST_F(ContentSounds, MusicPlaysAtOneLoudness) {
+    std::vector<const char*> music;
+    for (const Track& t : kTracks) music.push_back(t.path);
+    for (const char* e : kEffects)
+        if (isJingle(e)) music.push_back(e); // the jingles sound where the music stopped
+    for (const char* path : music) {
+        const R128 m = measureR128(decode(path).samples);
+        EXPECT_NEAR(m.integrated, kMusicLufs, 1.0) << path;
+        EXPECT_LT(m.truePeak, kTruePeakLimit) << path;
+    }
+}
+
+TEST_F(ContentSounds, EffectsAreHeardOverTheMusic) {
+    // An effect's loudest 400 ms stay within a few LU of the music: over it, never shouting it down.
+    for (const char* path : kEffects) {
+        if (isJingle(path)) continue;
+        const R128 m = measureR128(decode(path).samples);
+        EXPECT_GE(m.maxMomentary, kMusicLufs - 4) << path;
+        EXPECT_LE(m.maxMomentary, kMusicLufs + 4) << path;
+        EXPECT_LT(m.truePeak, kTruePeakLimit) << path;
+    }
 }
 
 } // namespace

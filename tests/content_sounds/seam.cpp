@@ -1,6 +1,8 @@
 // seam.cpp — measures of decoded sound shared by the sound tests.
 #include "seam.h"
 
+#include <ebur128.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,4 +32,29 @@ double loudestWindowRms(const std::vector<int16_t>& s) {
         best = std::max(best, sum);
     }
     return std::sqrt(best / (double)std::max<size_t>(1, std::min(window, frames)));
+}
+
+R128 measureR128(const std::vector<int16_t>& s) {
+    R128 out{-70, 0, -70, -70};
+    ebur128_state* st =
+        ebur128_init(2, 44100, EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_M | EBUR128_MODE_TRUE_PEAK);
+    if (!st) return out;
+    // 100 ms at a time, then silence up to 400 ms so even a click has a loudest moment.
+    const size_t frames = s.size() / 2, block = 4410;
+    std::vector<int16_t> padded(s);
+    if (frames < 4 * block) padded.resize(8 * block, 0);
+    for (size_t at = 0; at < padded.size() / 2; at += block) {
+        ebur128_add_frames_short(st, padded.data() + 2 * at, std::min(block, padded.size() / 2 - at));
+        double m;
+        if (ebur128_loudness_momentary(st, &m) == EBUR128_SUCCESS && std::isfinite(m))
+            out.maxMomentary = std::max(out.maxMomentary, m);
+    }
+    double v, peak = 0;
+    if (ebur128_loudness_global(st, &v) == EBUR128_SUCCESS && std::isfinite(v)) out.integrated = v;
+    if (ebur128_loudness_range(st, &v) == EBUR128_SUCCESS && std::isfinite(v)) out.range = v;
+    for (unsigned c = 0; c < 2; ++c)
+        if (ebur128_true_peak(st, c, &v) == EBUR128_SUCCESS) peak = std::max(peak, v);
+    out.truePeak = peak > 0 ? 20 * std::log10(peak) : -70;
+    ebur128_destroy(&st);
+    return out;
 }

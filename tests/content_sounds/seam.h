@@ -13,3 +13,12 @@ double seamRatio(const std::vector<int16_t>& interleaved, int channel, int64_t f
 
 // RMS of the loudest 50 ms window over both channels, in full-scale units (32768 = 1).
 double loudestWindowRms(const std::vector<int16_t>& interleaved);
+
+// EBU R128 figures of interleaved stereo at 44100 Hz, measured by libebur128 as a meter would.
+struct R128 {
+    double integrated;   // LUFS
+    double range;        // LU
+    double maxMomentary; // LUFS, the loudest 400 ms
+    double truePeak;     // dBTP
+};
+R128 measureR128(const std::vector<int16_t>& interleaved);

@@ -147,7 +147,8 @@ TEST(SoundRender, LoopedPieceContinuesFromItsEndIntoTheLoopPoint) {
         EXPECT_LT(std::fabs(s[(size_t)loop] - into), 0.02f);
     }
     EXPECT_GT(largest, 0.02f); // the bound above is tighter than the music's own steps
-    EXPECT_NEAR(snd::peakOf(r.audio), 0.8f, 1e-4f);
+    EXPECT_NEAR(r.loudness.integrated, snd::kMusicLufs, 0.1);
+    EXPECT_LT(r.loudness.truePeak, snd::kTruePeakDb);
 }
 
 TEST(SoundRender, TempoFollowsTheLoopPoint) {
@@ -158,17 +159,39 @@ TEST(SoundRender, TempoFollowsTheLoopPoint) {
 }
 
 TEST(SoundRender, EffectsMeetTheCommonLoudness) {
-    std::vector<snd::Effect> quiet, loud;
-    std::string error;
-    ASSERT_TRUE(snd::parseEffects("sound a.wav\nlayer sine freq=440 len=0.3 gain=0.01\nend\n", "e", &quiet, &error));
-    ASSERT_TRUE(snd::parseEffects("sound a.wav\nlayer noise len=0.3 gain=5\nend\n", "e", &loud, &error));
-    for (const auto* e : {&quiet, &loud}) {
-        const snd::Rendered r = snd::renderEffect(e->front());
-        const float peak = snd::peakOf(r.audio);
-        EXPECT_LE(peak, 0.7001f);
-        EXPECT_GT(peak, 0.15f);
+    // A whisper, a roar and a click with a spike: each reaches its level, none passes the ceiling.
+    struct Case { const char* text; double level; };
+    const Case cases[] = {
+        {"sound a.wav\nlayer sine freq=440 len=0.3 gain=0.01\nend\n", 0},
+        {"sound a.wav\nlevel -3\nlayer noise len=0.3 gain=5\nend\n", -3},
+        {"sound a.wav\nlevel -2\nlayer sine freq=300 len=0.3 decay=0.1\nlayer noise len=0.002 gain=8\nend\n", -2},
+    };
+    for (const Case& c : cases) {
+        std::vector<snd::Effect> e;
+        std::string error;
+        ASSERT_TRUE(snd::parseEffects(c.text, "e", &e, &error)) << error;
+        const snd::Rendered r = snd::renderEffect(e.front());
+        EXPECT_NEAR(r.loudness.maxMomentary, snd::kEffectLufs + c.level, 0.1) << c.text;
+        EXPECT_LE(snd::peakOf(r.audio), snd::kLimiterCeiling + 1e-4f) << c.text;
+        EXPECT_LT(r.loudness.truePeak, snd::kTruePeakDb) << c.text;
         EXPECT_FLOAT_EQ(r.audio.l.back(), 0.0f); // ends at silence
     }
+}
+
+TEST(SoundRender, TheLimiterTouchesOnlyWhatPassesTheCeiling) {
+    snd::Stereo quiet, spike;
+    quiet.resize(4410);
+    spike.resize(4410);
+    for (size_t i = 0; i < 4410; ++i) quiet.l[i] = quiet.r[i] = spike.l[i] = spike.r[i] = 0.5f * std::sin(0.05f * (float)i);
+    spike.l[2000] = 1.5f;
+    const snd::Stereo before = quiet;
+    snd::limitPeaks(quiet, 0.8f);
+    EXPECT_EQ(quiet.l, before.l);
+    snd::limitPeaks(spike, 0.8f);
+    EXPECT_LE(snd::peakOf(spike), 0.8f + 1e-5f);
+    EXPECT_FLOAT_EQ(spike.l[100], before.l[100]); // far ahead of the spike: untouched
+    // Into the spike the gain falls smoothly: no step between neighbours larger than the tone's own.
+    for (size_t i = 1900; i < 2100; ++i) EXPECT_LT(std::fabs(spike.r[i] - spike.r[i - 1]), 0.05f) << i;
 }
 
 } // namespace

@@ -116,6 +116,15 @@ inline uint32_t pixelAt(int image, int x, int y) {
 
 inline uint32_t backPixel(int x, int y) { return pixelAt(-2, x, y); }
 
+// The back buffer's pixels, row after row without the pitch.
+inline std::vector<uint32_t> frameBytes() {
+    int w = 0, h = 0, pitch = 0;
+    const uint32_t* px = imagePixels(-2, &w, &h, &pitch);
+    std::vector<uint32_t> out;
+    for (int y = 0; y < h; y++) out.insert(out.end(), px + size_t(y) * pitch, px + size_t(y) * pitch + w);
+    return out;
+}
+
 class KitTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -11,14 +11,6 @@
 
 namespace {
 
-std::vector<uint32_t> frameBytes() {
-    int w = 0, h = 0, pitch = 0;
-    const uint32_t* px = imagePixels(-2, &w, &h, &pitch);
-    std::vector<uint32_t> out;
-    for (int y = 0; y < h; y++) out.insert(out.end(), px + size_t(y) * pitch, px + size_t(y) * pitch + w);
-    return out;
-}
-
 // The frame's pixels in [x1, x2) x [y1, y2), clipped to the frame.
 std::vector<uint32_t> regionBytes(int x1, int y1, int x2, int y2) {
     const uint32_t* px = imagePixels(-2, nullptr, nullptr, nullptr);

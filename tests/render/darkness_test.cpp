@@ -70,6 +70,7 @@ std::vector<uint32_t> plainOverlay() {
     return std::vector<uint32_t>(framePixelsOf(), framePixelsOf() + 800 * 600);
 }
 
+// On every drawing path this processor runs, the plain draws taken on that path too.
 TEST_F(RenderTest, DarknessOverlayIsThePlainMultiplyOfThePreStretchedLights) {
     const struct {
         const char* name;
@@ -84,7 +85,10 @@ TEST_F(RenderTest, DarknessOverlayIsThePlainMultiplyOfThePreStretchedLights) {
         {"coloured ring", 0.2, 0.8, true, 40, 30},
         {"every tower slot", 0.1, 0.6, true, 0, kTowers},
     };
+    const int best = bestDrawPath();
+    for (int path = DRAW_PATH_BASELINE; path <= best; path++)
     for (const auto& c : cases) {
+        ASSERT_EQ(setDrawPath(path), path);
         std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
         makeMap(40, 30);
         g_game.shadowLampImg = lightPicture(96, c.inner, c.outer, c.clearOutside, c.tint);
@@ -111,13 +115,14 @@ TEST_F(RenderTest, DarknessOverlayIsThePlainMultiplyOfThePreStretchedLights) {
         std::vector<uint32_t> plain = plainOverlay();
         int differing = 0;
         for (size_t i = 0; i < fast.size(); i++) differing += fast[i] != plain[i];
-        EXPECT_EQ(differing, 0) << c.name;
+        EXPECT_EQ(differing, 0) << c.name << " on drawing path " << path;
         // the overlay did something: lit and unlit ground differ from the painted ground
         EXPECT_NE(std::count(fast.begin(), fast.end(), fast[0]), 800 * 600) << c.name;
         if (g_game.map) destroyMapGrid(g_game.map);
         g_game.map = nullptr;
         freeAllImages(0);
     }
+    setDrawPath(best);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "nav/path_search.h"
 #include "state/data_file.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -257,4 +258,20 @@ std::string consistencyReport(const Game& game, MapGrid& live, const MapGrid& fr
     for (size_t i = 0; i < all.size() && i < shown; i++) text += all[i] + "\n";
     if (all.size() > shown) text += "... and " + std::to_string(all.size() - shown) + " more\n";
     return text;
+}
+
+void ConsistencyWatch::check(const Game& game, int frame, const char* when) {
+    if (!fault.empty()) return;
+    if (!fresh) {
+        std::string error;
+        fresh = freshGridFromDataFile(game.map->path, &error);
+        if (!fresh) {
+            fault = "the map of the stage cannot be read again: " + error;
+            return;
+        }
+    }
+    checks++;
+    towersSeen = std::max(towersSeen, game.towerCount);
+    std::string report = consistencyReport(game, *game.map, *fresh);
+    if (!report.empty()) fault = "frame " + std::to_string(frame) + " (" + when + "):\n" + report;
 }

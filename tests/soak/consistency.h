@@ -40,3 +40,15 @@ std::vector<std::string> checkRoutes(const Game& game, MapGrid& live, const MapG
 
 // The three checks, joined into one text for a test message ("" when consistent).
 std::string consistencyReport(const Game& game, MapGrid& live, const MapGrid& fresh, int maxWalkers = 8);
+
+// The checks of a run through the frame loop: the fresh grid is read from the stage's map file on
+// the first check, and the first fault is kept with the frame it was seen on.
+struct ConsistencyWatch {
+    GridPtr fresh;
+    int checks = 0;
+    int towersSeen = 0;   // most towers standing at any check
+    std::string fault;    // the first inconsistency, with its frame; "" when none
+
+    // Checks the stage now in play (the caller makes sure one is) after frame `frame`.
+    void check(const Game& game, int frame, const char* when);
+};

@@ -146,23 +146,14 @@ SoakResult soakRunStage(const SoakPlan& plan) {
 
     SceneHooks gameHooks = balanceEnterStage(plan.stage, plan.mode, AUTOPLAY_DEFEND);
 
-    GridPtr fresh;
+    ConsistencyWatch watch;
     Scrapper scrapper;
     Presser presser;
     int pressesLeft = plan.rewindPresses, scrapsLeft = plan.scraps;
     int nextMoment = plan.firstMoment;
     int clearedFrames = 0;
 
-    auto check = [&](const char* when) {
-        if (!fresh) return;
-        result.checks++;
-        result.towersSeen = std::max(result.towersSeen, g_game.towerCount);
-        std::string report = consistencyReport(g_game, *g_game.map, *fresh);
-        if (!report.empty() && result.fault.empty())
-            result.fault = "frame " + std::to_string(result.frames) + " (" + when + "):\n" + report;
-    };
-
-    for (int frame = 1; frame <= plan.frameCap && !g_quitRequested && result.fault.empty(); frame++) {
+    for (int frame = 1; frame <= plan.frameCap && !g_quitRequested && watch.fault.empty(); frame++) {
         result.frames = frame;
         // the soak's own moments: a rewind press or a scrap
         if (frame >= nextMoment && !scrapper.busy() && inPlay() && (pressesLeft > 0 || scrapsLeft > 0)) {
@@ -193,11 +184,6 @@ SoakResult soakRunStage(const SoakPlan& plan) {
         updateFrame();
 
         if (!inPlay()) continue;
-        if (!fresh) {
-            std::string error;
-            fresh = freshGridFromDataFile(g_game.map->path, &error);
-            if (!fresh) result.fault = "the map of the stage cannot be read again: " + error;
-        }
         if (pressed) {
             result.presses++;
             if (g_fadeIn.active && g_fadeIn.length == 60 && g_fadeIn.counter == 0 && g_game.framesSinceRewind <= 1) {
@@ -206,14 +192,17 @@ SoakResult soakRunStage(const SoakPlan& plan) {
                 result.rewindsWithTowers += towersBefore > 0;
                 result.pausedRewinds += paused;
             }
-            check("after Backspace");
+            watch.check(g_game, frame, "after Backspace");
         } else if (plan.checkEvery > 0 && frame % plan.checkEvery == 0) {
-            check("in play");
+            watch.check(g_game, frame, "in play");
         }
         if (g_game.lost) break;
         if (g_game.cleared && ++clearedFrames > 3) break;
     }
-    if (inPlay()) check("at the end");
+    if (inPlay()) watch.check(g_game, result.frames, "at the end");
+    result.fault = watch.fault;
+    result.checks = watch.checks;
+    result.towersSeen = watch.towersSeen;
     result.scrapsDone = scrapper.done;
     result.outcome = inPlay() ? (g_game.lost ? -1 : g_game.cleared ? 1 : 0) : 0;
 

@@ -1,7 +1,7 @@
-// The soak: the autoplayer plays every stage in both modes to its end, and long runs press the
-// rewind at seeded random moments and scrap towers through the panel; the game state and the
-// path graph are checked against each other throughout. Each stage and each rewind run is its own
-// test so that ctest spreads them over the cores.
+// The soak's long runs: the autoplayer plays while the rewind is pressed at seeded random moments
+// and towers are scrapped through the panel; the game state and the path graph are checked against
+// each other throughout. Each run is its own test so that ctest spreads them over the cores. (Every
+// stage played once to its end, with the same checks, is the campaign pass, tests/campaign.)
 #include "soak/soak_run.h"
 
 #include <gtest/gtest.h>
@@ -46,25 +46,6 @@ protected:
 bool Soak::s_data = false;
 bool Soak::s_open = false;
 std::string Soak::s_why;
-
-class EveryStage : public Soak, public ::testing::WithParamInterface<int> {};
-
-TEST_P(EveryStage, TheAutoplayerPlaysBothModesToTheEndAndTheStateStaysConsistent) {
-    for (int mode = 0; mode < 2; mode++) {
-        SoakPlan plan;
-        plan.stage = GetParam();
-        plan.mode = mode;
-        plan.checkEvery = 600;
-        SoakResult r = soakRunStage(plan);
-        print("autoplay", plan, r);
-        EXPECT_EQ(r.fault, "") << "mode " << mode;
-        EXPECT_NE(r.outcome, 0) << "mode " << mode << ": still running after " << r.frames << " frames";
-        EXPECT_GT(r.towersSeen, 0) << "mode " << mode;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Soak, EveryStage, ::testing::Range(0, 22),
-                         [](const ::testing::TestParamInfo<int>& info) { return "stage" + std::to_string(info.param); });
 
 // Long runs: Backspace pressed at seeded random moments (sometimes twice or three times quickly),
 // towers scrapped through the panel in between, the state checked after every press and every

@@ -29,36 +29,70 @@ void renderEvents(const Piece& p, double beatSamples, const std::vector<int64_t>
 
 } // namespace
 
-Rendered renderPiece(const Piece& p) {
+namespace {
+
+// What the game plays of a looping render (intro, body, body): the intro and the second body. Just
+// before the loop point the intro fades into the first body's ending, which is what precedes the
+// second body in the render, so both ways into the loop point join.
+Stereo keepIntroAndSecondBody(const Stereo& run, int64_t loop, int64_t body) {
+    Stereo out;
+    out.resize((size_t)(loop + body));
+    const int64_t fade = std::min<int64_t>(2048, loop / 2);
+    for (int64_t i = 0; i < loop; ++i) {
+        float w = 0.0f;
+        if (i >= loop - fade) w = 0.5f - 0.5f * std::cos(3.14159265f * (float)(i - (loop - fade)) / (float)fade);
+        const size_t a = (size_t)i, b = (size_t)(i + body);
+        out.l[a] = run.l[a] * (1.0f - w) + run.l[b] * w;
+        out.r[a] = run.r[a] * (1.0f - w) + run.r[b] * w;
+    }
+    std::copy(run.l.begin() + loop + body, run.l.end(), out.l.begin() + loop);
+    std::copy(run.r.begin() + loop + body, run.r.end(), out.r.begin() + loop);
+    return out;
+}
+
+// Brings `played(run)` to `lufs` of the given measure: scales the whole render, limits its peaks
+// and measures again, until the loudness is within 0.05 LU or the steps stop helping. The render is
+// limited as a whole before the cut, so the limiter treats both passes of the body alike and the
+// loop point stays seamless. The true peak decides the ceiling: a sound whose true peak comes
+// within half a dB of the limit is limited again a little lower.
+template <class Played>
+Rendered normalise(const Stereo& run, double lufs, bool momentary, Played played) {
+    auto level = [&](const Loudness& l) { return momentary ? l.maxMomentary : l.integrated; };
     Rendered out;
+    float gain = 1.0f, ceiling = kLimiterCeiling;
+    for (int step = 0; step < 8; ++step) {
+        Stereo t = run;
+        scale(t, gain);
+        limitPeaks(t, ceiling);
+        out.audio = played(t);
+        out.loudness = measureLoudness(out.audio);
+        out.gain = gain;
+        const double off = lufs - level(out.loudness);
+        const double overPeak = out.loudness.truePeak - (kTruePeakDb - 0.5);
+        if (std::fabs(off) < 0.05 && overPeak <= 0) break;
+        if (level(out.loudness) <= -69) break; // silence: nothing to scale
+        gain *= (float)std::pow(10.0, off / 20);
+        if (overPeak > 0) ceiling *= (float)std::pow(10.0, -overPeak / 20);
+    }
+    return out;
+}
+
+} // namespace
+
+Rendered renderPiece(const Piece& p) {
     const double beatSamples = kRate * 60.0 / p.tempo;
     Stereo run;
     std::vector<float> send;
+    int64_t loop = -1, body = 0;
     if (p.loopMs > 0) {
         // Beats are measured so the intro ends exactly on the mixer's loop frame.
-        const int64_t loop = loopFrameOf(p.loopMs);
+        loop = loopFrameOf(p.loopMs);
         const double loopBeat = (double)loop / p.introBeats;
-        const int64_t body = std::llround(p.bodyBeats * loopBeat);
+        body = std::llround(p.bodyBeats * loopBeat);
         run.resize((size_t)(loop + 2 * body));
         send.assign(run.size(), 0.0f);
         renderEvents(p, loopBeat, {0, loop, loop + body}, {0, 1, 1}, run, send);
         addReverb(send, p.reverbWet, p.room, p.damping, run);
-        // Keep the intro and the second pass of the body. Just before the loop point the intro fades
-        // into the first pass's ending, which is what precedes the second pass in the render.
-        out.audio.resize((size_t)(loop + body));
-        const int64_t fade = std::min<int64_t>(2048, loop / 2);
-        for (int64_t i = 0; i < loop; ++i) {
-            float w = 0.0f;
-            if (i >= loop - fade) w = 0.5f - 0.5f * std::cos(3.14159265f * (float)(i - (loop - fade)) / (float)fade);
-            const size_t a = (size_t)i, b = (size_t)(i + body);
-            out.audio.l[a] = run.l[a] * (1.0f - w) + run.l[b] * w;
-            out.audio.r[a] = run.r[a] * (1.0f - w) + run.r[b] * w;
-        }
-        for (int64_t i = loop; i < loop + body; ++i) {
-            out.audio.l[(size_t)i] = run.l[(size_t)(i + body)];
-            out.audio.r[(size_t)i] = run.r[(size_t)(i + body)];
-        }
-        out.loopFrame = loop;
     } else {
         const int64_t length = std::llround(p.lengthBeats * beatSamples + p.tail * kRate);
         run.resize((size_t)length);
@@ -71,13 +105,13 @@ Rendered renderPiece(const Piece& p) {
             run.l[run.size() - 1 - i] *= g;
             run.r[run.size() - 1 - i] *= g;
         }
-        out.audio = std::move(run);
     }
     if (p.channels == 1)
-        for (size_t i = 0; i < out.audio.size(); ++i) out.audio.l[i] = out.audio.r[i] = 0.5f * (out.audio.l[i] + out.audio.r[i]);
-    const float peak = peakOf(out.audio);
-    out.gain = peak > 0 ? p.peak / peak : 1.0f;
-    scale(out.audio, out.gain);
+        for (size_t i = 0; i < run.size(); ++i) run.l[i] = run.r[i] = 0.5f * (run.l[i] + run.r[i]);
+    Rendered out = normalise(run, kMusicLufs, false, [&](const Stereo& t) {
+        return loop >= 0 ? keepIntroAndSecondBody(t, loop, body) : t;
+    });
+    out.loopFrame = loop;
     return out;
 }
 
@@ -181,7 +215,6 @@ void renderLayer(const Layer& l, float pitchShift, float gain, uint32_t seed, st
 } // namespace
 
 Rendered renderEffect(const Effect& e) {
-    Rendered out;
     float end = 0.0f;
     for (const Layer& l : e.layers) end = std::max(end, l.at + (float)(l.repeats - 1) * l.gap + l.length);
     if (e.reverbWet > 0) end += 0.35f;
@@ -205,21 +238,8 @@ Rendered renderEffect(const Effect& e) {
         mix.r[total - 1 - i] *= (float)i / (float)fade;
     }
     if (e.channels == 1) mix.r = mix.l;
-    // Loudness match: the loudest 50 ms window reaches a common RMS, unless the peak would pass 0.7.
-    const size_t window = 2205;
-    double sum = 0.0, best = 0.0;
-    for (size_t i = 0; i < total; ++i) {
-        sum += 0.5 * ((double)mix.l[i] * mix.l[i] + (double)mix.r[i] * mix.r[i]);
-        if (i >= window) sum -= 0.5 * ((double)mix.l[i - window] * mix.l[i - window] + (double)mix.r[i - window] * mix.r[i - window]);
-        best = std::max(best, sum);
-    }
-    const float rms = (float)std::sqrt(best / (double)std::min(window, total));
-    const float peak = peakOf(mix);
-    if (rms > 0 && peak > 0) {
-        const float target = 0.16f * std::exp2(e.level / 6.0206f);
-        scale(mix, std::min(target / rms, 0.7f / peak));
-    }
-    out.audio = std::move(mix);
+    // The loudest 400 ms of every effect sit at one loudness against the music, moved by its level.
+    Rendered out = normalise(mix, kEffectLufs + e.level, true, [](const Stereo& t) { return t; });
     return out;
 }
 

@@ -212,16 +212,13 @@ bool parsePiece(const std::string& text, const std::string& source, Piece* out, 
         } else if (cmd == "loop") {
             if (!number(1, &v) || v <= 0 || v != std::floor(v)) return r.fail("loop needs whole milliseconds > 0");
             out->loopMs = (int)v;
-        } else if (cmd == "intro" || cmd == "body" || cmd == "tempo" || cmd == "length" || cmd == "tail" ||
-                   cmd == "peak") {
+        } else if (cmd == "intro" || cmd == "body" || cmd == "tempo" || cmd == "length" || cmd == "tail") {
             if (!number(1, &v) || v <= 0) return r.fail(cmd + " needs a number > 0");
             if (cmd == "intro") out->introBeats = v;
             else if (cmd == "body") out->bodyBeats = v;
             else if (cmd == "tempo") out->tempo = v;
             else if (cmd == "length") out->lengthBeats = v;
-            else if (cmd == "tail") out->tail = (float)v;
-            else if (v > 0.99) return r.fail("peak must stay below 0.99");
-            else out->peak = (float)v;
+            else out->tail = (float)v;
         } else if (cmd == "meter") {
             if (!number(1, &v) || v < 1 || v > 16 || v != std::floor(v)) return r.fail("meter needs 1..16 beats");
             out->meter = (int)v;

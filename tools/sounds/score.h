@@ -6,6 +6,7 @@
 // oscillators, filtered noise, crackle, plucks and drum voices. Every parse error names file and line.
 #pragma once
 
+#include "loudness.h"
 #include "synth.h"
 
 #include <cstdint>
@@ -32,7 +33,6 @@ struct Piece {
     int meter = 4;             // beats per bar, for bar positions "b5"
     int channels = 2;
     float reverbWet = 0.3f, room = 0.82f, damping = 0.3f;
-    float peak = 0.8f;         // output peak after normalising
     float tail = 2.0f;         // seconds after the last beat of a jingle
     std::vector<Instrument> instruments;
     std::vector<NoteEvent> notes;
@@ -65,6 +65,7 @@ struct Rendered {
     Stereo audio;
     int64_t loopFrame = -1;           // the first sample of the loop body, or -1
     float gain = 1;                   // the normalising gain that was applied
+    Loudness loudness;                // of `audio`, as the game plays it
 };
 
 bool parsePiece(const std::string& text, const std::string& source, Piece* out, std::string* error);
@@ -76,9 +77,11 @@ int64_t loopFrameOf(int loopMs);
 // Renders a piece. A looping piece is rendered intro, body, body; the file keeps the intro and the
 // second body, so the samples after its end continue exactly into the loop point, and the intro's
 // last moments cross-fade into the first body's ending so both ways into the loop point join.
+// The whole (intro included) is brought to kMusicLufs integrated, its true peak under kTruePeakDb.
 Rendered renderPiece(const Piece& piece);
 
-// Renders an effect, loudness-matched: the loudest 50 ms hold a common RMS, the peak stays below 0.7.
+// Renders an effect, loudness-matched: its loudest 400 ms reach kEffectLufs plus its level, its true
+// peak stays under kTruePeakDb.
 Rendered renderEffect(const Effect& effect);
 
 } // namespace snd
