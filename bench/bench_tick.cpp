@@ -119,8 +119,8 @@ void BM_GameTickFullLoad(benchmark::State& state) {
     loadBenchStage(rosterText(1, 255, 2000000000, 2, 0));
     standTowers(kTowers);
     g_game.waveStarted = 1;
-    while (g_game.nextSpawn < g_game.enemyListB.enemyAmt) gameTick();
-    for (int t = 0; t < 120; t++) gameTick();
+    while (g_game.nextSpawn < g_game.enemyListB.enemyAmt) gameTick({});
+    for (int t = 0; t < 120; t++) gameTick({});
     // Fill the free shot slots as towers would: mostly straight shots and fire flying out from the
     // towers, one slot in eight a beam across the road.
     auto fillShots = [] {
@@ -153,7 +153,7 @@ void BM_GameTickFullLoad(benchmark::State& state) {
     long ticks = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        gameTick();
+        gameTick({});
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ticks++;
         if (ticks % 32 == 0) {
@@ -185,7 +185,7 @@ void BM_WholeStageWithoutDrawing(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         int n = 0;
         while (!g_game.cleared && !g_game.lost && n < 200000) {
-            gameTick();
+            gameTick({});
             n++;
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
