@@ -48,17 +48,17 @@ const struct {
     unsigned long long hash;
 } kFrames[] = {
     {"t060", 0x7d97a7e0a480f5d8ull},  // the title
-    {"t200", 0x63037a2059b0e749ull},  // the stage carousel
+    {"t200", 0x1128d03c5d5465f6ull},  // the stage carousel
     {"t360", 0xb1afc45354d8816aull},  // the mode screen
     {"t480", 0xfcda65fa563ea54aull},  // the stage opening
-    {"t700", 0xad0a9586b9b4425aull},  // the first line of the talk
-    {"s100", 0xbeb628a71d2eeb99ull},  // the talk, a line being revealed
-    {"s300", 0x88b09340de00c206ull},
-    {"s400", 0x590cda8d96faa989ull},  // play after the talk was skipped
-    {"s2000", 0xd771d645d5d4a480ull},
-    {"p1560", 0x95cff63acf6aad66ull},  // the tips over the map
-    {"p8500", 0x5e36eb4e296d101eull},  // the result panel
-    {"p9000", 0x424d65e13652d089ull},  // back on the stage carousel
+    {"t700", 0xcae652dc3de0f94bull},  // the first line of the talk
+    {"s100", 0xde894f49c07f0b31ull},  // the talk, a line being revealed
+    {"s300", 0xf63744f8e095be84ull},
+    {"s400", 0x92ab118537ac98b9ull},  // play after the talk was skipped
+    {"s2000", 0x1afef3b224001797ull},
+    {"p1560", 0xc0cc33a660dce873ull},  // the tips over the map
+    {"p8500", 0xbcafcf7954b3971cull},  // the result panel
+    {"p9000", 0xa28d8a373e626e54ull},  // back on the stage carousel
     {"q260", 0x7ef22d188e3085afull},   // the pause menu
     {"q320", 0xb0334feb9b588549ull},   // the pause menu with an item lit
 };
