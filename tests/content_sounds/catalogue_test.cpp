@@ -210,7 +210,10 @@ TEST_F(ContentSounds, LoopsLastAStageAndBreathe) {
     // and a fuller one (the loudness range of the loop alone, without the intro's build-up).
     struct Lasting { const char* path; int loopMs; double minBodySeconds; };
     constexpr Lasting kLasting[] = {
-        {"data/bgm/bgm_stage_00.ogg", 6080, 90},
+        {"data/bgm/bgm_title.ogg", 5180, 60},     {"data/bgm/bgm_meeting.ogg", 1978, 60},
+        {"data/bgm/bgm_stage_00.ogg", 6080, 90},  {"data/bgm/bgm_stage_06.ogg", 10650, 90},
+        {"data/bgm/bgm_stage_10.ogg", 23000, 90}, {"data/bgm/bgm_stage_14.ogg", 6384, 90},
+        {"data/bgm/bgm_stage_18.ogg", 12607, 90},
     };
     for (const Lasting& t : kLasting) {
         const DecodedSound s = decode(t.path);

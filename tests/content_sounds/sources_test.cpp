@@ -214,36 +214,50 @@ TEST(SoundSources, ShippedLoopsHearNoPhraseMoreThanTwice) {
 }
 
 // A note held across the end of the body, a drum on the last beat, a long room: the hardest seam.
+// Played by hand, some of the first beat's notes come a little early, before the loop point.
 TEST(SoundRender, LoopedPieceContinuesFromItsEndIntoTheLoopPoint) {
-    snd::Piece p;
-    std::string error;
-    ASSERT_TRUE(snd::parsePiece("file a.ogg\nloop 1978\nintro 4\nbody 8\nreverb 1 0.9 0.2\n"
-                                "inst lead saw cutoff=2000 release=0.8 gate=1 gain=0.3 reverb=0.6 pan=0.4\n"
-                                "inst drum kick decay=0.3\n"
-                                "at intro 0 lead A3:4\n"
-                                "at body 0 lead C4:2 E4:2 G4:4\n"
-                                "at body 7.5 drum x:0.5\n",
-                                "t.track", &p, &error)) << error;
-    const snd::Rendered r = snd::renderPiece(p);
-    const int64_t loop = snd::loopFrameOf(1978);
-    ASSERT_EQ(r.loopFrame, loop);
-    EXPECT_EQ(loop, 87229); // 1978 ms at 44100 Hz, as the mixer counts it
-    const int64_t body = std::llround(8 * (double)loop / 4);
-    ASSERT_EQ((int64_t)r.audio.size(), loop + body);
-    // The largest step between neighbours anywhere, against the steps at the seam and at the loop point.
-    float largest = 0;
-    for (size_t i = 1; i < r.audio.size(); ++i) largest = std::max(largest, std::fabs(r.audio.l[i] - r.audio.l[i - 1]));
-    const size_t end = r.audio.size() - 1;
-    for (const std::vector<float>* side : {&r.audio.l, &r.audio.r}) {
-        const std::vector<float>& s = *side;
-        const float predicted = 2 * s[end] - s[end - 1];
-        EXPECT_LT(std::fabs(s[(size_t)loop] - predicted), 0.02f);
-        const float into = 2 * s[(size_t)loop - 1] - s[(size_t)loop - 2];
-        EXPECT_LT(std::fabs(s[(size_t)loop] - into), 0.02f);
+    const std::string piece = "file a.ogg\nloop 1978\nintro 4\nbody 8\nreverb 1 0.9 0.2\n"
+                              "inst lead saw cutoff=2000 release=0.8 gate=1 gain=0.3 reverb=0.6 pan=0.4\n"
+                              "inst drum kick decay=0.3\n"
+                              "at intro 0 lead A3:4\n"
+                              "at body 0 lead C4+E4+G3+C3:2 E4:2 G4:4\n"
+                              "at body 7.5 drum x:0.5\n";
+    for (const std::string& hand : {std::string(), std::string("humanize 40 0.2\n")}) {
+        snd::Piece p;
+        std::string error;
+        ASSERT_TRUE(snd::parsePiece(piece + hand, "t.track", &p, &error)) << error;
+        const snd::Rendered r = snd::renderPiece(p);
+        const int64_t loop = snd::loopFrameOf(1978);
+        ASSERT_EQ(r.loopFrame, loop);
+        EXPECT_EQ(loop, 87229); // 1978 ms at 44100 Hz, as the mixer counts it
+        const int64_t body = std::llround(8 * (double)loop / 4);
+        ASSERT_EQ((int64_t)r.audio.size(), loop + body);
+        if (!hand.empty()) {
+            bool early = false; // the case this fixture is for: a first-beat note before the loop point
+            for (size_t i = 0; i < p.notes.size(); ++i) {
+                float v;
+                early |= p.notes[i].section == 1 && p.notes[i].beat == 0 && snd::playedOffset(p, i, 44100 * 60.0 / p.tempo, &v) < 0;
+            }
+            EXPECT_TRUE(early);
+        }
+        // The largest step between neighbours anywhere, against the steps at the seam and at the loop point.
+        float largest = 0;
+        for (size_t i = 1; i < r.audio.size(); ++i) largest = std::max(largest, std::fabs(r.audio.l[i] - r.audio.l[i - 1]));
+        const size_t end = r.audio.size() - 1;
+        for (const std::vector<float>* side : {&r.audio.l, &r.audio.r}) {
+            const std::vector<float>& s = *side;
+            const float predicted = 2 * s[end] - s[end - 1];
+            EXPECT_LT(std::fabs(s[(size_t)loop] - predicted), 0.02f) << hand;
+            const float into = 2 * s[(size_t)loop - 1] - s[(size_t)loop - 2];
+            EXPECT_LT(std::fabs(s[(size_t)loop] - into), 0.02f) << hand;
+            // What leads into the loop point the first time is what the end of the file holds.
+            EXPECT_LT(std::fabs(s[end] - s[(size_t)loop - 1]), 0.002f) << hand;
+            EXPECT_LT(std::fabs(s[end - 1] - s[(size_t)loop - 2]), 0.002f) << hand;
+        }
+        EXPECT_GT(largest, 0.02f); // the bound above is tighter than the music's own steps
+        EXPECT_NEAR(r.loudness.integrated, snd::kMusicLufs, 0.1);
+        EXPECT_LT(r.loudness.truePeak, snd::kTruePeakDb);
     }
-    EXPECT_GT(largest, 0.02f); // the bound above is tighter than the music's own steps
-    EXPECT_NEAR(r.loudness.integrated, snd::kMusicLufs, 0.1);
-    EXPECT_LT(r.loudness.truePeak, snd::kTruePeakDb);
 }
 
 TEST(SoundRender, TempoFollowsTheLoopPoint) {

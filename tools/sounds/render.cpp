@@ -104,7 +104,9 @@ Rendered renderPiece(const Piece& p) {
         body = std::llround(p.bodyBeats * loopBeat);
         run.resize((size_t)(loop + 2 * body));
         send.assign(run.size(), 0.0f);
-        renderEvents(p, loopBeat, {0, loop, loop + body}, {0, 1, 1}, run, send);
+        // A third pass of the body, cut at the end, brings the notes played a little ahead of its
+        // first beat: the second pass ends on them just as the first pass runs into the second.
+        renderEvents(p, loopBeat, {0, loop, loop + body, loop + 2 * body}, {0, 1, 1, 1}, run, send);
         addReverb(send, p.reverbWet, p.room, p.damping, run);
     } else {
         const int64_t length = std::llround(p.lengthBeats * beatSamples + p.tail * kRate);
