@@ -10,8 +10,11 @@
 #include "talk/talk_draw.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -62,8 +65,22 @@ constexpr const char* kPadButtonNames[PAD_BUTTON_COUNT] = {"A",  "B",  "X",  "Y"
 // A whole token as a finite decimal number from low to high.
 bool parseFraction(std::string_view token, float low, float high, float& value) {
     if (token.empty()) return false;
+#ifdef __EMSCRIPTEN__
+    // The browser build's C++ library has no floating-point from_chars; its C library always reads
+    // numbers in the C locale, so strtof takes the same tokens. A leading blank or sign strtof would
+    // pass over is refused as from_chars refuses it.
+    if (token.front() == ' ' || token.front() == '\t' || token.front() == '+') return false;
+    std::string text(token);
+    char* end = nullptr;
+    errno = 0;
+    float parsed = std::strtof(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(parsed)) return false;
+    value = parsed;
+    return value >= low && value <= high;
+#else
     auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
     return ec == std::errc() && end == token.data() + token.size() && value >= low && value <= high;
+#endif
 }
 
 bool parsePadLine(const std::vector<std::string_view>& w, ScriptCommand& cmd, std::string& error) {
