@@ -5,6 +5,7 @@
 #include "audio/sound.h"
 #include "control/game_scene.h"
 #include "control/menus.h"
+#include "render/draw_game.h"
 #include "stage/map_grid.h"
 #include "stage/stage_tables.h"
 #include "platform/kit.h"
@@ -363,6 +364,36 @@ TEST_F(SceneControlTest, SlidersFollowTheHeldButtonAndBackRestoresTheVolumes) {
     EXPECT_EQ(g_seVolume, 180);
     EXPECT_EQ(g_game.darknessOn, 1); // from the save record
     EXPECT_FALSE(saveFileExists());
+}
+
+// The chosen darkness option keeps its amber frame after the click, with the pointer away from both
+// options; the frame moves with the choice.
+TEST_F(SceneControlTest, TheChosenDarknessOptionIsMarkedWithThePointerAway) {
+    enterPlay();
+    openSettings();
+    auto pixel = [](int x, int y) {
+        int w = 0, h = 0, pitch = 0;
+        const uint32_t* px = imagePixels(-2, &w, &h, &pitch);
+        return px[size_t(y) * pitch + x] & 0xFFFFFFu;
+    };
+    constexpr uint32_t kAmber = 0xFFC448;
+    // the frames' left edges, beside the words ON (371) and OFF (476), on the options' middle row
+    const int onMark = 369, offMark = 474, row = 200;
+    struct Step {
+        int clickX, want; // where the click goes, the option then chosen
+    } steps[] = {{480, 0}, {380, 1}, {500, 0}};
+    for (const Step& st : steps) {
+        mouse(st.clickX, row);
+        click();
+        EXPECT_EQ(g_game.darknessOn, st.want);
+        mouse(700, 520); // away from every button
+        frames(2);
+        EXPECT_EQ(g_game.settingsHover, -1);
+        clearScreen();
+        drawGameScene();
+        EXPECT_EQ(pixel(st.want ? onMark : offMark, row), kAmber) << "after a click at x " << st.clickX;
+        EXPECT_NE(pixel(st.want ? offMark : onMark, row), kAmber) << "after a click at x " << st.clickX;
+    }
 }
 
 TEST_F(SceneControlTest, DefaultShowsAtOnceWithoutSavingAndDecideSaves) {
