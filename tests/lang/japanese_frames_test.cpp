@@ -57,7 +57,7 @@ const struct {
     {"s400", 0xf4285d7fd21d4cacull},  // play after the talk was skipped
     {"s2000", 0xc01182c30656b6b6ull},
     {"p1560", 0x765f259dbccd4762ull},  // the tips over the map
-    {"p8500", 0x581020a80ec63335ull},  // the result panel
+    {"p8500", 0x1ddf9a2e3b3007a3ull},  // the result panel
     {"p9000", 0x424d65e13652d089ull},  // back on the stage carousel
     {"q260", 0xb004c6bacd307c0bull},   // the pause menu
     {"q320", 0xbed55cd46bd48cb5ull},   // the pause menu with an item lit
