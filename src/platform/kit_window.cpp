@@ -282,6 +282,25 @@ void windowPresent(const uint32_t* px, int w, int h) {
     SDL_UpdateTexture(s_texture, nullptr, px, w * 4);
     s_hasFrame = true;
     showTexture();
+#ifdef __EMSCRIPTEN__
+    // On a page the frame shows only once the browser has its thread back: it is presented at once,
+    // then the page's animation frames (one at least) are waited for until the next frame is due.
+    {
+        SDL_RenderPresent(s_renderer);
+        Uint64 freq = SDL_GetPerformanceFrequency();
+        Uint64 period = freq / 60;
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (s_nextDue == 0 || now > s_nextDue + period) s_nextDue = now;
+        s_nextDue += period;
+        bool shown = true;
+        do {
+            waitForPageFrame(shown);
+            shown = false;
+            now = SDL_GetPerformanceCounter();
+        } while (now + period / 4 < s_nextDue);
+        return;
+    }
+#endif
     // Frames are due every 1/60 s. The retrace usually paces us; without vsync, or on a faster
     // display, this wait holds the rate. After a stall the timeline restarts instead of racing.
     Uint64 freq = SDL_GetPerformanceFrequency();
@@ -432,6 +451,10 @@ static int drawnMessageBox(const char* text, const char* caption, int yesNo) {
 }
 
 int windowMessageBox(const char* text, const char* caption, int yesNo) {
+#ifdef __EMSCRIPTEN__
+    // A page has no boxes of its own that wait for an answer while the game's thread is away.
+    if (s_renderer) return drawnMessageBox(text, caption, yesNo);
+#endif
     if (g_in.padCount > 0 && s_renderer) return drawnMessageBox(text, caption, yesNo);
     SDL_MessageBoxButtonData yn[2] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, tr("はい")},

@@ -1,4 +1,5 @@
 // A whole fixture stage played through the tower panel, checked through the JSON state dump.
+#include "common/scratch_folder.h"
 #include "sim/sim_fixture.h"
 
 #include "sim/game_tick.h"
@@ -34,7 +35,7 @@ protected:
         ASSERT_EQ(g_game.cursorMode, CURSOR_MAP);
     }
     nlohmann::json dump() {
-        std::string path = ::testing::TempDir() + "sim_state.json";
+        std::string path = (testScratchFolder("dump") / "sim_state.json").string();
         EXPECT_EQ(writeStateDump(path.c_str()), 0);
         std::ifstream in(path);
         nlohmann::json j = nlohmann::json::parse(in);
