@@ -13,7 +13,6 @@
 static_assert(std::endian::native == std::endian::little, "the save file is the little-endian record as it is");
 
 SaveData g_saveData;
-uint8_t g_saveFrozen = 0;
 
 namespace {
 
@@ -59,7 +58,6 @@ void readSaveFile() {
 }
 
 int writeSaveFile() {
-    if (g_saveFrozen) return 0; // a watched replay changes nothing the player keeps
     std::string path = userFilePath(kSaveName);
     std::string folder = path.substr(0, path.rfind('/'));
     auto report = [](const char* what, const std::string& name) {
@@ -83,7 +81,6 @@ int bestScorePlace(const int32_t scores[3], int total) {
 }
 
 int insertBestScore(int stageIndex, int mode, int total) {
-    if (g_saveFrozen) return -1;
     if (stageIndex < 0 || stageIndex >= 64 || mode < 0 || mode > 1) return -1;
     int32_t* scores = g_saveData.stageRecords[stageIndex].modes[mode].bestScores;
     int i = bestScorePlace(scores, total);
@@ -106,7 +103,6 @@ bool replayKept(int stageIndex, int mode, int rank) {
 }
 
 void saveStageCleared(int stageIndex, int mode) {
-    if (g_saveFrozen) return;
     if (stageIndex < 0 || stageIndex >= kStageCount || mode < 0 || mode > 1) return;
     g_saveData.stageRecords[stageIndex].modes[mode].cleared = 1;
     if (stageIndex < kStageCount - 1)

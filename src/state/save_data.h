@@ -39,8 +39,6 @@ static_assert(offsetof(SaveData, seVolume) == 155656);
 static_assert(offsetof(SaveData, darknessOption) == 155660);
 
 extern SaveData g_saveData; // zero at start; replaced by the file at every title set-up
-// 1 while a replay is watched: results, clears and writes change neither the record nor the file.
-extern uint8_t g_saveFrozen;
 
 // Fills g_saveData from the user's "save/gsd.dat". A missing file leaves the record but sets one open
 // stage, both volumes 255 and the darkness overlay on. A short file fills what it holds. Values a
