@@ -222,26 +222,36 @@ static bool askGlRenderer(std::string& name) {
     close(fds[1]);
     char buffer[256];
     size_t got = 0;
+    bool answered = false; // the child closed its end: it is ending
     // A GL driver that hangs must not hold the game: five seconds, then the renderer as before.
     const int64_t giveUp = steadyNanoseconds() + 5000000000LL;
     for (;;) {
         const int64_t left = giveUp - steadyNanoseconds();
         pollfd p{fds[0], POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, int(left / 1000000) + 1) <= 0) break;
+        const int ready = left > 0 ? poll(&p, 1, int(left / 1000000) + 1) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
         ssize_t n = read(fds[0], buffer + got, sizeof buffer - 1 - got);
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            answered = n == 0;
+            break;
+        }
         got += size_t(n);
-        if (got == sizeof buffer - 1) break;
+        if (got == sizeof buffer - 1) {
+            answered = true; // all the child writes
+            break;
+        }
     }
     close(fds[0]);
     int status = 0;
-    if (waitpid(child, &status, WNOHANG) == 0) {
+    if (!answered) {
         kill(child, SIGKILL);
-        waitpid(child, &status, 0);
         debugPrint("the GL probe did not answer in time");
-        return false;
     }
-    if (got == 0 || buffer[0] != '-') return false;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!answered || got == 0 || buffer[0] != '-') return false;
     name.assign(buffer + 1, got - 1);
     return true;
 #else
