@@ -76,7 +76,6 @@ void setUpRewindStage() {
     g_game.snapshotFrames[1] = 400;
     g_game.snapshotFrames[2] = kIntMax;
     g_rewindCount = 0;
-    g_input = Input{};
 }
 
 void BM_Snapshot(benchmark::State& state) {
@@ -86,7 +85,7 @@ void BM_Snapshot(benchmark::State& state) {
         g_rewindCount = 0;
         g_game.waveFrame = 0;
         auto start = std::chrono::steady_clock::now();
-        rewindStep();
+        rewindStep({});
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(g_rewindSnapshots[0].towerCount);
     }
@@ -98,18 +97,18 @@ BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
 
 void BM_Rewind(benchmark::State& state) {
     setUpRewindStage();
-    rewindStep(); // the stage-start snapshot, all towers standing
-    g_input.backspaceFrames = 1;
+    rewindStep({}); // the stage-start snapshot, all towers standing
+    TickCommand press{};
+    press.backspace = 1;
     double seconds = 0;
     for (auto _ : state) {
         g_game.framesSinceRewind = 1000; // a slow press: the latest snapshot
         auto start = std::chrono::steady_clock::now();
-        rewindStep();
+        rewindStep(press);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     if (g_game.towerCount != kTowersStanding || g_rewindCount != 1) state.SkipWithError("the rewind went wrong");
     figures::reportFrameShare(state, seconds / double(state.iterations()), kRewindGoal);
-    g_input = Input{};
     freeStageBuffers();
 }
 BENCHMARK(BM_Rewind)->Unit(benchmark::kMicrosecond);

@@ -27,7 +27,7 @@ void BM_GameTickFullLoad(benchmark::State& state) {
     long ticks = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        gameTick();
+        gameTick({});
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ticks++;
         if (ticks % 32 == 0) {
@@ -61,7 +61,7 @@ void BM_WholeStageWithoutDrawing(benchmark::State& state) {
         auto start = std::chrono::steady_clock::now();
         int n = 0;
         while (!g_game.cleared && !g_game.lost && n < 200000) {
-            gameTick();
+            gameTick({});
             n++;
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -5,6 +5,7 @@
 
 #include "control/stage_setup.h"
 #include "platform/kit.h"
+#include "platform/steady_math.h"
 #include "sim/game_tick.h"
 #include "stage/map_grid.h"
 #include "stage/roster.h"
@@ -133,8 +134,8 @@ inline void fillShots() {
         b.lifetime = 1000;
         b.frames = 3;
         b.angle = 0.37 * k;
-        b.originX = b.x = t.x + 20 * std::cos(b.angle);
-        b.originY = b.y = t.y + 20 * std::sin(b.angle);
+        b.originX = b.x = t.x + 20 * steadyCos(b.angle);
+        b.originY = b.y = t.y + 20 * steadySin(b.angle);
         if (b.kind == FENNO)
             b.quad[0] = {600, 440}, b.quad[1] = {1400, 440}, b.quad[2] = {1400, 472}, b.quad[3] = {600, 472};
         g_game.bulletCount++;
@@ -148,8 +149,8 @@ inline void startFullLoad() {
     loadBenchStage(rosterText(1, 255, 2000000000, 2, 0));
     standTowers(kTowers);
     g_game.waveStarted = 1;
-    while (g_game.nextSpawn < g_game.enemyListB.enemyAmt) gameTick();
-    for (int t = 0; t < 120; t++) gameTick();
+    while (g_game.nextSpawn < g_game.enemyListB.enemyAmt) gameTick({});
+    for (int t = 0; t < 120; t++) gameTick({});
     fillShots();
 }
 

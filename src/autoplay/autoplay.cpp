@@ -2,8 +2,11 @@
 // that carries the plan out with the mouse and keys, one frame at a time.
 #include "autoplay/autoplay.h"
 
+#include "control/menus.h"
+#include "control/tick_input.h"
 #include "platform/kit.h"
 #include "stage/map_grid.h"
+#include "state/button_areas.h"
 #include "state/frame.h"
 #include "state/game.h"
 
@@ -277,7 +280,10 @@ void playStage(Press& in) {
         return;
     }
     if (g_game.cursorMode == CURSOR_SETTINGS) {
-        in.mouseX = 285, in.mouseY = 233, in.left = click; // the settings screen's back button
+        ButtonArea areas[16];
+        int back = backArea(areas, menuButtonAreas(areas, 16)); // the settings screen's back button
+        if (back >= 0) in.mouseX = (areas[back].x1 + areas[back].x2) / 2, in.mouseY = (areas[back].y1 + areas[back].y2) / 2;
+        in.left = click;
         return;
     }
     if (!g_game.buildAllowed) {
@@ -327,9 +333,8 @@ void playStage(Press& in) {
         }
         return;
     case OPENED: {
-        in.mouseX = 172;
-        in.mouseY = 186 + 33 * a.next.button + (a.next.button == 0 ? 0 : -1);
-        if (a.next.button == 8) in.mouseY = 451;
+        ScreenPoint point = panelButtonPoint(a.next.button);
+        in.mouseX = point.x, in.mouseY = point.y;
         in.left = true; // choose
         setPhase(CHOSEN);
         return;

@@ -5,13 +5,13 @@
 #include "control/menus.h"
 #include "control/rewind.h"
 #include "control/stage_setup.h"
+#include "control/tick_input.h"
 #include "platform/kit.h"
 #include "sim/game_tick.h"
 #include "sim/tower_panel.h"
 #include "stage/map_grid.h"
 #include "state/frame.h"
 #include "state/game.h"
-#include "state/tick_command.h"
 
 #include <algorithm>
 
@@ -20,15 +20,14 @@ namespace {
 constexpr int kLeaveFrames = 59;
 constexpr int kLeaveFadeFrames = 60;
 constexpr int kLeaveMusicStep = 5; // volume taken off the music per leaving frame
-constexpr int kPanelCursorX = 172;
-constexpr int kPanelCursorTop = 186, kPanelCursorBottom = 451;
 constexpr int kPauseCursorRise = 62; // the pause menu opens with the cursor above its first item
 constexpr int kAnimStep = 10;
 
-void openPauseMenu() {
+bool menuMode(int mode) { return mode == CURSOR_PAUSE || mode == CURSOR_SETTINGS; }
+
+void openPauseMenu(TickCommand& cmd) {
     g_game.cursorMode = CURSOR_PAUSE;
-    showMouse(1);
-    warpCursor(g_screenWidth / 2, g_screenHeight / 2 - kPauseCursorRise);
+    aimTickCommand(cmd, cmd.centreX, cmd.centreY - kPauseCursorRise);
     g_game.pauseMenuShown = 1;
     g_game.pauseMenuPhase = MENU_OPENING;
     g_game.pauseMenuAnim = 0;
@@ -36,73 +35,30 @@ void openPauseMenu() {
 
 // Escape and the right button close the panel; the system cursor stays hidden, back on the centre
 // marker.
-void leaveTowerPanel() {
+void leaveTowerPanel(TickCommand& cmd) {
     closeTowerPanel();
-    warpCursor(g_screenWidth / 2, g_screenHeight / 2);
+    aimTickCommand(cmd, cmd.centreX, cmd.centreY);
     requestSoundEffect(SE_PUSH23_LOW);
 }
 
-// What the tick may react to, from this frame's input: the panel's cursor and button only while the
-// panel is open.
-TickCommand buildTickCommand() {
-    TickCommand cmd{};
-    cmd.click = g_input.leftFrames == 1;
-    cmd.leftHeld = g_input.leftFrames >= 1;
-    cmd.skipTalk = g_input.sFrames == 1;
-    if (g_game.cursorMode == CURSOR_PANEL) {
-        cmd.panelCursorX = kPanelCursorX;
-        cmd.panelCursorY = g_input.mouseY;
-        cmd.panelButton = panelButtonAt(cmd.panelCursorX, cmd.panelCursorY, g_game.selOccupied);
-    }
-    return cmd;
-}
-
-// One tick for this frame's input. The pointer follows the cursor mode the tick leaves: onto the
-// panel's first button when the panel opened, back to the centre marker when it closed.
-void runTick() {
+// One tick for this frame's command. The pointer follows the cursor mode the tick leaves: on the
+// centre marker in play; on the panel's line while it is open, onto its first button when it has just
+// opened.
+void runTick(TickCommand& cmd) {
     int modeBefore = g_game.cursorMode;
-    g_tickCommand = buildTickCommand();
-    gameTick();
-    if (modeBefore == CURSOR_MAP && g_game.cursorMode == CURSOR_PANEL) warpCursor(kPanelCursorX, kPanelCursorTop);
-    else if (modeBefore == CURSOR_PANEL && g_game.cursorMode == CURSOR_MAP)
-        warpCursor(g_screenWidth / 2, g_screenHeight / 2);
+    gameTick(cmd);
+    if (g_game.cursorMode == CURSOR_MAP) {
+        aimTickCommand(cmd, cmd.centreX, cmd.centreY);
+    } else if (g_game.cursorMode == CURSOR_PANEL) {
+        ScreenPoint at = modeBefore == CURSOR_PANEL ? ScreenPoint{cmd.panelCursorX, cmd.panelCursorY} : panelButtonPoint(0);
+        aimTickCommand(cmd, at.x, at.y);
+    }
 }
 
-// 0 none, 1 a tower floor on the ground, 2 one on the upper floor (the upper one wins).
-int floorUnderCursor() {
-    const MapGrid* map = g_game.map;
-    if (!map || !g_game.cellInfo) return 0;
-    int col = g_game.cursorCol, row = g_game.cursorRow;
-    // the scroll clamp keeps the centre on the map; a map smaller than its limits has no floor outside
-    if (col < 0 || col >= map->cols || row < 0 || row >= map->rows) return 0;
-    int floor = 0;
-    if (g_game.cellInfo[(0 * map->rows + row) * map->cols + col].placeable == 1) floor = 1;
-    if (g_game.cellInfo[(1 * map->rows + row) * map->cols + col].placeable == 1) floor = 2;
-    return floor;
-}
-
-void normalPlay() {
+// The tick moves the map under the centre marker by the command's travel.
+void normalPlay(TickCommand& cmd) {
     Game& g = g_game;
-    int centreX = g_screenWidth / 2, centreY = g_screenHeight / 2;
-
-    // the mouse moves the map under the fixed centre marker
-    g.scrollX += centreX - g_input.mouseX;
-    g.scrollY += centreY - g_input.mouseY;
-    // the minimum wins when the limits overlap
-    if (g.scrollX > g.scrollMaxX) g.scrollX = g.scrollMaxX;
-    if (g.scrollY > g.scrollMaxY) g.scrollY = g.scrollMaxY;
-    if (g.scrollX < g.scrollMinX) g.scrollX = g.scrollMinX;
-    if (g.scrollY < g.scrollMinY) g.scrollY = g.scrollMinY;
-    warpCursor(centreX, centreY);
-
-    // the cell under the centre marker
-    g.cursorMapX = centreX - g.scrollX;
-    g.cursorMapY = centreY - g.scrollY;
-    g.cursorCol = g.cursorMapX / kCellPixels;
-    g.cursorRow = g.cursorMapY / kCellPixels;
-    g.cursorFloor = floorUnderCursor();
-
-    runTick();
+    runTick(cmd);
 
     // closing animations of the panel and the pause menu
     if (g.panelAnim == PANEL_FADING_OUT) {
@@ -121,13 +77,10 @@ void normalPlay() {
     }
 }
 
-// The cursor runs up and down the panel's buttons only.
-void towerPanelOpen() {
+// The cursor runs up and down the panel's buttons only (the command holds it to their line).
+void towerPanelOpen(TickCommand& cmd) {
     Game& g = g_game;
-    g_input.mouseY = std::clamp(g_input.mouseY, kPanelCursorTop, kPanelCursorBottom);
-    setMousePosition(kPanelCursorX, g_input.mouseY);
-
-    runTick();
+    runTick(cmd);
 
     if (g.panelAnim == PANEL_FADING_IN) {
         g.panelAlpha += kAnimStep;
@@ -151,6 +104,15 @@ void updateVisibleCells() {
     if (g.visibleColLast >= cols) g.visibleColLast = cols - 1;
     if (g.visibleRowFirst >= rows) g.visibleRowFirst = rows - 1;
     if (g.visibleRowLast >= rows) g.visibleRowLast = rows - 1;
+}
+
+// The device follows the command once the frame's steps are done: the pointer goes where they left
+// it (in play and on the panel it is placed every frame), and the system cursor shows over the menus.
+void placePointer(const TickCommand& cmd, int modeBefore) {
+    int mode = g_game.cursorMode;
+    bool moved = cmd.pointerX != g_input.mouseX || cmd.pointerY != g_input.mouseY;
+    if (moved || mode == CURSOR_MAP || mode == CURSOR_PANEL) warpCursor(cmd.pointerX, cmd.pointerY);
+    if (menuMode(mode) != menuMode(modeBefore)) showMouse(menuMode(mode) ? 1 : 0);
 }
 
 } // namespace
@@ -183,40 +145,48 @@ void gameSceneUpdate() {
         return;
     }
 
-    // 2. Scheduled snapshots and the Backspace rewind, in every cursor mode.
-    rewindStep();
+    // 2. What the player asks of this frame; every step below reads only this command.
+    TickCommand cmd = buildTickCommand(g_input, g_screenWidth, g_screenHeight);
+    int modeBefore = g.cursorMode;
 
-    // 3. Escape.
-    if (g_input.escapeFrames == 1) {
-        if (g.cursorMode == CURSOR_MAP) openPauseMenu();
-        else if (g.cursorMode == CURSOR_PANEL) leaveTowerPanel();
-        else if (g.cursorMode == CURSOR_PAUSE) resumeFromPause();
+    // 3. Scheduled snapshots and the Backspace rewind, in every cursor mode.
+    rewindStep(cmd);
+
+    // 4. Escape.
+    if (cmd.escape) {
+        if (g.cursorMode == CURSOR_MAP) openPauseMenu(cmd);
+        else if (g.cursorMode == CURSOR_PANEL) leaveTowerPanel(cmd);
+        else if (g.cursorMode == CURSOR_PAUSE) resumeFromPause(cmd);
         // the settings screen is left only by its buttons
     }
 
-    // 4. A right click closes the tower panel.
-    if (g_input.rightFrames == 1 && g.cursorMode == CURSOR_PANEL) leaveTowerPanel();
+    // 5. A right click closes the tower panel.
+    if (cmd.rightClick && g.cursorMode == CURSOR_PANEL) leaveTowerPanel(cmd);
 
-    // 5. The cursor mode's work; the simulation runs only in play and with the panel open.
+    // 6. The cursor mode's work; the simulation runs only in play and with the panel open.
     switch (g.cursorMode) {
-    case CURSOR_MAP: normalPlay(); break;
-    case CURSOR_PANEL: towerPanelOpen(); break;
-    case CURSOR_PAUSE: pauseMenuUpdate(); break;
-    case CURSOR_SETTINGS: settingsUpdate(); break;
+    case CURSOR_MAP: normalPlay(cmd); break;
+    case CURSOR_PANEL: towerPanelOpen(cmd); break;
+    case CURSOR_PAUSE: pauseMenuUpdate(cmd); break;
+    case CURSOR_SETTINGS: settingsUpdate(cmd); break;
     case CURSOR_NONE: break;
     }
 
-    // 6. The end of the stage, once its sequence has run.
+    // 7. The pointer and the system cursor follow what the steps left.
+    placePointer(cmd, modeBefore);
+
+    // 8. The end of the stage, once its sequence has run.
     if (g.lost == 1 && g.lossState == LOSS_DONE) startLeaving();
     if (g.cleared == 1 && g.leaveAllowed == 1) startLeaving();
 
-    // 7. The cells the drawing has to visit.
+    // 9. The cells the drawing has to visit.
     updateVisibleCells();
 }
 
 int gameSceneSkipsDrawing() {
     const Game& g = g_game;
-    if (g.cursorMode != CURSOR_MAP || g.buildAllowed != 1 || g_input.fFrames < 1) return 0;
+    if (g.cursorMode != CURSOR_MAP || g.buildAllowed != 1) return 0;
+    if (!buildTickCommand(g_input, g_screenWidth, g_screenHeight).fastForward) return 0;
     int d = g.aliveEnemies != 0 ? 5 : 120;
     return g.frameCount % d != 0;
 }

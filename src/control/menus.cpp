@@ -2,6 +2,7 @@
 
 #include "audio/sound.h"
 #include "control/game_scene.h"
+#include "control/tick_input.h"
 #include "platform/kit.h"
 #include "state/frame.h"
 #include "state/button_areas.h"
@@ -12,14 +13,12 @@ namespace {
 
 bool inside(const ButtonArea& box, int x, int y) { return x >= box.x1 && x <= box.x2 && y >= box.y1 && y <= box.y2; }
 
-enum { PAUSE_RESUME = 0, PAUSE_SETTINGS = 1, PAUSE_TO_TITLE = 2 };
 constexpr ButtonArea kPauseItems[3] = {
     {PAUSE_RESUME, 304, 200, 495, 231, AREA_BACK},
     {PAUSE_SETTINGS, 304, 250, 495, 281, AREA_BUTTON},
     {PAUSE_TO_TITLE, 304, 300, 495, 331, AREA_BUTTON},
 };
 
-enum { SET_BACK = 0, SET_DEFAULT = 1, SET_DECIDE = 2, SET_ON = 10, SET_OFF = 11, SET_BGM = 20, SET_SE = 21 };
 constexpr ButtonArea kSettingsButtons[5] = {
     {SET_ON, 375, 190, 402, 209, AREA_BUTTON},      {SET_OFF, 480, 190, 512, 209, AREA_BUTTON},
     {SET_BACK, 230, 226, 340, 240, AREA_BACK},      {SET_DEFAULT, 346, 226, 456, 240, AREA_BUTTON},
@@ -95,25 +94,24 @@ void pressSettingsButton(int id) {
 
 } // namespace
 
-void resumeFromPause() {
+void resumeFromPause(TickCommand& cmd) {
     g_game.cursorMode = CURSOR_MAP;
-    showMouse(0);
-    warpCursor(g_screenWidth / 2, g_screenHeight / 2);
+    aimTickCommand(cmd, cmd.centreX, cmd.centreY);
     g_game.pauseMenuPhase = MENU_CLOSING;
 }
 
-void pauseMenuUpdate() {
+void pauseMenuUpdate(TickCommand& cmd) {
     Game& g = g_game;
-    int x = g_input.mouseX, y = g_input.mouseY;
+    int x = cmd.pointerX, y = cmd.pointerY;
     g.pauseMenuHoverPrev = g.pauseMenuHover;
     g.pauseMenuHover = -1;
     for (const ButtonArea& item : kPauseItems) {
         if (!inside(item, x, y)) continue;
         g.pauseMenuHover = item.id;
         if (g.pauseMenuHover != g.pauseMenuHoverPrev) requestSoundEffect(SE_BUTTON_001);
-        if (g_input.leftFrames != 1) continue;
+        if (!cmd.click) continue;
         if (item.id == PAUSE_RESUME) {
-            resumeFromPause();
+            resumeFromPause(cmd);
             requestSoundEffect(SE_PUSH66_A_4);
         } else if (item.id == PAUSE_SETTINGS) {
             openSettings();
@@ -127,14 +125,14 @@ void pauseMenuUpdate() {
     }
 }
 
-void settingsUpdate() {
+void settingsUpdate(const TickCommand& cmd) {
     Game& g = g_game;
-    int x = g_input.mouseX, y = g_input.mouseY;
+    int x = cmd.pointerX, y = cmd.pointerY;
     g.settingsHoverPrev = g.settingsHover;
     g.settingsHover = -1;
 
     // the sliders follow the held button; the audio update applies them this frame
-    if (g_input.leftFrames >= 1) {
+    if (cmd.leftHeld) {
         if (inside(kSettingsSliders[0], x, y)) g_bgmVolume = sliderVolume(x);
         if (inside(kSettingsSliders[1], x, y)) g_seVolume = sliderVolume(x);
     }
@@ -143,7 +141,7 @@ void settingsUpdate() {
         if (!inside(button, x, y)) continue;
         g.settingsHover = button.id;
         if (g.settingsHover != g.settingsHoverPrev) requestSoundEffect(SE_BUTTON_001);
-        if (g_input.leftFrames == 1) pressSettingsButton(button.id);
+        if (cmd.click) pressSettingsButton(button.id);
     }
 }
 

@@ -70,9 +70,9 @@ void rewind() {
 
 } // namespace
 
-void rewindStep() {
+void rewindStep(const TickCommand& cmd) {
     // the scheduled snapshot; the end marker is never reached
     if (g_rewindCount < kSnapshots && g_game.waveFrame == g_game.snapshotFrames[g_rewindCount]) takeSnapshot();
 
-    if (g_input.backspaceFrames == 1 && g_game.buildAllowed == 1 && g_rewindCount >= 1) rewind();
+    if (cmd.backspace && g_game.buildAllowed == 1 && g_rewindCount >= 1) rewind();
 }

@@ -145,6 +145,22 @@ void drawTowerChoices() {
     }
 }
 
+// Where the words ON and OFF stand inside their strips at (315, 191) and (422, 191).
+struct WordBox {
+    int left, right;
+};
+constexpr WordBox kDarknessOnWord = {315 + 56, 315 + 92};
+constexpr WordBox kDarknessOffWord = {422 + 54, 422 + 94};
+
+// The chosen darkness option wears an amber frame whether or not the pointer is over it: the lit
+// cell alone shows only where the pointer is.
+void drawChosenMark(WordBox w) {
+    const uint32_t amber = makeColor(255, 196, 72), ink = makeColor(40, 22, 10);
+    drawBox(w.left - 3, 188, w.right + 3, 213, ink, 0);
+    drawBox(w.left - 2, 189, w.right + 2, 212, amber, 0);
+    drawBox(w.left - 1, 190, w.right + 1, 211, amber, 0);
+}
+
 } // namespace
 
 void drawPFigure(long long value) { drawDigits(value, 139, 12, 11, g_game.font00); }
@@ -330,4 +346,5 @@ void drawSettingsScreen() {
     drawImage(462, 226, g.settingSelectDecideImg[hover == 2 ? 0 : 1], 1);
     drawImage(315, 191, g.settingSelectOnImg[hover == 10 ? 0 : 1], 1);
     drawImage(422, 191, g.settingSelectOffImg[hover == 11 ? 0 : 1], 1);
+    drawChosenMark(g.darknessOn == 1 ? kDarknessOnWord : kDarknessOffWord);
 }

@@ -6,6 +6,7 @@
 #include "shell/pad_input.h"
 
 #include "control/menus.h"
+#include "control/tick_input.h"
 #include "sim/tower_panel.h"
 #include "state/button_areas.h"
 #include "state/frame.h"
@@ -21,7 +22,6 @@ constexpr float kDeadZone = 0.2f;     // resting sticks drift; nothing moves ins
 constexpr float kStickFullSpeed = 14; // pixels per frame at the stick's full travel
 constexpr int kDpadSpeed = 8;         // pixels per frame while the d-pad is held
 constexpr int kRepeatAfter = 20, kRepeatEvery = 6; // a held direction steps again after, then every
-constexpr int kPanelX = 172, kPanelFirstY = 185, kPanelPitch = 33;
 
 bool held(const PadState& pad, int button) { return (pad.buttons & (1u << button)) != 0; }
 
@@ -64,12 +64,14 @@ void buttonScreen(const ButtonArea* areas, int count, bool step, PadHeld& out) {
 void towerPanel(bool step, PadHeld& out) {
     int dir = g_input.padDir;
     if (step && (dir == PAD_UP || dir == PAD_DOWN)) {
-        int at = panelButtonAt(kPanelX, g_input.mouseY, g_game.selOccupied);
+        int at = panelButtonOnLine(g_input.mouseY);
+        if (!panelShowsButton(at)) at = -1;
         int delta = dir == PAD_UP ? -1 : +1;
         int b = at >= 0 ? at + delta : (dir == PAD_UP ? kPanelButtons - 1 : 0);
         for (; b >= 0 && b < kPanelButtons; b += delta)
-            if (panelButtonAt(kPanelX, kPanelFirstY + kPanelPitch * b, g_game.selOccupied) == b) {
-                movePointer(kPanelX, kPanelFirstY + kPanelPitch * b);
+            if (panelShowsButton(b)) {
+                ScreenPoint point = panelButtonPoint(b);
+                movePointer(point.x, point.y);
                 break;
             }
     }

@@ -3,6 +3,7 @@
 #include "audio/sound.h"
 #include "nav/path_search.h"
 #include "platform/kit.h"
+#include "platform/steady_math.h"
 #include "sim/economy.h"
 #include "sim/enemies.h"
 
@@ -189,8 +190,8 @@ void moveBullet(Bullet& b) {
     Direction& d = s_direction[&b - g_game.bullet];
     if (!d.known || std::memcmp(&d.angle, &b.angle, sizeof d.angle) != 0) {
         d.angle = b.angle;
-        d.cos = std::cos(b.angle);
-        d.sin = std::sin(b.angle);
+        d.cos = steadyCos(b.angle);
+        d.sin = steadySin(b.angle);
         d.known = true;
     }
     b.x += d.cos * b.speed;
@@ -380,11 +381,11 @@ int pointInQuad(const QuadPoint quad[4], int px, int py) {
 
 void buildQuad(QuadPoint quad[4], double cx, double cy, double angle, int length) {
     double a1 = angle - kHalfTurn, a2 = angle + kHalfTurn;
-    double ex = length * std::cos(angle), ey = length * std::sin(angle);
-    quad[0] = {(int)(cx + 16 * std::cos(a1)), (int)(cy + 16 * std::sin(a1))};
-    quad[1] = {(int)(cx + ex + 16 * std::cos(a1)), (int)(cy + ey + 16 * std::sin(a1))};
-    quad[2] = {(int)(cx + ex + 16 * std::cos(a2)), (int)(cy + ey + 16 * std::sin(a2))};
-    quad[3] = {(int)(cx + 16 * std::cos(a2)), (int)(cy + 16 * std::sin(a2))};
+    double ex = length * steadyCos(angle), ey = length * steadySin(angle);
+    quad[0] = {(int)(cx + 16 * steadyCos(a1)), (int)(cy + 16 * steadySin(a1))};
+    quad[1] = {(int)(cx + ex + 16 * steadyCos(a1)), (int)(cy + ey + 16 * steadySin(a1))};
+    quad[2] = {(int)(cx + ex + 16 * steadyCos(a2)), (int)(cy + ey + 16 * steadySin(a2))};
+    quad[3] = {(int)(cx + 16 * steadyCos(a2)), (int)(cy + 16 * steadySin(a2))};
 }
 
 float bezierEase(double t) {
@@ -419,7 +420,7 @@ void towerAttack(int i) {
     b.originY = b.y = t.y;
     if (t.target != -1) {
         const Enemy& e = g_game.enemy[t.target];
-        b.angle = std::atan2(e.y - t.y, e.x - t.x);
+        b.angle = steadyAtan2(e.y - t.y, e.x - t.x);
         b.sector = angleToSector(b.angle);
         t.facing = b.sector;
     }

@@ -2,6 +2,7 @@
 
 #include "audio/sound.h"
 #include "platform/kit.h"
+#include "platform/steady_math.h"
 #include "state/game.h"
 
 #include <cmath>
@@ -78,9 +79,9 @@ void updatePickups() {
                 coin.age = 0;
             }
         } else if (coin.state == PICKUP_FLYING) {
-            double theta = std::atan2(kCounterY - coin.y, kCounterX - coin.x);
-            coin.x += kPickupFlySpeed * std::cos(theta);
-            coin.y += kPickupFlySpeed * std::sin(theta);
+            double theta = steadyAtan2(kCounterY - coin.y, kCounterX - coin.x);
+            coin.x += kPickupFlySpeed * steadyCos(theta);
+            coin.y += kPickupFlySpeed * steadySin(theta);
             double dx = kCounterX - coin.x, dy = kCounterY - coin.y;
             if (dx * dx + dy * dy < 36) {
                 g_game.p += coin.value;

@@ -7,6 +7,7 @@
 #include "sim/stage_pacing.h"
 #include "sim/tower_panel.h"
 #include "sim/towers.h"
+#include "stage/map_grid.h"
 #include "state/game.h"
 
 #include <cstring>
@@ -32,10 +33,40 @@ void updateLampGlow() {
     }
 }
 
-void runStageController() {
-    if (g_game.lost) afterLossController();
-    else if (g_game.cleared) afterClearController();
-    else if (!g_game.waveStarted) preWaveController();
+// 0 none, 1 a tower floor on the ground, 2 one on the upper floor (the upper one wins).
+int floorUnderCursor() {
+    const MapGrid* map = g_game.map;
+    if (!map || !g_game.cellInfo) return 0;
+    int col = g_game.cursorCol, row = g_game.cursorRow;
+    // the scroll clamp keeps the centre on the map; a map smaller than its limits has no floor outside
+    if (col < 0 || col >= map->cols || row < 0 || row >= map->rows) return 0;
+    int floor = 0;
+    if (g_game.cellInfo[(0 * map->rows + row) * map->cols + col].placeable == 1) floor = 1;
+    if (g_game.cellInfo[(1 * map->rows + row) * map->cols + col].placeable == 1) floor = 2;
+    return floor;
+}
+
+// In play the map moves under the fixed centre marker by the command's travel, held inside the
+// stage's scroll limits (the minimum wins when they overlap), and the cell under the marker follows.
+void moveView(const TickCommand& cmd) {
+    Game& g = g_game;
+    g.scrollX += cmd.scrollX;
+    g.scrollY += cmd.scrollY;
+    if (g.scrollX > g.scrollMaxX) g.scrollX = g.scrollMaxX;
+    if (g.scrollY > g.scrollMaxY) g.scrollY = g.scrollMaxY;
+    if (g.scrollX < g.scrollMinX) g.scrollX = g.scrollMinX;
+    if (g.scrollY < g.scrollMinY) g.scrollY = g.scrollMinY;
+    g.cursorMapX = cmd.centreX - g.scrollX;
+    g.cursorMapY = cmd.centreY - g.scrollY;
+    g.cursorCol = g.cursorMapX / kCellPixels;
+    g.cursorRow = g.cursorMapY / kCellPixels;
+    g.cursorFloor = floorUnderCursor();
+}
+
+void runStageController(const TickCommand& cmd) {
+    if (g_game.lost) afterLossController(cmd);
+    else if (g_game.cleared) afterClearController(cmd);
+    else if (!g_game.waveStarted) preWaveController(cmd);
     else inWaveController();
 }
 
@@ -91,7 +122,10 @@ void depthSort(DepthList& list) {
     }
 }
 
-void gameTick() {
+void gameTick(const TickCommand& cmd) {
+    // the view, in play only (the panel holds it still)
+    if (g_game.cursorMode == CURSOR_MAP) moveView(cmd);
+
     // clocks: the wave clock only runs once the first tower stands
     g_game.frameCount += 1;
     if (g_game.waveStarted) g_game.waveFrame += 1;
@@ -109,10 +143,10 @@ void gameTick() {
     g_game.upperList.count = 0;
 
     // exactly one stage controller
-    runStageController();
+    runStageController(cmd);
 
     // the tower panel, then the units
-    updateTowerPanel();
+    updateTowerPanel(cmd);
     updateTowers();
     updateBullets();
     updateEnemies();

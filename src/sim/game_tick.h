@@ -2,11 +2,13 @@
 #pragma once
 
 #include "state/game.h"
+#include "state/tick_command.h"
 
-// Advances the stage by one tick for g_tickCommand, the only input it reads: clocks, lamp glow, P
-// growth, the stage controller, the tower panel, towers, shots, enemies, souls, pickups, effects,
-// lamps, loss before clear, the depth sort, stair overlays and the wave counter, in that order.
-void gameTick();
+// Advances the stage by one tick for cmd, the only input it reads: the view in play (the scroll, its
+// clamp and the cell under the centre marker), clocks, lamp glow, P growth, the stage controller, the
+// tower panel, towers, shots, enemies, souls, pickups, effects, lamps, loss before clear, the depth
+// sort, stair overlays and the wave counter, in that order.
+void gameTick(const TickCommand& cmd);
 
 // Appends a unit to groundList (layer 0) or upperList (any other layer). The key is clamped into
 // the sort buffer's key range so the sort never counts outside it; a full list refuses the entry.

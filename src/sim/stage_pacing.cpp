@@ -1,5 +1,5 @@
 // The stage controllers: exactly one runs per tick (after a loss, after a clear, before the first
-// tower, while the wave runs). They only count ticks and the clicks and S of g_tickCommand into
+// tower, while the wave runs). They only count ticks and the clicks and S of the tick's command into
 // g_game; the talk drawing, the TIPS box and the result panel show what these counters say.
 #include "sim/stage_pacing.h"
 
@@ -64,24 +64,24 @@ void endMusicWithFanfare() {
 }
 
 // Normal mode, stages 0-20: pause, closing talk, result panel rows, full panel, wait for a click.
-void afterClearWithTalk(int m) {
+void afterClearWithTalk(const TickCommand& cmd, int m) {
     TalkState& t = g_game.afterTalk;
     if (t.step == m && t.count == 0) endMusicWithFanfare();
     if (t.step == 0 && t.count == 0) recordClear();
-    if (t.step == m + 5 && t.count == 0 && g_tickCommand.leftHeld) g_game.leaveAllowed = 1;
+    if (t.step == m + 5 && t.count == 0 && cmd.leftHeld) g_game.leaveAllowed = 1;
 
     if (t.step == 0) advanceTimedStep(t, kClearPauseTalk);
-    else if (t.step < m) advanceTalk(t, kTalkMinFrames, g_tickCommand.leftHeld);
+    else if (t.step < m) advanceTalk(t, kTalkMinFrames, cmd.leftHeld);
     else if (t.step <= m + 3) advanceTimedStep(t, kResultRowTicks);
     else if (t.step == m + 4) advanceTimedStep(t, kResultHoldTicks);
 }
 
 // Hard mode and the last stage: pause, result panel rows, full panel, wait for a click.
-void afterClearWithoutTalk() {
+void afterClearWithoutTalk(const TickCommand& cmd) {
     TalkState& t = g_game.afterTalk;
     if (t.step == 1 && t.count == 0) endMusicWithFanfare();
     if (t.step == 0 && t.count == 0) recordClear();
-    if (t.step == 6 && t.count == 0 && g_tickCommand.leftHeld) g_game.leaveAllowed = 1;
+    if (t.step == 6 && t.count == 0 && cmd.leftHeld) g_game.leaveAllowed = 1;
 
     if (t.step == 0) advanceTimedStep(t, kClearPauseNoTalk);
     else if (t.step <= 4) advanceTimedStep(t, kResultRowTicks);
@@ -94,7 +94,7 @@ int playStep(int stage) { return pacedStage(stage) ? kPreWave[stage].playStep : 
 int startingP(int stage) { return pacedStage(stage) ? kPreWave[stage].startingP : -1; }
 int closingTalkEnd(int stage) { return stage >= 0 && stage < kLastStage ? kClosingTalkEnd[stage] : -1; }
 
-void preWaveController() {
+void preWaveController(const TickCommand& cmd) {
     int stage = g_game.stage;
     // A stage without pacing numbers has nothing to tell: building is allowed with P as it is.
     if (!pacedStage(stage)) {
@@ -111,7 +111,7 @@ void preWaveController() {
     TalkState& t = g_game.beforeTalk;
     int n = kPreWave[stage].playStep;
     // S skips the talk once.
-    if (g_tickCommand.skipTalk && t.step != kIntMax) {
+    if (cmd.skipTalk && t.step != kIntMax) {
         t.step = kIntMax;
         allowBuilding(stage);
         return;
@@ -120,8 +120,8 @@ void preWaveController() {
     if (t.step == n && t.count == 0) allowBuilding(stage);
 
     if (t.step == 0) advanceLeadIn(t);
-    else if (t.step < n) advanceTalk(t, kTalkMinFrames, g_tickCommand.leftHeld);
-    else if (t.step == n && stage == 0) advanceTalk(t, kTalkMinFrames, g_tickCommand.leftHeld); // the instruction stays under play
+    else if (t.step < n) advanceTalk(t, kTalkMinFrames, cmd.leftHeld);
+    else if (t.step == n && stage == 0) advanceTalk(t, kTalkMinFrames, cmd.leftHeld); // the instruction stays under play
 }
 
 void inWaveController() {
@@ -136,7 +136,7 @@ void inWaveController() {
     }
 }
 
-void afterLossController() {
+void afterLossController(const TickCommand& cmd) {
     // the music stops as the game-over picture settles, the jingle a second later
     if (g_game.lossState == LOSS_SHOWN) {
         if (g_game.lossTimer == 0) g_bgmRequested = -1;
@@ -150,15 +150,15 @@ void afterLossController() {
         }
     } else if (g_game.lossState == LOSS_SHOWN) {
         g_game.lossTimer += 1;
-        if (g_game.lossTimer >= kLossPause && g_tickCommand.leftHeld) {
+        if (g_game.lossTimer >= kLossPause && cmd.leftHeld) {
             g_game.lossState = LOSS_DONE;
             g_game.lossTimer = 0;
         }
     }
 }
 
-void afterClearController() {
+void afterClearController(const TickCommand& cmd) {
     int stage = g_game.stage;
-    if (g_game.mode == 0 && stage >= 0 && stage < kLastStage) afterClearWithTalk(kClosingTalkEnd[stage]);
-    else afterClearWithoutTalk();
+    if (g_game.mode == 0 && stage >= 0 && stage < kLastStage) afterClearWithTalk(cmd, kClosingTalkEnd[stage]);
+    else afterClearWithoutTalk(cmd);
 }

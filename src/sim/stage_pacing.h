@@ -2,10 +2,12 @@
 // after a loss, after a clear, before the first tower, and while the wave runs.
 #pragma once
 
-void preWaveController();   // the pre-wave talk, starting P and buildAllowed
+#include "state/tick_command.h"
+
+void preWaveController(const TickCommand& cmd);   // the pre-wave talk, starting P and buildAllowed
 void inWaveController();    // the TIPS boxes of the first stages
-void afterLossController(); // the game-over sequence
-void afterClearController(); // closing talk, computeScore, saving, the result panel
+void afterLossController(const TickCommand& cmd); // the game-over sequence
+void afterClearController(const TickCommand& cmd); // closing talk, computeScore, saving, the result panel
 
 // The per-stage pacing numbers; -1 for a stage outside 0-21 (and for stage 21's closing talk,
 // which does not exist).

@@ -1,5 +1,5 @@
-// The tower panel. It reads only g_tickCommand: the click, the chosen button and where its cursor
-// stands.
+// The tower panel. It reads only the tick's command: the click, the chosen button and where its
+// cursor stands.
 #include "sim/tower_panel.h"
 
 #include "audio/sound.h"
@@ -36,8 +36,8 @@ bool panelButtonExists(int b, int towerPanel) {
 }
 
 // A tower that is building, upgrading or being scrapped keeps its panel shut.
-void openPanelOnClick() {
-    if (!g_game.buildAllowed || !g_tickCommand.click || g_game.cursorFloor == 0) return;
+void openPanelOnClick(const TickCommand& cmd) {
+    if (!g_game.buildAllowed || !cmd.click || g_game.cursorFloor == 0) return;
     const MapGrid* map = g_game.map;
     int layer = g_game.cursorFloor - 1;
     if (!map || !g_game.cellInfo || !cellInGrid(*map, g_game.cursorCol, layer, g_game.cursorRow)) return;
@@ -103,8 +103,7 @@ void pressButton(int button) {
     }
 }
 
-void updateOpenPanel() {
-    const TickCommand& cmd = g_tickCommand;
+void updateOpenPanel(const TickCommand& cmd) {
     g_game.panelCursorX = cmd.panelCursorX;
     g_game.panelCursorY = cmd.panelCursorY;
     updateAvailability();
@@ -120,11 +119,13 @@ void updateOpenPanel() {
 
 } // namespace
 
-void updateTowerPanel() {
+void updateTowerPanel(const TickCommand& cmd) {
     updateBlink();
-    if (g_game.cursorMode == CURSOR_MAP) openPanelOnClick();
-    else if (g_game.cursorMode == CURSOR_PANEL) updateOpenPanel();
+    if (g_game.cursorMode == CURSOR_MAP) openPanelOnClick(cmd);
+    else if (g_game.cursorMode == CURSOR_PANEL) updateOpenPanel(cmd);
 }
+
+bool panelShowsButton(int button) { return panelButtonExists(button, g_game.selOccupied); }
 
 void openTowerPanel() {
     g_game.cursorMode = CURSOR_PANEL;
@@ -137,14 +138,4 @@ void openTowerPanel() {
 void closeTowerPanel() {
     g_game.cursorMode = CURSOR_MAP;
     g_game.panelAnim = PANEL_FADING_OUT; // the game scene fades it out
-}
-
-int panelButtonAt(int cx, int cy, int towerPanel) {
-    int found = -1;
-    if (cx < 7 || cx > 196) return -1;
-    for (int b = 0; b < kPanelButtons; b++) {
-        if (cy < 169 + 33 * b || cy > 201 + 33 * b) continue;
-        if (panelButtonExists(b, towerPanel)) found = b;
-    }
-    return found;
 }

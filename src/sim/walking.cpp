@@ -1,6 +1,7 @@
 #include "sim/walking.h"
 
 #include "nav/path_search.h"
+#include "platform/steady_math.h"
 
 #include <cmath>
 
@@ -11,7 +12,7 @@ int stepAlongPath(double& x, double& z, double& y, double speed, const PathPoint
     const PathPoint& next = path[pathIndex + 1];
     double dx = next.x - x, dz = next.z - z, dy = next.y - y;
     double d = std::sqrt(dx * dx + dy * dy);
-    *angle = std::atan2(dy, dx);
+    *angle = steadyAtan2(dy, dx);
     if (d <= speed) {
         pathIndex += 1;
         x = next.x;

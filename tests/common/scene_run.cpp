@@ -2,7 +2,10 @@
 
 #include "audio/sound.h"
 #include "control/game_scene.h"
+#include "control/menus.h"
+#include "control/tick_input.h"
 #include "platform/kit.h"
+#include "state/button_areas.h"
 #include "state/game.h"
 #include "state/state_dump.h"
 #include "state/save_data.h"
@@ -112,12 +115,28 @@ void SceneRun::click(int bit) {
     frames(1);
 }
 
+void SceneRun::pointAtPanelButton(int b) {
+    ScreenPoint at = panelButtonPoint(b);
+    mouse(at.x, at.y);
+}
+
+void SceneRun::pointAtMenuButton(int id) {
+    ButtonArea areas[16];
+    int n = menuButtonAreas(areas, 16);
+    for (int i = 0; i < n; i++)
+        if (areas[i].id == id && areas[i].kind != AREA_SLIDER) {
+            mouse((areas[i].x1 + areas[i].x2) / 2, (areas[i].y1 + areas[i].y2) / 2);
+            return;
+        }
+    ADD_FAILURE() << "the screen shown has no button " << id;
+}
+
 void SceneRun::buildHere(int kind) {
     ASSERT_EQ(g_game.cursorMode, CURSOR_MAP);
     ASSERT_NE(g_game.cursorFloor, 0);
     click();
     ASSERT_EQ(g_game.cursorMode, CURSOR_PANEL);
-    mouse(172, 185 + 33 * kind);
+    pointAtPanelButton(kind);
     click();
     ASSERT_EQ(g_game.cursorMode, CURSOR_MAP);
 }

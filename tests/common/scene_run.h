@@ -27,6 +27,8 @@ protected:
     void mouse(int x, int y);           // where the cursor is at the next frame
     void button(int bit, int down);     // 1 left, 2 right
     void click(int bit = 1);            // down for one frame, then one frame up
+    void pointAtPanelButton(int b);     // the pointer onto the open panel's button b
+    void pointAtMenuButton(int id);     // onto the pause menu's or the settings' button of that id
     // In play with the centre marker on a free tower floor: opens the panel, chooses the kind.
     void buildHere(int kind);
     // Waits in play until the stage is cleared or lost, at most maxFrames.

@@ -205,6 +205,28 @@ TEST_F(ContentSounds, MusicPlaysAtOneLoudness) {
     }
 }
 
+TEST_F(ContentSounds, LoopsLastAStageAndBreathe) {
+    // A stage lasts minutes: its loop is long enough not to wear thin, and it has a quieter passage
+    // and a fuller one (the loudness range of the loop alone, without the intro's build-up).
+    struct Lasting { const char* path; int loopMs; double minBodySeconds; };
+    constexpr Lasting kLasting[] = {
+        {"data/bgm/bgm_title.ogg", 5180, 60},     {"data/bgm/bgm_meeting.ogg", 1978, 60},
+        {"data/bgm/bgm_stage_00.ogg", 6080, 90},  {"data/bgm/bgm_stage_06.ogg", 10650, 90},
+        {"data/bgm/bgm_stage_10.ogg", 23000, 90}, {"data/bgm/bgm_stage_14.ogg", 6384, 90},
+        {"data/bgm/bgm_stage_18.ogg", 12607, 90},
+    };
+    for (const Lasting& t : kLasting) {
+        const DecodedSound s = decode(t.path);
+        const int64_t loop = (int64_t)t.loopMs * 44100 / 1000;
+        ASSERT_GT(s.frames(), loop) << t.path;
+        EXPECT_GE((double)(s.frames() - loop) / 44100, t.minBodySeconds) << t.path << ": loop body in seconds";
+        const std::vector<int16_t> body(s.samples.begin() + 2 * loop, s.samples.end());
+        const R128 m = measureR128(body);
+        EXPECT_GE(m.range, 4.0) << t.path << ": loudness range of the loop";
+        EXPECT_LE(m.range, 12.0) << t.path << ": so wide a range sounds as if the music dropped out";
+    }
+}
+
 TEST_F(ContentSounds, EffectsAreHeardOverTheMusic) {
     // An effect's loudest 400 ms stay within a few LU of the music: over it, never shouting it down.
     for (const char* path : kEffects) {

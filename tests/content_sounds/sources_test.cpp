@@ -57,6 +57,15 @@ TEST(SoundSources, ErrorsNameTheFileAndLine) {
         {head + "inst c sine warmth=3\n", "t.track:6: unknown instrument setting 'warmth'"},
         {head + "inst c kick decay=0\n", "t.track:6: a drum needs decay > 0"},
         {head + "at body 0 a *0 C4:1\n", "t.track:6: repeat count"},
+        {head + "humanize 100 0.1\n", "t.track:6: humanize: 0..60 ms"},
+        {head + "inst c sine loose=90\n", "t.track:6: loose is at most 60 ms"},
+        {head + "dyn body b1 0 b1 -3\n", "t.track:6: dyn positions must rise"},
+        {head + "dyn body b1\n", "t.track:6: dyn needs a section and position/dB pairs"},
+        {head + "dyn body b1 -40\n", "t.track:6: dyn levels are dB"},
+        {head + "copy body b1 b2 b2\n", "t.track:6: copy: no notes to copy there"},
+        {head + "at body 0 a C4:1\ncopy body b2 b1 b2\n", "t.track:7: copy: the end must come after"},
+        {head + "at body 0 a C4:1\ncopy body b1 b2 b2 z\n", "t.track:7: unknown instrument 'z'"},
+        {head + "at body 0 a C4:1\ncopy body b1 b2 b3\n", "t.track:7: a note starts at beat 8"},
         {"loop 1000\nintro 4\nbody 8\n", "t.track: no 'file' line"},
         {"file ../x.ogg\ntempo 100\nlength 4\n", "t.track: file must stay inside data/"},
         {"file x.ogg\nloop 1000\n", "t.track: a looping piece needs 'intro' and 'body'"},
@@ -118,37 +127,137 @@ TEST(SoundSources, PatternsRepeatTransposeAndPlaceByBar) {
     EXPECT_FLOAT_EQ(p.notes[3].velocity, 0.5f);
 }
 
-// A note held across the end of the body, a drum on the last beat, a long room: the hardest seam.
-TEST(SoundRender, LoopedPieceContinuesFromItsEndIntoTheLoopPoint) {
+TEST(SoundSources, CopiesChooseInstrumentsAndTakeTheirPlacesDynamics) {
     snd::Piece p;
     std::string error;
-    ASSERT_TRUE(snd::parsePiece("file a.ogg\nloop 1978\nintro 4\nbody 8\nreverb 1 0.9 0.2\n"
-                                "inst lead saw cutoff=2000 release=0.8 gate=1 gain=0.3 reverb=0.6 pan=0.4\n"
-                                "inst drum kick decay=0.3\n"
-                                "at intro 0 lead A3:4\n"
-                                "at body 0 lead C4:2 E4:2 G4:4\n"
-                                "at body 7.5 drum x:0.5\n",
+    ASSERT_TRUE(snd::parsePiece("file a.ogg\nloop 2000\nintro 4\nbody 16\ninst a sine\ninst d kick decay=0.1\n"
+                                "at body b1 a C4:1 E4:1\nat body b1 d x:2\n"
+                                "copy body b1 b2 b3 !d ^12 %0.5\n"
+                                "copy body b1 b2 b4 d\n"
+                                "dyn body b3 -6 b4 0\n",
                                 "t.track", &p, &error)) << error;
-    const snd::Rendered r = snd::renderPiece(p);
-    const int64_t loop = snd::loopFrameOf(1978);
-    ASSERT_EQ(r.loopFrame, loop);
-    EXPECT_EQ(loop, 87229); // 1978 ms at 44100 Hz, as the mixer counts it
-    const int64_t body = std::llround(8 * (double)loop / 4);
-    ASSERT_EQ((int64_t)r.audio.size(), loop + body);
-    // The largest step between neighbours anywhere, against the steps at the seam and at the loop point.
-    float largest = 0;
-    for (size_t i = 1; i < r.audio.size(); ++i) largest = std::max(largest, std::fabs(r.audio.l[i] - r.audio.l[i - 1]));
-    const size_t end = r.audio.size() - 1;
-    for (const std::vector<float>* side : {&r.audio.l, &r.audio.r}) {
-        const std::vector<float>& s = *side;
-        const float predicted = 2 * s[end] - s[end - 1];
-        EXPECT_LT(std::fabs(s[(size_t)loop] - predicted), 0.02f);
-        const float into = 2 * s[(size_t)loop - 1] - s[(size_t)loop - 2];
-        EXPECT_LT(std::fabs(s[(size_t)loop] - into), 0.02f);
+    ASSERT_EQ(p.notes.size(), 6u);
+    // The melody an octave up at bar 3, half as loud and 6 dB down; the drum alone at bar 4.
+    EXPECT_NEAR(p.notes[3].beat, 8.0, 1e-9);
+    EXPECT_NEAR(p.notes[3].freq, 2 * p.notes[0].freq, 0.01f);
+    EXPECT_NEAR(p.notes[3].velocity, 0.5f * 0.501f, 0.002f);
+    EXPECT_NEAR(p.notes[4].beat, 9.0, 1e-9);
+    EXPECT_NEAR(p.notes[4].velocity, 0.5f * std::pow(10.0f, -4.5f / 20), 0.002f); // a quarter of the way up
+    EXPECT_EQ(p.notes[5].instrument, 1);
+    EXPECT_NEAR(p.notes[5].beat, 12.0, 1e-9);
+    EXPECT_EQ(p.notes[5].freq, 0.0f);
+    EXPECT_NEAR(p.notes[0].velocity, 0.501f, 0.001f); // before the first mark: the first mark's level
+}
+
+TEST(SoundSources, HumanisedNotesLeaveTheGridButKeepTheirPlacePerPass) {
+    snd::Piece p;
+    std::string error;
+    ASSERT_TRUE(snd::parsePiece("file a.ogg\nloop 2000\nintro 4\nbody 64\nhumanize 12 0.2\n"
+                                "inst a pluck\ninst tight tick decay=0.05 loose=0 vary=0\n"
+                                "at body 0 a C4:1 *64\nat body 0 tight x:1 *64\n",
+                                "t.track", &p, &error)) << error;
+    const double beatSamples = 44100 * 60.0 / p.tempo;
+    double largest = 0, sum = 0;
+    float lowest = 2, highest = 0;
+    for (size_t i = 0; i < p.notes.size(); ++i) {
+        float v;
+        const double off = (double)snd::playedOffset(p, i, beatSamples, &v) - p.notes[i].beat * beatSamples;
+        float again;
+        EXPECT_EQ(snd::playedOffset(p, i, beatSamples, &again), snd::playedOffset(p, i, beatSamples, &v));
+        EXPECT_EQ(again, v);
+        if (p.notes[i].instrument == 1) {
+            EXPECT_NEAR(off, 0, 0.5) << i; // the tick keeps time
+            EXPECT_FLOAT_EQ(v, 1.0f);
+            continue;
+        }
+        largest = std::max(largest, std::fabs(off));
+        sum += off;
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
     }
-    EXPECT_GT(largest, 0.02f); // the bound above is tighter than the music's own steps
-    EXPECT_NEAR(r.loudness.integrated, snd::kMusicLufs, 0.1);
-    EXPECT_LT(r.loudness.truePeak, snd::kTruePeakDb);
+    EXPECT_LE(largest, 0.012 * 44100 + 1);
+    EXPECT_GT(largest, 0.004 * 44100); // some notes are audibly off the grid
+    EXPECT_LT(std::fabs(sum / 64), 0.004 * 44100); // but the band does not drift
+    EXPECT_LT(lowest, 0.9f);
+    EXPECT_GT(highest, 1.1f);
+    EXPECT_LE(highest, 1.2f + 1e-6f);
+}
+
+TEST(SoundSources, APhraseHeardThreeTimesIsCounted) {
+    const std::string head = "file a.ogg\nloop 2000\nintro 4\nbody 96\ninst a sine\ninst b sine\n"
+                             "pattern p C4:4 D4:4 E4:4 F4:4 G4:4 A4:4 B4:4 C5:4\n";
+    struct Case { std::string lines; int repeats; };
+    const Case cases[] = {
+        {"at body b1 a $p *3\n", 3},                                             // A A A
+        {"at body b1 a $p *3\nat body b17 b C6:1\n", 2},                        // A A A', the last one marked
+        {"at body b1 a $p *3\nat body b17 b $p ^12\n", 2},                      // the third time doubled
+        {"at body b1 a $p *2\nat body b17 a $p ^2\n", 2},                       // the third a tone higher
+        {"at body b1 a $p *3\ndyn body b17 -6\n", 3},                           // softer is still the same
+        {"at body b1 a C4:1 *96\n", 24},                                          // one note all the way
+    };
+    for (const Case& c : cases) {
+        snd::Piece p;
+        std::string error;
+        ASSERT_TRUE(snd::parsePiece(head + c.lines, "t.track", &p, &error)) << error;
+        EXPECT_EQ(snd::phraseRepeats(p, 8), c.repeats) << c.lines;
+    }
+}
+
+TEST(SoundSources, ShippedLoopsHearNoPhraseMoreThanTwice) {
+    for (const auto& e : std::filesystem::directory_iterator(kContent / "music")) {
+        snd::Piece p;
+        std::string error;
+        ASSERT_TRUE(snd::parsePiece(readFile(e.path()), e.path().string(), &p, &error)) << error;
+        int where;
+        EXPECT_LE(snd::phraseRepeats(p, 8, &where), 2) << e.path() << ": from bar " << where;
+    }
+}
+
+// A note held across the end of the body, a drum on the last beat, a long room: the hardest seam.
+// Played by hand, some of the first beat's notes come a little early, before the loop point.
+TEST(SoundRender, LoopedPieceContinuesFromItsEndIntoTheLoopPoint) {
+    const std::string piece = "file a.ogg\nloop 1978\nintro 4\nbody 8\nreverb 1 0.9 0.2\n"
+                              "inst lead saw cutoff=2000 release=0.8 gate=1 gain=0.3 reverb=0.6 pan=0.4\n"
+                              "inst drum kick decay=0.3\n"
+                              "at intro 0 lead A3:4\n"
+                              "at body 0 lead C4+E4+G3+C3:2 E4:2 G4:4\n"
+                              "at body 7.5 drum x:0.5\n";
+    for (const std::string& hand : {std::string(), std::string("humanize 40 0.2\n")}) {
+        snd::Piece p;
+        std::string error;
+        ASSERT_TRUE(snd::parsePiece(piece + hand, "t.track", &p, &error)) << error;
+        const snd::Rendered r = snd::renderPiece(p);
+        const int64_t loop = snd::loopFrameOf(1978);
+        ASSERT_EQ(r.loopFrame, loop);
+        EXPECT_EQ(loop, 87229); // 1978 ms at 44100 Hz, as the mixer counts it
+        const int64_t body = std::llround(8 * (double)loop / 4);
+        ASSERT_EQ((int64_t)r.audio.size(), loop + body);
+        if (!hand.empty()) {
+            bool early = false; // the case this fixture is for: a first-beat note before the loop point
+            for (size_t i = 0; i < p.notes.size(); ++i) {
+                float v;
+                early |= p.notes[i].section == 1 && p.notes[i].beat == 0 && snd::playedOffset(p, i, 44100 * 60.0 / p.tempo, &v) < 0;
+            }
+            EXPECT_TRUE(early);
+        }
+        // The largest step between neighbours anywhere, against the steps at the seam and at the loop point.
+        float largest = 0;
+        for (size_t i = 1; i < r.audio.size(); ++i) largest = std::max(largest, std::fabs(r.audio.l[i] - r.audio.l[i - 1]));
+        const size_t end = r.audio.size() - 1;
+        for (const std::vector<float>* side : {&r.audio.l, &r.audio.r}) {
+            const std::vector<float>& s = *side;
+            const float predicted = 2 * s[end] - s[end - 1];
+            EXPECT_LT(std::fabs(s[(size_t)loop] - predicted), 0.02f) << hand;
+            const float into = 2 * s[(size_t)loop - 1] - s[(size_t)loop - 2];
+            EXPECT_LT(std::fabs(s[(size_t)loop] - into), 0.02f) << hand;
+            // What leads into the loop point the first time is what the end of the file holds.
+            EXPECT_LT(std::fabs(s[end] - s[(size_t)loop - 1]), 0.002f) << hand;
+            EXPECT_LT(std::fabs(s[end - 1] - s[(size_t)loop - 2]), 0.002f) << hand;
+        }
+        EXPECT_GT(largest, 0.02f); // the bound above is tighter than the music's own steps
+        EXPECT_NEAR(r.loudness.integrated, snd::kMusicLufs, 0.1);
+        EXPECT_LT(r.loudness.truePeak, snd::kTruePeakDb);
+    }
 }
 
 TEST(SoundRender, TempoFollowsTheLoopPoint) {

@@ -4,11 +4,16 @@
 
 #include "audio/sound.h"
 #include "control/game_scene.h"
+#include "control/menus.h"
+#include "render/draw_game.h"
 #include "stage/map_grid.h"
 #include "stage/stage_tables.h"
 #include "platform/kit.h"
 #include "state/game.h"
 #include "state/save_data.h"
+#include "control/tick_input.h"
+#include "sim/tower_panel.h"
+#include "state/frame.h"
 #include "state/tick_command.h"
 #include "title/title.h"
 
@@ -27,7 +32,7 @@ protected:
     }
     void openSettings() {
         openPause();
-        mouse(400, 265);
+        pointAtMenuButton(PAUSE_SETTINGS);
         click();
         ASSERT_EQ(g_game.cursorMode, CURSOR_SETTINGS);
     }
@@ -223,7 +228,7 @@ TEST_F(SceneControlTest, TheTowerPanelIsClosedByEscapeRightClickBackAndAChoice) 
         if (how == ESCAPE) key(KEY_ESCAPE, 1);
         if (how == RIGHT) button(2, 1);
         if (how == BACK || how == BUILD) {
-            mouse(172, how == BACK ? 440 : 185);
+            pointAtPanelButton(how == BACK ? kPanelBackButton : TOVRA);
             button(1, 1);
         }
         frames(1);
@@ -248,35 +253,77 @@ TEST_F(SceneControlTest, TheTowerPanelIsClosedByEscapeRightClickBackAndAChoice) 
     }
 }
 
-// The tick's record follows the sampled input: a click only on the frame the button goes down, a
-// held button on every frame, S only on its first frame; the panel's cursor and button only while
-// the panel is open.
-TEST_F(SceneControlTest, TheTickRecordSaysWhatThisFramesInputMeans) {
-    enterPlay();
-    struct Step { const char* what; int left, s, mouseY; int click, held, skip, panelY, panelButton; };
-    const Step steps[] = {
-        {"nothing", 0, 0, 300, 0, 0, 0, 0, -1},
-        {"S down", 0, 1, 300, 0, 0, 1, 0, -1},
-        {"S held", 0, 1, 300, 0, 0, 0, 0, -1},
-        {"left down: opens the panel", 1, 0, 300, 1, 1, 0, 0, -1},
-        {"left held, on the first button", 1, 0, 186, 0, 1, 0, 186, 0},
-        {"left up, below the buttons", 0, 0, 999, 0, 0, 0, 451, 8},
-        {"on a kind the stage does not offer", 0, 0, 202, 0, 0, 0, 202, -1},
+// The command is the frame's input read once: a press only on the frame it goes down, a held button
+// on every frame, the pointer's way back to the centre marker as the view's travel, and on the
+// panel's line the cursor held between its first and last buttons, the button under it by number.
+TEST(TickCommand, SaysWhatTheFramesInputMeans) {
+    struct Case {
+        const char* what;
+        Input in;
+        TickCommand want;
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        key(KEY_S, step.s);
-        button(1, step.left);
-        mouse(400, step.mouseY);
+    auto input = [](int x, int y) {
+        Input in{};
+        in.mouseX = x, in.mouseY = y;
+        return in;
+    };
+    auto with = [](Input in, int Input::*counter, int frames) {
+        in.*counter = frames;
+        return in;
+    };
+    auto command = [](int x, int y, int panelY, int button) {
+        TickCommand c{};
+        c.pointerX = x, c.pointerY = y, c.centreX = 400, c.centreY = 300;
+        c.scrollX = 400 - x, c.scrollY = 300 - y;
+        c.panelCursorX = 172, c.panelCursorY = panelY, c.panelButton = button;
+        return c;
+    };
+    auto set = [](TickCommand c, int TickCommand::*field) {
+        c.*field = 1;
+        return c;
+    };
+    TickCommand held = set(command(400, 300, 300, 3), &TickCommand::leftHeld);
+    const Case cases[] = {
+        {"nothing", input(400, 300), command(400, 300, 300, 3)},
+        {"left down", with(input(400, 300), &Input::leftFrames, 1), set(held, &TickCommand::click)},
+        {"left held", with(input(400, 300), &Input::leftFrames, 2), held},
+        {"right down", with(input(400, 300), &Input::rightFrames, 1), set(command(400, 300, 300, 3), &TickCommand::rightClick)},
+        {"right held", with(input(400, 300), &Input::rightFrames, 5), command(400, 300, 300, 3)},
+        {"Escape down", with(input(400, 300), &Input::escapeFrames, 1), set(command(400, 300, 300, 3), &TickCommand::escape)},
+        {"Escape held", with(input(400, 300), &Input::escapeFrames, 2), command(400, 300, 300, 3)},
+        {"Backspace down", with(input(400, 300), &Input::backspaceFrames, 1), set(command(400, 300, 300, 3), &TickCommand::backspace)},
+        {"S down", with(input(400, 300), &Input::sFrames, 1), set(command(400, 300, 300, 3), &TickCommand::skipTalk)},
+        {"S held", with(input(400, 300), &Input::sFrames, 2), command(400, 300, 300, 3)},
+        {"F held", with(input(400, 300), &Input::fFrames, 7), set(command(400, 300, 300, 3), &TickCommand::fastForward)},
+        {"off the marker", input(410, 293), command(410, 293, 293, 3)},
+        {"on the first button", input(172, 186), command(172, 186, 186, 0)},
+        {"on the second", input(172, 202), command(172, 202, 202, 1)},
+        {"above the panel", input(172, 0), command(172, 0, 186, 0)},
+        {"below the panel", input(500, 999), command(500, 999, 451, 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TickCommand got = buildTickCommand(c.in, 800, 600);
+        EXPECT_EQ(std::memcmp(&got, &c.want, sizeof got), 0)
+            << "pointer " << got.pointerX << "," << got.pointerY << " travel " << got.scrollX << "," << got.scrollY
+            << " click " << got.click << " held " << got.leftHeld << " right " << got.rightClick << " escape "
+            << got.escape << " backspace " << got.backspace << " S " << got.skipTalk << " F " << got.fastForward
+            << " panel " << got.panelCursorX << "," << got.panelCursorY << " button " << got.panelButton;
+    }
+}
+
+// On the open panel the button under the cursor lights only when the panel shows it.
+TEST_F(SceneControlTest, ThePanelLightsTheButtonUnderItsCursorWhenItShowsIt) {
+    enterPlay();
+    click();
+    ASSERT_EQ(g_game.cursorMode, CURSOR_PANEL);
+    for (int b : {0, kPanelBackButton, 1}) { // stage 0 offers one kind
+        SCOPED_TRACE(b);
+        ScreenPoint at = panelButtonPoint(b);
+        mouse(at.x, at.y);
         frames(1);
-        EXPECT_EQ(g_tickCommand.click, step.click);
-        EXPECT_EQ(g_tickCommand.leftHeld, step.held);
-        EXPECT_EQ(g_tickCommand.skipTalk, step.skip);
-        EXPECT_EQ(g_tickCommand.panelCursorY, step.panelY);
-        EXPECT_EQ(g_tickCommand.panelButton, step.panelButton);
-        if (step.panelButton >= 0) {
-            EXPECT_EQ(g_game.hoverButton, step.panelButton);
-        }
+        EXPECT_EQ(g_game.panelCursorY, at.y);
+        EXPECT_EQ(g_game.hoverButton, b == 1 ? -1 : b);
     }
 }
 
@@ -319,14 +366,44 @@ TEST_F(SceneControlTest, SlidersFollowTheHeldButtonAndBackRestoresTheVolumes) {
     EXPECT_FALSE(saveFileExists());
 }
 
+// The chosen darkness option keeps its amber frame after the click, with the pointer away from both
+// options; the frame moves with the choice.
+TEST_F(SceneControlTest, TheChosenDarknessOptionIsMarkedWithThePointerAway) {
+    enterPlay();
+    openSettings();
+    auto pixel = [](int x, int y) {
+        int w = 0, h = 0, pitch = 0;
+        const uint32_t* px = imagePixels(-2, &w, &h, &pitch);
+        return px[size_t(y) * pitch + x] & 0xFFFFFFu;
+    };
+    constexpr uint32_t kAmber = 0xFFC448;
+    // the frames' left edges, beside the words ON (371) and OFF (476), on the options' middle row
+    const int onMark = 369, offMark = 474, row = 200;
+    struct Step {
+        int clickX, want; // where the click goes, the option then chosen
+    } steps[] = {{480, 0}, {380, 1}, {500, 0}};
+    for (const Step& st : steps) {
+        mouse(st.clickX, row);
+        click();
+        EXPECT_EQ(g_game.darknessOn, st.want);
+        mouse(700, 520); // away from every button
+        frames(2);
+        EXPECT_EQ(g_game.settingsHover, -1);
+        clearScreen();
+        drawGameScene();
+        EXPECT_EQ(pixel(st.want ? onMark : offMark, row), kAmber) << "after a click at x " << st.clickX;
+        EXPECT_NE(pixel(st.want ? offMark : onMark, row), kAmber) << "after a click at x " << st.clickX;
+    }
+}
+
 TEST_F(SceneControlTest, DefaultShowsAtOnceWithoutSavingAndDecideSaves) {
     enterPlay();
     g_bgmVolume = 10;
     g_seVolume = 20;
     g_game.darknessOn = 0;
     openSettings();
-    mouse(400, 230);
-    click(); // default
+    pointAtMenuButton(SET_DEFAULT);
+    click();
     EXPECT_EQ(g_bgmVolume, 255);
     EXPECT_EQ(g_seVolume, 255);
     EXPECT_EQ(g_game.darknessOn, 1);
@@ -335,10 +412,10 @@ TEST_F(SceneControlTest, DefaultShowsAtOnceWithoutSavingAndDecideSaves) {
 
     mouse(400, 175);
     click(); // se slider at 86
-    mouse(390, 200);
-    click(); // on
-    mouse(500, 230);
-    click(); // decide
+    pointAtMenuButton(SET_ON);
+    click();
+    pointAtMenuButton(SET_DECIDE);
+    click();
     EXPECT_EQ(g_game.cursorMode, CURSOR_PAUSE);
     EXPECT_EQ(g_game.pauseMenuShown, 1);
     ASSERT_TRUE(saveFileExists());
@@ -364,8 +441,8 @@ TEST_F(SceneControlTest, HoveringAnotherItemSoundsOnce) {
     frames(1);
     EXPECT_EQ(g_game.pauseMenuHover, 2);
     EXPECT_EQ(soundRequests[SE_BUTTON_001], 2);
-    mouse(400, 215);
-    click(); // resume
+    pointAtMenuButton(PAUSE_RESUME);
+    click();
     EXPECT_EQ(g_game.cursorMode, CURSOR_MAP);
     EXPECT_EQ(soundRequests[SE_PUSH66_A_4], 1);
 }
@@ -373,7 +450,7 @@ TEST_F(SceneControlTest, HoveringAnotherItemSoundsOnce) {
 TEST_F(SceneControlTest, NoToTheTitleQuestionKeepsThePauseMenuAndYesLeavesOnce) {
     enterPlay();
     openPause();
-    mouse(400, 310);
+    pointAtMenuButton(PAUSE_TO_TITLE);
     headlessQueueAnswer(0);
     click();
     EXPECT_EQ(g_game.leaving, 0);

@@ -2,6 +2,8 @@
 // each start one return, 59 frames later, and a scripted run checked through the JSON dump.
 #include "common/scene_run.h"
 
+#include "control/menus.h"
+
 #include "audio/sound.h"
 #include "platform/kit.h"
 #include "shell/input_script.h"
@@ -123,15 +125,15 @@ TEST_F(StageEndTest, ACommandLineStageKeepsThePlayersSave) {
     // pause, settings, decide: the settings are written at once
     tapKey(KEY_ESCAPE);
     ASSERT_EQ(g_game.cursorMode, CURSOR_PAUSE);
-    mouse(400, 265);
+    pointAtMenuButton(PAUSE_SETTINGS);
     click();
     ASSERT_EQ(g_game.cursorMode, CURSOR_SETTINGS);
-    mouse(500, 230);
+    pointAtMenuButton(SET_DECIDE);
     click();
     ASSERT_EQ(g_game.cursorMode, CURSOR_PAUSE);
     expectSaved(10, {90000, 15000, 0});
-    mouse(400, 215);
-    click(); // resume
+    pointAtMenuButton(PAUSE_RESUME);
+    click();
     ASSERT_EQ(g_game.cursorMode, CURSOR_MAP);
 
     playUntilOver(20000);

@@ -20,36 +20,36 @@ namespace {
 
 constexpr int kRounds = 5, kRoundTicks = 600, kEvery = 100;
 constexpr uint64_t kExpected[kRounds * kRoundTicks / kEvery] = {
-    0x54d3bc2739275dffull,
-    0xa44f83bca217cd71ull,
-    0x2ae2c99f42ad5851ull,
-    0x1e82c2843d6ef7d7ull,
-    0xd372847aab0a56ecull,
-    0x3b694caa398d3293ull,
-    0xb96ac48213d22368ull,
-    0x7ce78227f72b910cull,
-    0xc008ea799777f0deull,
-    0x9a6a5c083e601fc9ull,
-    0xe0596b4dd48ec235ull,
-    0x3a98f69b41842f57ull,
-    0x47123c63aa880cc5ull,
-    0x8769fba874184019ull,
-    0x8ffdc5a81ad74e5bull,
-    0x66395699c668a78dull,
-    0xc367364c8248aad0ull,
-    0xebd5f0b3eca162bfull,
-    0x4d99e72c4fa71ec7ull,
-    0xec444ec778294bfbull,
-    0xe5cdfba95410037full,
-    0x9b99c5a9f7d5393bull,
-    0x31bf63dd7cbc736eull,
-    0x7bd64e4176b8bdd9ull,
-    0xd262ce2e6d87ee79ull,
-    0x8e87186062564353ull,
-    0x56cf782c5752cc31ull,
-    0x414de26eae9d811full,
-    0xf73fd7238d284ec5ull,
-    0x363d56ad0d2b44e6ull,
+    0x781125637f60614aull,
+    0x5b16ffb663d46ac9ull,
+    0x493bffd0450574e8ull,
+    0x077d0367aa5b0f5bull,
+    0xca48babd67adaedcull,
+    0xc707b0d9ebe96688ull,
+    0xd63e9b48079636a0ull,
+    0xc920690fb05feb67ull,
+    0xf2f7bc9d8580178dull,
+    0x0c41d5c3dd5b9646ull,
+    0xbe1c09b82c8865e4ull,
+    0x7bf5d91f69917c1dull,
+    0x6add81f3fb560879ull,
+    0xa685e3cdefa67d90ull,
+    0x287abfbaec84ea9bull,
+    0xf03b5410ca335344ull,
+    0x4f5ebef3d5a83ee2ull,
+    0x6e915769c438ccf7ull,
+    0x0a2b97f2ebed4a03ull,
+    0x5d2464db5f34f130ull,
+    0x6862286cb61dfb8cull,
+    0x64771e5ff9154155ull,
+    0xe41c3234d32f6565ull,
+    0xa4a9670ff9b01667ull,
+    0x70bccabad7b0feaeull,
+    0xe327594146ac2d7cull,
+    0x7272ce6d2af519c1ull,
+    0xf7197c8abe8446e1ull,
+    0x9e3e336ee7575276ull,
+    0x65cc2d398a11520aull,
 };
 
 } // namespace
@@ -65,7 +65,7 @@ TEST(FullLoad, SeededTicksKeepTheGameRecordsFingerprints) {
     for (int round = 0; round < kRounds; round++) {
         std::memcpy(static_cast<void*>(&g_game), full.get(), sizeof(Game));
         for (int t = 1; t <= kRoundTicks; t++) {
-            gameTick();
+            gameTick({});
             busyTicks += g_game.aliveEnemies == 255 && g_game.bulletCount >= kBullets / 2;
             if (t % 32 == 0) full_load::fillShots();
             if (t % kEvery == 0) got.push_back(checkGameRecord().whole);

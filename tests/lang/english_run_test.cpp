@@ -3,6 +3,7 @@
 // pause menu opened and closed, the clear, the closing talk and the result, back to the title. Every
 // text the kit draws and every picture it draws is watched: no Japanese character may be drawn, and
 // no picture may come from the Japanese set where the English set has its own.
+#include "common/scratch_folder.h"
 #include "autoplay/autoplay.h"
 #include "platform/kit.h"
 #include "shell/shell.h"
@@ -170,8 +171,7 @@ int drive(int pass, int after) {
 }
 
 TEST(EnglishRun, FromTheTitleThroughATalkAStageThePauseMenuAndTheResultDrawsNoJapanese) {
-    fs::path user = fs::path(::testing::TempDir()) / "lw_lang_english_run";
-    fs::remove_all(user);
+    fs::path user = testScratchFolder();
     s_watch = Watch{};
     s_drive = Drive{};
     s_seen.clear();

@@ -6,6 +6,7 @@
 //
 // Content changes that alter these screens (a picture, a stage, a roster) change the figures too:
 // LW_PRINT_FRAME_HASHES=1 prints the new table after checking the change by eye.
+#include "common/scratch_folder.h"
 #include "platform/kit.h"
 
 #include <gtest/gtest.h>
@@ -51,16 +52,16 @@ const struct {
     {"t200", 0x63037a2059b0e749ull},  // the stage carousel
     {"t360", 0xb1afc45354d8816aull},  // the mode screen
     {"t480", 0xfcda65fa563ea54aull},  // the stage opening
-    {"t700", 0xad0a9586b9b4425aull},  // the first line of the talk
-    {"s100", 0xbeb628a71d2eeb99ull},  // the talk, a line being revealed
-    {"s300", 0x88b09340de00c206ull},
-    {"s400", 0x590cda8d96faa989ull},  // play after the talk was skipped
-    {"s2000", 0xd771d645d5d4a480ull},
-    {"p1560", 0x95cff63acf6aad66ull},  // the tips over the map
-    {"p8500", 0x5e36eb4e296d101eull},  // the result panel
+    {"t700", 0x1958b69b8903fab6ull},  // the first line of the talk
+    {"s100", 0xf8c387604ff09c1aull},  // the talk, a line being revealed
+    {"s300", 0x8a99ad1c02348bf7ull},
+    {"s400", 0xf4285d7fd21d4cacull},  // play after the talk was skipped
+    {"s2000", 0xc01182c30656b6b6ull},
+    {"p1560", 0x765f259dbccd4762ull},  // the tips over the map
+    {"p8500", 0x581020a80ec63335ull},  // the result panel
     {"p9000", 0x424d65e13652d089ull},  // back on the stage carousel
-    {"q260", 0x7ef22d188e3085afull},   // the pause menu
-    {"q320", 0xb0334feb9b588549ull},   // the pause menu with an item lit
+    {"q260", 0xb004c6bacd307c0bull},   // the pause menu
+    {"q320", 0xbed55cd46bd48cb5ull},   // the pause menu with an item lit
 };
 
 unsigned long long rgbHash(int image) {
@@ -80,9 +81,7 @@ unsigned long long rgbHash(int image) {
 }
 
 TEST(JapaneseFrames, AreTheFramesOfTheGameBeforeTheLanguageChoice) {
-    fs::path dir = fs::path(::testing::TempDir()) / "lw_lang_japanese_frames";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = testScratchFolder();
     int n = 0;
     for (const FrameRun& run : kRuns) {
         std::string script = run.script;

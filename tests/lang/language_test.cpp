@@ -1,6 +1,7 @@
 // The language: chosen by the option, then config.ini, then Japanese; the chooser's choice kept in
 // config.ini; the .mo reader on sound and broken catalogues; a made-up third language that works
 // with a catalogue and a talk folder alone; English talk lines measured by the validator in pixels.
+#include "common/scratch_folder.h"
 #include "shell/shell_fixture.h"
 #include "shell/startup.h"
 #include "talk/talk_scripts.h"
@@ -34,11 +35,7 @@ void writeText(const fs::path& path, const std::string& text) {
 }
 
 fs::path scratch(const char* name) {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::path(::testing::TempDir()) / (std::string("lw_lang_") + name + "_" + info->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return testScratchFolder(name);
 }
 
 // Runs of the whole start-up with the scene doubles, on this build's data (its catalogues).

@@ -146,4 +146,49 @@ TEST(Layers, TheGameFoldersStandInTheirLayers) {
     EXPECT_EQ(layers["shell"].size(), layers.size() - 1);
 }
 
+// The simulation, its stage controllers and the scene control's steps read what the player asked
+// only from the tick's command: no sampled input and no device. Two files of them touch the device:
+// the game scene's frame, which hands the sampled input to the command builder and moves the pointer
+// after its steps, and the stage's set-up, which puts the pointer on the centre marker once.
+std::vector<std::string> deviceReads(const std::string& name, const std::string& text) {
+    static const char* const kDevice[] = {"g_input",      "mousePosition(", "setMousePosition(", "mouseButtons(",
+                                          "readAllKeys(", "playerKeyDown(", "padState(",         "headlessSet",
+                                          "headlessPad",  "showMouse("};
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        std::string code = line.substr(0, line.find("//"));
+        for (const char* word : kDevice)
+            if (code.find(word) != std::string::npos)
+                found.push_back(name + ":" + std::to_string(number) + ": reads the device through " + word);
+    }
+    return found;
+}
+
+TEST(Layers, TheTickAndTheSceneStepsReadOnlyTheirCommand) {
+    namespace fs = std::filesystem;
+    fs::path src = fs::path(LW_SOURCE_DIR) / "src";
+    std::vector<std::string> found;
+    int files = 0;
+    for (const char* folder : {"sim", "control"}) {
+        for (const auto& entry : fs::directory_iterator(src / folder)) {
+            std::string name = std::string("src/") + folder + "/" + entry.path().filename().string();
+            if (name == "src/control/game_scene.cpp" || name == "src/control/stage_setup.cpp") continue;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            for (const std::string& line : deviceReads(name, text.str())) found.push_back(line);
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 20);
+    std::string report;
+    for (const std::string& line : found) report += line + "\n";
+    EXPECT_TRUE(found.empty()) << report;
+    // the check itself sees a read, past a comment's mention
+    EXPECT_EQ(deviceReads("x.cpp", "// g_input is not read here\nint y = g_input.mouseY;\n"),
+              std::vector<std::string>{"x.cpp:2: reads the device through g_input"});
+}
+
 } // namespace

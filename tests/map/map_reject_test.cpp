@@ -1,4 +1,5 @@
 // Map files that do not match their header are rejected with the line and the fault.
+#include "common/scratch_folder.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -118,14 +119,8 @@ TEST(MapReject, SpacesAroundValuesAndTrailingCommasAreNotFaults) {
 
 // ---- The game's readers end the program --------------------------------------------------------
 
-static std::string writeTemp(const std::string& name, const std::string& text) {
-    std::string path = ::testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
 TEST(MapFileDeathTest, AMissingFileEndsWithCodeOneNamingIt) {
-    std::string path = ::testing::TempDir() + "no_such_map.csv";
+    std::string path = (testScratchFolder() / "no_such_map.csv").string();
     EXPECT_EXIT(loadMapFile(createMapGrid(), path.c_str()), ::testing::ExitedWithCode(1), "no_such_map.csv");
     EXPECT_EXIT(readMarkers(path.c_str()), ::testing::ExitedWithCode(1), "no_such_map.csv");
 }
@@ -133,7 +128,7 @@ TEST(MapFileDeathTest, AMissingFileEndsWithCodeOneNamingIt) {
 TEST(MapFileDeathTest, ABadFileEndsWithCodeOneNamingFileAndLine) {
     std::vector<std::string> lines = splitLines(smallMap());
     lines[7] = "255,1024,255";
-    std::string path = writeTemp("bad_map.csv", joinLines(lines, lines.size()));
+    std::string path = writeScratchFile("bad_map.csv", joinLines(lines, lines.size()));
     EXPECT_EXIT(loadMapFile(createMapGrid(), path.c_str()), ::testing::ExitedWithCode(1),
                 "bad_map.csv:8: column 2: tile code 1024 is outside 0-1023");
 }
@@ -142,7 +137,7 @@ TEST(MapFile, TheGameReadersFillTheGridAndThePointSets) {
     MapPicture p;
     p.ground = {"...", "..."};
     p.marks = {{0, 2, 1, 1}, {3, 1, 0, 4}};
-    std::string path = writeTemp("good_map.csv", mapText(p));
+    std::string path = writeScratchFile("good_map.csv", mapText(p));
     MapGrid* grid = createMapGrid();
     loadMapFile(grid, path.c_str());
     EXPECT_EQ(grid->cols, 3);

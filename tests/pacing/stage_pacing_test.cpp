@@ -18,55 +18,52 @@ class PacingTest : public SimTest {
 protected:
     void SetUp() override {
         root = makeStageFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        g_tickCommand = TickCommand{};
         for (SoundEffect& e : g_soundEffects) e = SoundEffect{-1, 0, 0};
         std::memset(&g_saveData, 0, sizeof g_saveData);
         g_saveData.unlockedStages = 1;
         g_bgmRequested = 0;
     }
-    void TearDown() override {
-        g_tickCommand = TickCommand{};
-        SimTest::TearDown();
-    }
+    void TearDown() override { SimTest::TearDown(); }
     void load(int stage, int mode) { loadFixtureStage(fieldMap(), {{100000, 1, "pell"}}, stage, mode); }
     void ticks(int n) {
-        for (int i = 0; i < n; i++) gameTick();
+        for (int i = 0; i < n; i++) gameTick(cmd);
     }
     // The before-wave controller alone, with the left button held for `held` ticks (0 = up).
     void preWave(int n, int held = 0) {
         for (int i = 0; i < n; i++) {
-            g_tickCommand.leftHeld = held ? 1 : 0;
-            preWaveController();
+            cmd.leftHeld = held ? 1 : 0;
+            preWaveController(cmd);
         }
     }
     // Holds the left button until the talk reaches `step`; returns the ticks it took.
     int holdUntilStep(int step) {
         int n = 0;
         while (g_game.beforeTalk.step < step && n < 100000) {
-            g_tickCommand.leftHeld = 1;
-            preWaveController();
+            cmd.leftHeld = 1;
+            preWaveController(cmd);
             n++;
         }
-        g_tickCommand.leftHeld = 0;
+        cmd.leftHeld = 0;
         return n;
     }
     bool saveFileExists() { return std::filesystem::exists(root + "/user/save/gsd.dat"); }
     std::string root;
+    TickCommand cmd{}; // what the player asks of each tick
 };
 
 TEST_F(PacingTest, TheTalkIsALeadInThenOneLinePerThirtyHeldTicksThenPlay) {
     load(3, 0); // N = 17, starting P 200
-    g_tickCommand.leftHeld = 0;
+    cmd.leftHeld = 0;
     preWave(59, 1);
     EXPECT_EQ(g_game.beforeTalk.step, 0);
     preWave(1, 1);
     EXPECT_EQ(g_game.beforeTalk.step, 1);
     EXPECT_EQ(g_game.buildAllowed, 0);
     // a short click early in a line does nothing
-    g_tickCommand.leftHeld = 0;
+    cmd.leftHeld = 0;
     preWave(5);
     preWave(3, 1);
-    g_tickCommand.leftHeld = 0;
+    cmd.leftHeld = 0;
     EXPECT_EQ(g_game.beforeTalk.step, 1);
     int n = holdUntilStep(17);
     EXPECT_EQ(n, 30 * 16 - 8);
@@ -84,10 +81,10 @@ TEST_F(PacingTest, PStaysAtTheStartingValueUntilTheFirstTower) {
     load(2, 0);
     holdUntilStep(playStep(2));
     for (int i = 0; i < 2000; i++) {
-        preWaveController();
+        preWaveController(cmd);
         g_game.p = 17; // whatever happens to P before the first tower is undone
     }
-    preWaveController();
+    preWaveController(cmd);
     EXPECT_EQ(g_game.p, 275);
 }
 
@@ -108,18 +105,18 @@ TEST_F(PacingTest, TheFirstStagesLastLineStaysUnderPlayUntilClickedAway) {
 TEST_F(PacingTest, SkipGrantsTheStartingPOnceAndAllowsBuilding) {
     load(3, 0);
     preWave(70);
-    g_tickCommand.skipTalk = 1;
-    preWaveController();
+    cmd.skipTalk = 1;
+    preWaveController(cmd);
     EXPECT_EQ(g_game.beforeTalk.step, kIntMax);
     EXPECT_EQ(g_game.buildAllowed, 1);
     EXPECT_EQ(g_game.p, 200);
     g_game.p = 123;
-    g_tickCommand.skipTalk = 0; // S still held: no new press
-    preWaveController();
-    g_tickCommand.skipTalk = 0;
-    preWaveController();
-    g_tickCommand.skipTalk = 1; // pressed again
-    preWaveController();
+    cmd.skipTalk = 0; // S still held: no new press
+    preWaveController(cmd);
+    cmd.skipTalk = 0;
+    preWaveController(cmd);
+    cmd.skipTalk = 1; // pressed again
+    preWaveController(cmd);
     EXPECT_EQ(g_game.p, 123);
     EXPECT_EQ(g_game.beforeTalk.step, kIntMax);
 }
@@ -128,7 +125,7 @@ TEST_F(PacingTest, HardModeBuildsFromTheFirstTickWithoutTalk) {
     const int stages[] = {0, 7, 21};
     for (int stage : stages) {
         load(stage, 1);
-        gameTick();
+        gameTick(cmd);
         EXPECT_EQ(g_game.buildAllowed, 1) << stage;
         EXPECT_EQ(g_game.p, startingP(stage)) << stage;
         EXPECT_EQ(g_game.beforeTalk.step, 0) << stage;
@@ -170,18 +167,18 @@ TEST_F(PacingTest, ALossStopsTheTipsAndRunsTheGameOverSequence) {
     EXPECT_EQ(g_game.tipsPhase, 1);
     g_game.soulsLost = 20;
     g_game.soulsAtLamp = 0;
-    gameTick(); // lost at the end of this tick
+    gameTick(cmd); // lost at the end of this tick
     ASSERT_EQ(g_game.lost, 1);
     int phase = g_game.tipsPhase, timer = g_game.tipsTimer;
 
-    g_tickCommand.leftHeld = 1; // a held button does not cut the first pause short
+    cmd.leftHeld = 1; // a held button does not cut the first pause short
     g_bgmRequested = 1;
     ticks(59);
     EXPECT_EQ(g_game.lossState, LOSS_SETTLING);
     ticks(1);
     EXPECT_EQ(g_game.lossState, LOSS_SHOWN);
     EXPECT_EQ(g_bgmRequested, 1);
-    g_tickCommand.leftHeld = 0;
+    cmd.leftHeld = 0;
     ticks(1); // the first tick of state 1 stops the music
     EXPECT_EQ(g_bgmRequested, -1);
     EXPECT_EQ(g_soundEffects[SE_GAME_OVER].request, 0);
@@ -191,7 +188,7 @@ TEST_F(PacingTest, ALossStopsTheTipsAndRunsTheGameOverSequence) {
     EXPECT_EQ(g_soundEffects[SE_GAME_OVER].request, 1);
     ticks(100);
     EXPECT_EQ(g_game.lossState, LOSS_SHOWN); // waits for a click
-    g_tickCommand.leftHeld = 1;
+    cmd.leftHeld = 1;
     ticks(1);
     EXPECT_EQ(g_game.lossState, LOSS_DONE);
     EXPECT_EQ(g_game.tipsPhase, phase);
@@ -205,10 +202,10 @@ struct ClearRun {
 
 ClearRun runClear(int maxTicks, bool* savedOnFirstTick, const std::string& root) {
     ClearRun run;
-    g_tickCommand.leftHeld = 0;
+    TickCommand cmd{};
     for (int t = 1; t <= maxTicks && !g_game.leaveAllowed; t++) {
-        g_tickCommand.leftHeld = 1;
-        afterClearController();
+        cmd.leftHeld = 1;
+        afterClearController(cmd);
         if (g_soundEffects[SE_FANFARE].request) {
             run.fanfares++;
             if (!run.fanfareTick) run.fanfareTick = t;
@@ -252,15 +249,15 @@ TEST_F(PacingTest, TheLastClickIsTakenOnlyOnceTheResultPanelIsFull) {
     load(5, 1); // hard mode: no talk
     g_game.cleared = 1;
     for (int t = 0; t < 300 + 4 * 50 + 120; t++) {
-        g_tickCommand.leftHeld = 0;
-        afterClearController();
+        cmd.leftHeld = 0;
+        afterClearController(cmd);
     }
     EXPECT_EQ(g_game.afterTalk.step, 6);
     EXPECT_EQ(g_game.leaveAllowed, 0);
-    for (int t = 0; t < 500; t++) afterClearController();
+    for (int t = 0; t < 500; t++) afterClearController(cmd);
     EXPECT_EQ(g_game.leaveAllowed, 0); // waits
-    g_tickCommand.leftHeld = 1;
-    afterClearController();
+    cmd.leftHeld = 1;
+    afterClearController(cmd);
     EXPECT_EQ(g_game.leaveAllowed, 1);
 }
 

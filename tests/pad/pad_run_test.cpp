@@ -5,6 +5,7 @@
 // kept in the settings, the stage played to its clear with the trigger held, and the closing talk and
 // result back to the title. The mouse and the keys are never touched; every press is judged by what
 // it causes and given again when it was not taken.
+#include "common/scratch_folder.h"
 #include "common/test_data.h"
 #include "audio/sound.h"
 #include "platform/kit.h"
@@ -390,8 +391,7 @@ int playWithTheController(const fs::path& user, const std::string& record = "") 
 }
 
 TEST(PadRun, TheWholeGameWithAControllerOnly) {
-    fs::path user = fs::path(::testing::TempDir()) / "lw_pad_run";
-    fs::remove_all(user);
+    fs::path user = testScratchFolder();
     ASSERT_TRUE(fs::exists(fs::path(testDataRoot()) / "data/stage/map_00_00.csv")) << "the content is not built";
     writeOpenedSave(user);
     if (HasFatalFailure()) return;
@@ -427,8 +427,7 @@ std::string fileText(const fs::path& path) {
 // user folder as it stood before: the recording holds the controller's lines and the question the
 // controller answered, every check of it holds, and the replay ends in the recorded run's state.
 TEST(PadRun, AControllerRunRecordedReplaysToTheSameState) {
-    fs::path root = fs::path(::testing::TempDir()) / "lw_pad_record";
-    fs::remove_all(root);
+    fs::path root = testScratchFolder();
     fs::path user = root / "played", replayUser = root / "replayed";
     fs::create_directories(root);
     ASSERT_TRUE(fs::exists(fs::path(testDataRoot()) / "data/stage/map_00_00.csv")) << "the content is not built";

@@ -2,6 +2,7 @@
 // the controller answers the chooser with it (its click remembered in config.ini) and plays on into
 // the title; one that ends while the chooser is up closes it without starting; a bad pad line ends
 // the run with the file and line before anything opens.
+#include "common/scratch_folder.h"
 #include "common/test_data.h"
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ Ran runGame(const fs::path& work, const std::string& script) {
 }
 
 TEST(PadScript, TheChooserAndTheTitleByScriptedController) {
-    fs::path work = fs::path(::testing::TempDir()) / "lw_pad_script";
+    fs::path work = testScratchFolder();
     struct Case {
         const char* what;
         const char* script;

@@ -1,6 +1,7 @@
 // A virtual controller (SDL's own, no device) in a real window under Xvfb moves the view of stage 0:
 // the window finds it like one plugged in, the view stands still while the stick rests inside its
 // dead zone, and travels while it is pushed. The test starts itself again inside its own X server.
+#include "common/scratch_folder.h"
 #include "common/test_data.h"
 #include "platform/kit.h"
 #include "shell/shell.h"
@@ -95,9 +96,7 @@ TEST(VirtualPad, MovesTheViewInARealWindow) {
     if (!std::getenv("LW_PAD_IN_XVFB")) {
         if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
         ASSERT_TRUE(fs::exists(fs::path(testDataRoot()) / "data/stage/map_00_00.csv")) << "the content is not built";
-        fs::path work = fs::path(::testing::TempDir()) / "lw_virtual_pad";
-        fs::remove_all(work);
-        fs::create_directories(work);
+        fs::path work = testScratchFolder("outside");
         std::ostringstream command;
         command << "LW_PAD_IN_XVFB=1 SDL_AUDIODRIVER=dummy timeout -s KILL 240 xvfb-run -a -s '-screen 0 1280x800x24' '"
                 << fs::read_symlink("/proc/self/exe").string() << "' --gtest_filter=VirtualPad.* > '"
@@ -111,8 +110,7 @@ TEST(VirtualPad, MovesTheViewInARealWindow) {
         return;
     }
     // Inside the X server: stage 0 in a window of the handheld size.
-    fs::path user = fs::path(::testing::TempDir()) / "lw_virtual_pad_user";
-    fs::remove_all(user);
+    fs::path user = testScratchFolder("user");
     s_watch = Watch{};
     LaunchOptions o;
     o.displayMode = 1;

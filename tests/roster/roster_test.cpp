@@ -1,4 +1,5 @@
 // The roster file: rows, waves, kind keys, expansion and the rosters the game refuses.
+#include "common/scratch_folder.h"
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -211,27 +212,21 @@ TEST(RosterExpand, MoreThan2303EnemiesOverflowsTheList) {
 
 // ---- The game's reader -------------------------------------------------------------------------
 
-static std::string writeTemp(const std::string& name, const std::string& text) {
-    std::string path = ::testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
 TEST(RosterFileDeathTest, FailuresEndTheProgramWithTheirCodes) {
     kitUseHeadless(1); // message boxes answer at once
-    std::string missing = ::testing::TempDir() + "no_such_enemy.csv";
+    std::string missing = (testScratchFolder() / "no_such_enemy.csv").string();
     EXPECT_EXIT(readRoster(missing.c_str()), ::testing::ExitedWithCode(1), "no_such_enemy.csv");
-    std::string bad = writeTemp("bad_enemy.csv", std::string(kHeader) + row(0, 1, "\"pell\"", 1, 30, 5) + "0\n");
+    std::string bad = writeScratchFile("bad_enemy.csv", std::string(kHeader) + row(0, 1, "\"pell\"", 1, 30, 5) + "0\n");
     EXPECT_EXIT(readRoster(bad.c_str()), ::testing::ExitedWithCode(1), "bad_enemy.csv:2: soul capacity 5");
     std::string many = kHeader;
     for (int i = 0; i < 256; i++) many += row(i, 1, "\"pell\"", 0);
-    std::string full = writeTemp("full_enemy.csv", many + "0\n");
+    std::string full = writeScratchFile("full_enemy.csv", many + "0\n");
     EXPECT_EXIT(readRoster(full.c_str()), ::testing::ExitedWithCode(255), "");
 }
 
 TEST(RosterFile, UnknownKeysAreShownAndTheRosterIsRead) {
     kitUseHeadless(1);
-    std::string path = writeTemp("odd_enemy.csv", std::string(kHeader) + row(0, 1, "\"nobody\"", 2) + "0\n");
+    std::string path = writeScratchFile("odd_enemy.csv", std::string(kHeader) + row(0, 1, "\"nobody\"", 2) + "0\n");
     g_game = Game{};
     readRoster(path.c_str());
     EXPECT_EQ(g_game.enemyListA.elementAmt, 1);

@@ -1,4 +1,5 @@
 // Start-up: the user folder, config.ini and the chooser, command-line runs, scripted screenshots and dumps.
+#include "common/scratch_folder.h"
 #include "shell/startup.h"
 #include "shell_fixture.h"
 #include "title/title.h"
@@ -32,10 +33,7 @@ class StartupTest : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(::testing::TempDir()) / (std::string("lw_startup_") + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testScratchFolder();
         resetShellState();
         g_sceneHooks[SCENE_TITLE] = {fakeTitleEnter, fakeTitleUpdate, fakeTitleDraw, fakeTitleLeave, nullptr};
         g_sceneHooks[SCENE_GAME] = {fakeGameEnter, fakeGameUpdate, fakeGameDraw, fakeGameLeave, nullptr};

@@ -160,7 +160,7 @@ TEST_F(EnemiesTest, EnemyWalksToTheLampTakesASoulAndLeavesWithIt) {
     g_game.waveStarted = 1;
     int tookAt = -1, leftAt = -1;
     for (int t = 0; t < 1000 && leftAt < 0; t++) {
-        gameTick();
+        gameTick({});
         if (tookAt < 0 && g_game.soulsAway == 1) tookAt = t;
         if (g_game.soulsLost == 1) leftAt = t;
     }
@@ -267,7 +267,7 @@ TEST_F(EnemiesTest, AnEnemyWithNoRouteStandsStill) {
     RosterLine r{1, 1, "pell"};
     loadFixtureStage(map, {r});
     g_game.waveStarted = 1;
-    for (int t = 0; t < 120; t++) gameTick();
+    for (int t = 0; t < 120; t++) gameTick({});
     ASSERT_EQ(g_game.aliveEnemies, 1);
     EXPECT_EQ(g_game.enemy[0].totalPath, 0);
     EXPECT_EQ(g_game.enemy[0].x, 16);

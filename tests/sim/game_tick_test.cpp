@@ -14,13 +14,13 @@ protected:
 };
 
 TEST_F(GameTickTest, WaveClockRunsOnlyOnceTheWaveStarted) {
-    gameTick();
+    gameTick({});
     EXPECT_EQ(g_game.frameCount, 1);
     EXPECT_EQ(g_game.waveFrame, 0);
     EXPECT_EQ(g_game.framesSinceRewind, 1);
     g_game.waveStarted = 1;
-    gameTick();
-    gameTick();
+    gameTick({});
+    gameTick({});
     EXPECT_EQ(g_game.frameCount, 3);
     EXPECT_EQ(g_game.waveFrame, 2);
 }
@@ -30,7 +30,7 @@ TEST_F(GameTickTest, LampGlowRestsRisesAndFallsOver325Ticks) {
     ASSERT_EQ(g_game.lamps[1].present, 0);
     double peak = 0;
     for (int t = 1; t <= 325; t++) {
-        gameTick();
+        gameTick({});
         double glow = g_game.lamps[0].glow;
         if (t < 100) EXPECT_EQ(glow, 0) << t;
         if (glow > peak) peak = glow;
@@ -59,7 +59,7 @@ TEST_F(GameTickTest, InterestGrowsPWithTheSoulsAtHome) {
         g_game.lost = c.lost;
         g_game.soulsLost = c.lost ? 20 : 0;
         g_game.soulsAtLamp = c.soulsAtLamp;
-        gameTick();
+        gameTick({});
         EXPECT_DOUBLE_EQ(g_game.p, c.expected) << "stage " << c.stage;
     }
 }
@@ -69,7 +69,7 @@ TEST_F(GameTickTest, LossBeatsClearInTheSameTick) {
     g_game.soulsLost = 20;
     g_game.soulsAtLamp = 0;
     g_game.buildAllowed = 1;
-    gameTick();
+    gameTick({});
     EXPECT_EQ(g_game.lost, 1);
     EXPECT_EQ(g_game.cleared, 0);
     EXPECT_EQ(g_game.buildAllowed, 0);
@@ -77,14 +77,14 @@ TEST_F(GameTickTest, LossBeatsClearInTheSameTick) {
 
 TEST_F(GameTickTest, ClearNeedsEveryEnemySpawnedAndNoneLeft) {
     g_game.nextSpawn = 1;
-    gameTick();
+    gameTick({});
     EXPECT_EQ(g_game.cleared, 0);
     g_game.nextSpawn = 2;
     g_game.aliveEnemies = 1;
-    gameTick();
+    gameTick({});
     EXPECT_EQ(g_game.cleared, 0);
     g_game.aliveEnemies = 0;
-    gameTick();
+    gameTick({});
     EXPECT_EQ(g_game.cleared, 1);
     EXPECT_EQ(g_game.buildAllowed, 0);
 }
@@ -121,7 +121,7 @@ TEST_F(GameTickTest, KeysOutsideTheSortRangeAreClamped) {
 }
 
 TEST_F(GameTickTest, LampsEnterTheirLayerKeyedOnTheirCellsBottom) {
-    gameTick();
+    gameTick({});
     ASSERT_EQ(g_game.groundList.count, 1);
     EXPECT_EQ(g_game.groundList.kind[0], DEPTH_LAMP);
     EXPECT_EQ(g_game.groundList.key[0], 64);
@@ -132,19 +132,19 @@ TEST_F(GameTickTest, WaveCounterStepsOnlyOnTheExactFrameAndStopsAfterTheLast) {
     ASSERT_EQ(g_game.waveCount, 2);
     g_game.waveStarted = 1;
     g_game.waveFrame = 598;
-    gameTick(); // 599
+    gameTick({}); // 599
     EXPECT_EQ(g_game.nextWave, 0);
-    gameTick(); // 600
+    gameTick({}); // 600
     EXPECT_EQ(g_game.nextWave, 1);
     g_game.waveFrame = 1300; // 1200 was skipped: the counter waits for the exact frame
-    gameTick();
+    gameTick({});
     EXPECT_EQ(g_game.nextWave, 1);
     g_game.waveFrame = 1199;
-    gameTick();
+    gameTick({});
     EXPECT_EQ(g_game.nextWave, 2);
     // Past the last wave the unused starts (0) are never matched, even before the wave clock runs.
     loadFixtureStage(fieldMap(), {{0, 1, "pell"}});
-    for (int t = 0; t < 300; t++) gameTick();
+    for (int t = 0; t < 300; t++) gameTick({});
     EXPECT_EQ(g_game.nextWave, 1);
 }
 
@@ -166,7 +166,7 @@ TEST_F(GameTickTest, EnemiesAtAStairGetAnOverlayPerStair) {
     placeEnemy(1, 4 * 32 + 16, 4 * 32 + 49);
     placeEnemy(2, 4 * 32 + 33, 4 * 32 + 16);
     for (int i = 0; i < 3; i++) g_game.enemy[i].speed = 0;
-    gameTick();
+    gameTick({});
     ASSERT_EQ(g_game.stairOverlays.count, 1);
     EXPECT_EQ(g_game.stairOverlays.enemy[0], 0);
     OverlayRect r = g_game.stairOverlays.rect[0];

@@ -5,6 +5,8 @@
 #include "stage/roster.h"
 #include "shell/shell.h"
 #include "control/stage_setup.h"
+#include "control/tick_input.h"
+#include "state/frame.h"
 
 #include <cstring>
 #include <filesystem>
@@ -151,4 +153,16 @@ void SimTest::SetUp() { setUserDir(testUserDir()); }
 void SimTest::TearDown() {
     freeStageBuffers();
     std::filesystem::remove_all(testUserDir());
+}
+
+TickCommand aimAtCell(int col, int row) {
+    constexpr int kWide = 1 << 16;
+    g_game.scrollMinX = g_game.scrollMinY = -kWide;
+    g_game.scrollMaxX = g_game.scrollMaxY = kWide;
+    TickCommand cmd = buildTickCommand(Input{}, 800, 600);
+    // the pointer stands as far off the marker as the view has to travel
+    int travelX = cmd.centreX - (kCellPixels * col + kCellPixels / 2) - g_game.scrollX;
+    int travelY = cmd.centreY - (kCellPixels * row + kCellPixels / 2) - g_game.scrollY;
+    aimTickCommand(cmd, cmd.centreX - travelX, cmd.centreY - travelY);
+    return cmd;
 }

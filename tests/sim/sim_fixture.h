@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "state/game.h"
+#include "state/tick_command.h"
 
 // Ground cells: '.' open, '#' wall, 'F' open with a tower floor, 'L' open with a soul lamp,
 // 'S' open with a stair up to the cell above on the upper floor.
@@ -49,6 +50,10 @@ FixtureMap fieldMap();
 Enemy& placeEnemy(int i, double x, double y, int hitPoints = 1000, int shield = 0, int size = 8);
 // Puts an idle tower of kind k and level 0 into slot i on cell (col, layer, row) without building it.
 Tower& placeTower(int i, int kind, int col, int layer, int row);
+
+// A command of an 800 x 600 screen whose view travel brings cell (col, row) under the centre marker;
+// it first opens g_game's scroll limits wide, which the fixture stages leave at 0.
+TickCommand aimAtCell(int col, int row);
 
 // Keeps the save of a cleared stage in a folder of the test's own, and releases the stage buffers
 // after every test.

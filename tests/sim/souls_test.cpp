@@ -90,9 +90,9 @@ TEST_F(SoulsTest, AReturningSoulCannotBeTakenUntilItIsHome) {
     Enemy& e = placeEnemy(0, 6 * 32 + 16, 3 * 32 + 16);
     e.soulCapacity = 1;
     e.speed = e.baseSpeed = 0;
-    gameTick();
+    gameTick({});
     EXPECT_EQ(e.carrying[0], 0);
-    for (int t = 0; t < 20; t++) gameTick();
+    for (int t = 0; t < 20; t++) gameTick({});
     EXPECT_EQ(g_game.lost, 0); // nineteen lost and one home: the stage goes on
     EXPECT_EQ(e.carrying[0], 1);
     EXPECT_EQ(g_game.soulsAway, 1);
@@ -126,7 +126,7 @@ TEST_F(SoulsTest, TwentySoulsCarriedOutLoseTheStage) {
     g_game.soul[0].state = SOUL_CARRIED;
     e.carrying[0] = 1;
     e.carriedSoul[0] = 0;
-    gameTick();
+    gameTick({});
     EXPECT_EQ(g_game.soulsLost, 20);
     EXPECT_EQ(g_game.lost, 1);
 }

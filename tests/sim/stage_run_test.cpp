@@ -1,8 +1,8 @@
 // A whole fixture stage played through the tower panel, checked through the JSON state dump.
+#include "common/scratch_folder.h"
 #include "sim/sim_fixture.h"
 
 #include "sim/game_tick.h"
-#include "state/tick_command.h"
 #include "state/state_dump.h"
 
 #include <nlohmann/json.hpp>
@@ -15,31 +15,27 @@ namespace {
 
 class StageRunTest : public SimTest {
 protected:
-    // One tick with the left button pressed on it, as the scene control would run it.
-    void clickTick() {
-        g_tickCommand.click = 1;
-        g_tickCommand.leftHeld = 1;
-        gameTick();
-        g_tickCommand.click = 0;
-        g_tickCommand.leftHeld = 0;
+    // One tick of cmd with the left button pressed on it, as the scene control would run it.
+    static void clickTick(TickCommand cmd) {
+        cmd.click = 1;
+        cmd.leftHeld = 1;
+        gameTick(cmd);
     }
-    // Opens the panel on floor (col, row) and clicks the button of the kind.
+    // Scrolls floor (col, row) under the centre marker, opens the panel there and clicks the button
+    // of the kind.
     void buildAt(int kind, int col, int row) {
-        g_game.cursorCol = col;
-        g_game.cursorRow = row;
-        g_game.cursorFloor = 1;
-        clickTick();
+        clickTick(aimAtCell(col, row));
+        ASSERT_EQ(g_game.cursorCol, col);
+        ASSERT_EQ(g_game.cursorRow, row);
         ASSERT_EQ(g_game.cursorMode, CURSOR_PANEL);
-        g_tickCommand.panelCursorX = 100;
-        g_tickCommand.panelCursorY = 180 + 33 * kind;
-        g_tickCommand.panelButton = kind;
-        gameTick(); // hover
-        clickTick();
-        g_tickCommand = TickCommand{};
+        TickCommand choose{};
+        choose.panelButton = kind;
+        gameTick(choose); // hover
+        clickTick(choose);
         ASSERT_EQ(g_game.cursorMode, CURSOR_MAP);
     }
     nlohmann::json dump() {
-        std::string path = ::testing::TempDir() + "sim_state.json";
+        std::string path = (testScratchFolder("dump") / "sim_state.json").string();
         EXPECT_EQ(writeStateDump(path.c_str()), 0);
         std::ifstream in(path);
         nlohmann::json j = nlohmann::json::parse(in);
@@ -62,10 +58,9 @@ TEST_F(StageRunTest, TowersDefendTheLampAndTheStageIsCleared) {
     second.speed = 1.0;
     second.reward = 20;
     loadFixtureStage(fieldMap(), {walkers, second}, 2);
-    g_tickCommand = TickCommand{};
-    g_tickCommand.skipTalk = 1; // building is allowed from this tick
-    gameTick();
-    g_tickCommand = TickCommand{};
+    TickCommand skip{};
+    skip.skipTalk = 1; // building is allowed from this tick
+    gameTick(skip);
     ASSERT_EQ(g_game.buildAllowed, 1);
     g_game.p = 500; // a richer start than the stage's own
     buildAt(TOVRA, 3, 1);
@@ -81,10 +76,10 @@ TEST_F(StageRunTest, TowersDefendTheLampAndTheStageIsCleared) {
 
     int ticks = 0;
     while (!g_game.cleared && !g_game.lost && ticks < 20000) {
-        gameTick();
+        gameTick({});
         ticks++;
     }
-    for (int t = 0; t < 300; t++) gameTick(); // the last coins arrive
+    for (int t = 0; t < 300; t++) gameTick({}); // the last coins arrive
     nlohmann::json j = dump();
     EXPECT_EQ(j["cleared"], 1);
     EXPECT_EQ(j["lost"], 0);
@@ -115,7 +110,7 @@ TEST_F(StageRunTest, AnUndefendedLampIsEmptiedAndTheStageLost) {
     g_game.waveStarted = 1;
     int ticks = 0;
     while (!g_game.lost && ticks < 5000) {
-        gameTick();
+        gameTick({});
         ticks++;
     }
     nlohmann::json j = dump();

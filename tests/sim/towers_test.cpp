@@ -2,7 +2,7 @@
 #include "sim/sim_fixture.h"
 
 #include "audio/sound.h"
-#include "state/tick_command.h"
+#include "control/tick_input.h"
 #include "sim/game_tick.h"
 #include "sim/tower_panel.h"
 #include "sim/towers.h"
@@ -20,11 +20,11 @@ protected:
         loadFixtureStage(fieldMap(), {{100000, 1, "pell"}}, 12);
         g_game.buildAllowed = 1;
         g_game.p = 1000;
-        g_tickCommand = TickCommand{};
     }
-    // The tick's tower steps: the panel, then the towers.
-    static void towerTick() {
-        updateTowerPanel();
+    TickCommand cmd{};
+    // The tick's tower steps for cmd: the panel, then the towers.
+    void towerTick() {
+        updateTowerPanel(cmd);
         updateTowers();
     }
     // Click on floor (col, row) of the map, then on panel button b.
@@ -32,20 +32,19 @@ protected:
         g_game.cursorCol = col;
         g_game.cursorRow = row;
         g_game.cursorFloor = layer + 1;
-        g_tickCommand.click = 1;
+        cmd.click = 1;
         towerTick();
-        g_tickCommand.click = 0;
+        cmd.click = 0;
     }
     void pointAt(int b) {
-        g_tickCommand.panelCursorX = 100;
-        g_tickCommand.panelCursorY = 185 + 33 * b;
-        g_tickCommand.panelButton = b;
+        ScreenPoint at = panelButtonPoint(b);
+        aimTickCommand(cmd, at.x, at.y);
     }
     void clickButton(int b) {
         pointAt(b);
-        g_tickCommand.click = 1;
+        cmd.click = 1;
         towerTick();
-        g_tickCommand.click = 0;
+        cmd.click = 0;
     }
     void build(int kind, int col, int row) {
         openPanelAt(col, 0, row);
@@ -73,16 +72,30 @@ TEST_F(TowersTest, StagesOfferTheirKindsUpToTheirLevel) {
     EXPECT_EQ(g_game.missileMinRange, 112);
 }
 
+// The screen's panel buttons are the drawn ones; the panel itself keeps those it shows.
 TEST_F(TowersTest, PanelButtonsCoverTheirRowsOnly) {
-    configureTowerKinds(2); // kinds 0-2
-    struct Case { int x, y, towerPanel, button; };
+    struct Case { int x, y, button; };
     const Case cases[] = {
-        {7, 169, 0, 0},   {196, 201, 0, 0}, {6, 180, 0, -1}, {197, 180, 0, -1}, {100, 168, 0, -1},
-        {100, 202, 0, 1}, {100, 235, 0, 2}, {100, 268, 0, -1}, // kind 3 not offered
-        {100, 433, 0, 8}, {100, 465, 0, 8}, {100, 466, 0, -1},
-        {100, 180, 1, 0}, {100, 220, 1, 1}, {100, 250, 1, -1}, {100, 440, 1, 8},
+        {7, 169, 0},   {196, 201, 0}, {6, 180, -1},  {197, 180, -1}, {100, 168, -1},
+        {100, 202, 1}, {100, 235, 2}, {100, 268, 3}, {100, 433, 8},  {100, 465, 8}, {100, 466, -1},
     };
-    for (const Case& c : cases) EXPECT_EQ(panelButtonAt(c.x, c.y, c.towerPanel), c.button) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_EQ(panelButtonAt(c.x, c.y), c.button) << c.x << "," << c.y;
+    for (int b = 0; b < kPanelButtons; b++) {
+        ScreenPoint at = panelButtonPoint(b);
+        EXPECT_EQ(panelButtonAt(at.x, at.y), b) << "the point of button " << b;
+        EXPECT_EQ(panelButtonOnLine(at.y), b);
+    }
+    EXPECT_EQ(panelButtonOnLine(0), 0) << "above the panel the cursor stays on the first button";
+    EXPECT_EQ(panelButtonOnLine(599), kPanelBackButton) << "below it on the last";
+
+    configureTowerKinds(2); // kinds 0-2
+    g_game.selOccupied = 0;
+    for (int b = 0; b < kPanelButtons; b++) EXPECT_EQ(panelShowsButton(b), b <= 2 || b == kPanelBackButton) << b;
+    g_game.selOccupied = 1;
+    for (int b = 0; b < kPanelButtons; b++)
+        EXPECT_EQ(panelShowsButton(b), b == kPanelUpgradeButton || b == kPanelScrapButton || b == kPanelBackButton) << b;
+    EXPECT_FALSE(panelShowsButton(-1));
+    EXPECT_FALSE(panelShowsButton(kPanelButtons));
 }
 
 // Moving onto a button sounds only for a kind on offer on the build panel (never its back button),
@@ -103,7 +116,7 @@ TEST_F(TowersTest, PanelHoverSoundsOnlyForItsLiveButtons) {
         openPanelAt(c.towerPanel ? 2 : 3, 0, 1);
         ASSERT_EQ(g_game.cursorMode, CURSOR_PANEL);
         ASSERT_EQ(g_game.selOccupied, c.towerPanel ? 1 : 0);
-        g_tickCommand.panelButton = -1; // above the buttons
+        cmd.panelButton = -1; // above the buttons
         towerTick();
         ASSERT_EQ(g_game.hoverButton, -1);
         g_soundEffects[SE_BUTTON_001].request = 0;
@@ -123,12 +136,12 @@ TEST_F(TowersTest, ThePanelTakesOnlyTheButtonsItShows) {
     for (int b : {3, 7, 9, -5}) {
         SCOPED_TRACE(b);
         for (SoundEffect& e : g_soundEffects) e.request = 0;
-        g_tickCommand.panelCursorX = 172;
-        g_tickCommand.panelCursorY = 300 + b;
-        g_tickCommand.panelButton = b;
-        g_tickCommand.click = 1;
+        cmd.panelCursorX = 172;
+        cmd.panelCursorY = 300 + b;
+        cmd.panelButton = b;
+        cmd.click = 1;
         towerTick();
-        g_tickCommand.click = 0;
+        cmd.click = 0;
         EXPECT_EQ(g_game.hoverButton, -1);
         EXPECT_EQ(g_game.panelCursorX, 172);
         EXPECT_EQ(g_game.panelCursorY, 300 + b);

@@ -5,8 +5,10 @@
 #include "autoplay/autoplay.h"
 #include "shell/balance_report.h"
 #include "control/rewind.h"
+#include "control/tick_input.h"
 #include "platform/kit.h"
 #include "shell/shell.h"
+#include "sim/tower_panel.h"
 #include "soak/consistency.h"
 #include "state/game.h"
 #include "title/title.h"
@@ -39,6 +41,8 @@ int soakOpen() { return balanceOpen(soakDataRoot().c_str()); }
 void soakClose() { balanceClose(); }
 
 namespace {
+
+void pointAt(ScreenPoint at) { headlessSetMouse(at.x, at.y); }
 
 bool inPlay() { return g_currentScene == SCENE_GAME && g_game.map && g_game.cellInfo; }
 
@@ -95,11 +99,11 @@ struct Scrapper {
         case CLICKED:
             headlessSetButton(1, 0);
             if (g_game.cursorMode != CURSOR_PANEL || !g_game.selOccupied || g_game.selTower != tower) return giveUp();
-            headlessSetMouse(172, 186 + 33 - 1); // over the scrap button
+            pointAt(panelButtonPoint(kPanelScrapButton));
             phase = PANEL;
             return true;
         case PANEL:
-            headlessSetMouse(172, 186 + 33 - 1);
+            pointAt(panelButtonPoint(kPanelScrapButton));
             headlessSetButton(1, 1);
             phase = CHOSEN;
             return true;

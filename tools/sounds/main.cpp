@@ -88,6 +88,8 @@ std::string format(const char* fmt, ...) {
     return buf;
 }
 
+constexpr int kPhraseBars = 8, kPhraseMost = 2;
+
 std::string peakRefused(const std::string& name, const snd::Loudness& l) {
     return l.truePeak >= snd::kTruePeakDb
                ? format("%s: true peak %.2f dBTP, not under %.1f", name.c_str(), l.truePeak, snd::kTruePeakDb)
@@ -101,6 +103,14 @@ void addPieces(const fs::path& dir, const fs::path& data, std::vector<Job>* jobs
         jobs->push_back({[f, data](std::string* error) -> std::string {
             snd::Piece piece;
             if (!snd::parsePiece(readText(f), f.string(), &piece, error)) return "";
+            // A loop is heard for minutes: no eight bars of it come round more than twice a pass.
+            int where = 0;
+            const int repeats = snd::phraseRepeats(piece, kPhraseBars, &where);
+            if (repeats > kPhraseMost) {
+                *error = format("%s: the %d bars from body bar %d are heard %d times a loop, more than %d", f.c_str(),
+                                kPhraseBars, where, repeats, kPhraseMost);
+                return "";
+            }
             const snd::Rendered r = snd::renderPiece(piece);
             const snd::Loudness& l = r.loudness;
             if (std::fabs(l.integrated - snd::kMusicLufs) > snd::kMusicTolerance) {

@@ -19,15 +19,28 @@ void renderEvents(const Piece& p, double beatSamples, const std::vector<int64_t>
         const NoteEvent& e = p.notes[i];
         const Instrument& in = p.instruments[(size_t)e.instrument];
         const float hold = (float)(e.beats * beatSamples / kRate) * in.gate;
+        float velocity;
+        const int64_t offset = playedOffset(p, i, beatSamples, &velocity);
         // Each note keeps one seed, so every pass of the body sounds alike to the sample.
-        const size_t n = renderNote(in, e.freq, hold, e.velocity, noteSeed(i), note);
-        const int64_t offset = (int64_t)std::llround(e.beat * beatSamples);
+        const size_t n = renderNote(in, e.freq, hold, velocity, noteSeed(i), note);
         for (size_t s = 0; s < sectionStarts.size(); ++s)
-            if (sectionOf[s] == e.section) mixNote(note, n, sectionStarts[s] + offset, in.pan, in.reverb, dry, send);
+            if (sectionOf[s] == e.section)
+                mixNote(note, n, std::max<int64_t>(0, sectionStarts[s] + offset), in.pan, in.reverb, dry, send);
     }
 }
 
 } // namespace
+
+int64_t playedOffset(const Piece& p, size_t i, double beatSamples, float* velocity) {
+    const NoteEvent& e = p.notes[i];
+    const Instrument& in = p.instruments[(size_t)e.instrument];
+    const float loose = in.loose >= 0 ? in.loose : p.looseMs, vary = in.vary >= 0 ? in.vary : p.vary;
+    // A player's spread: most notes near the beat, a few further off (the sum of two draws).
+    Noise hand(noteSeed(i) ^ 0x5bd1e995u);
+    const float early = 0.5f * (hand.next() + hand.next()), softer = hand.next();
+    *velocity = std::max(0.0f, e.velocity * (1.0f + vary * softer));
+    return std::llround(e.beat * beatSamples + early * loose * 0.001 * kRate);
+}
 
 namespace {
 
@@ -91,7 +104,9 @@ Rendered renderPiece(const Piece& p) {
         body = std::llround(p.bodyBeats * loopBeat);
         run.resize((size_t)(loop + 2 * body));
         send.assign(run.size(), 0.0f);
-        renderEvents(p, loopBeat, {0, loop, loop + body}, {0, 1, 1}, run, send);
+        // A third pass of the body, cut at the end, brings the notes played a little ahead of its
+        // first beat: the second pass ends on them just as the first pass runs into the second.
+        renderEvents(p, loopBeat, {0, loop, loop + body, loop + 2 * body}, {0, 1, 1, 1}, run, send);
         addReverb(send, p.reverbWet, p.room, p.damping, run);
     } else {
         const int64_t length = std::llround(p.lengthBeats * beatSamples + p.tail * kRate);

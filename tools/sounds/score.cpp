@@ -1,11 +1,13 @@
 // score.cpp — reading the sound sources.
 #include "score.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 namespace snd {
 
@@ -115,6 +117,7 @@ bool parseInstrument(Reader& r, const std::vector<std::string>& w, Instrument* i
                 {"q", &in->resonance}, {"vibdelay", &in->vibratoDelay}, {"detune", &in->detune},
                 {"ratio", &in->ratio}, {"index", &in->index}, {"indexdecay", &in->indexDecay},
                 {"width", &in->width}, {"bright", &in->brightness}, {"octave", &in->octave},
+                {"loose", &in->loose}, {"vary", &in->vary},
             };
             const Field* f = nullptr;
             for (const Field& c : fields)
@@ -126,6 +129,7 @@ bool parseInstrument(Reader& r, const std::vector<std::string>& w, Instrument* i
     }
     if (in->decay <= 0 && in->wave >= Wave::Kick) return r.fail("a drum needs decay > 0");
     if (in->attack < 0 || in->release < 0 || in->gate <= 0 || in->gain < 0) return r.fail("negative time or level");
+    if (in->loose > 60 || in->vary > 0.5f) return r.fail("loose is at most 60 ms, vary at most 0.5");
     return true;
 }
 
@@ -187,6 +191,40 @@ bool parseSteps(Reader& r, const std::vector<std::string>& words, size_t from,
     return true;
 }
 
+// A position is beats, or "bN" / "bN+beats" for bar N counted from 1.
+bool toPosition(Reader& r, const std::string& pos, int meter, double* beat) {
+    if (pos[0] == 'b') {
+        const size_t plus = pos.find('+');
+        double bar, extra = 0;
+        if (!toNumber(pos.substr(1, plus == std::string::npos ? std::string::npos : plus - 1), &bar) || bar < 1 ||
+            (plus != std::string::npos && !toNumber(pos.substr(plus + 1), &extra)))
+            return r.fail("bad position '" + pos + "'");
+        *beat = (bar - 1) * meter + extra;
+    } else if (!toNumber(pos, beat) || *beat < 0) return r.fail("bad position '" + pos + "'");
+    return true;
+}
+
+bool toSection(Reader& r, const std::string& word, int* section) {
+    if (word == "intro" || word == "main") *section = 0;
+    else if (word == "body") *section = 1;
+    else return r.fail("unknown section '" + word + "' (intro, body or main)");
+    return true;
+}
+
+// The level, in dB, that a section's dynamics give at `beat`: straight lines between the marks,
+// the first mark's level before it and the last one's after it.
+double levelAt(const std::vector<std::pair<double, double>>& marks, double beat) {
+    if (marks.empty()) return 0;
+    if (beat <= marks.front().first) return marks.front().second;
+    for (size_t i = 1; i < marks.size(); ++i)
+        if (beat < marks[i].first) {
+            const auto& [b0, d0] = marks[i - 1];
+            const auto& [b1, d1] = marks[i];
+            return b1 > b0 ? d0 + (d1 - d0) * (beat - b0) / (b1 - b0) : d1;
+        }
+    return marks.back().second;
+}
+
 } // namespace
 
 bool parsePiece(const std::string& text, const std::string& source, Piece* out, std::string* error) {
@@ -194,6 +232,7 @@ bool parsePiece(const std::string& text, const std::string& source, Piece* out, 
     Reader r{source, 0, error};
     std::map<std::string, std::vector<Step>> patterns;
     std::map<std::string, int> instruments;
+    std::vector<std::pair<double, double>> dyn[2];
     std::istringstream lines(text);
     std::string raw;
     bool channelsSet = false;
@@ -243,23 +282,72 @@ bool parsePiece(const std::string& text, const std::string& source, Piece* out, 
             if (!parseSteps(r, w, 2, patterns, &steps, nullptr, nullptr, nullptr, nullptr)) return false;
             std::vector<Step>& p = patterns[w[1]];
             p.insert(p.end(), steps.begin(), steps.end());
+        } else if (cmd == "humanize") {
+            double vary;
+            if (!number(1, &v) || !number(2, &vary)) return false;
+            if (v < 0 || v > 60 || vary < 0 || vary > 0.5) return r.fail("humanize: 0..60 ms, then a velocity spread 0..0.5");
+            out->looseMs = (float)v;
+            out->vary = (float)vary;
+        } else if (cmd == "dyn") {
+            // dyn SECTION POS dB [POS dB ...]: the section's loudness marks, applied to its notes' velocities.
+            int section;
+            if (w.size() < 4 || w.size() % 2 != 0) return r.fail("dyn needs a section and position/dB pairs");
+            if (!toSection(r, w[1], &section)) return false;
+            for (size_t i = 2; i + 1 < w.size(); i += 2) {
+                double beat, db;
+                if (!toPosition(r, w[i], out->meter, &beat)) return false;
+                if (!toNumber(w[i + 1], &db) || db < -24 || db > 12) return r.fail("dyn levels are dB, -24..12");
+                if (!dyn[section].empty() && beat <= dyn[section].back().first)
+                    return r.fail("dyn positions must rise: '" + w[i] + "'");
+                dyn[section].push_back({beat, db});
+            }
+        } else if (cmd == "copy") {
+            // copy SECTION FROM UNTIL TO [name ... | !name ...] [^semitones] [%velocity]: the notes written
+            // so far that start in FROM..UNTIL, played again from TO (of the chosen instruments only).
+            int section;
+            double from, until, to;
+            if (w.size() < 5) return r.fail("copy needs a section, a start, an end and a destination");
+            if (!toSection(r, w[1], &section) || !toPosition(r, w[2], out->meter, &from) ||
+                !toPosition(r, w[3], out->meter, &until) || !toPosition(r, w[4], out->meter, &to))
+                return false;
+            if (until <= from) return r.fail("copy: the end must come after the start");
+            std::vector<int> only, except;
+            float transpose = 0, velocity = 1;
+            for (size_t i = 5; i < w.size(); ++i) {
+                const std::string& word = w[i];
+                if (word[0] == '^' || word[0] == '%') {
+                    double x;
+                    if (!toNumber(word.substr(1), &x) || (word[0] == '%' && x < 0)) return r.fail("bad option '" + word + "'");
+                    (word[0] == '^' ? transpose : velocity) = (float)x;
+                    continue;
+                }
+                const bool skip = word[0] == '!';
+                auto it = instruments.find(skip ? word.substr(1) : word);
+                if (it == instruments.end()) return r.fail("unknown instrument '" + word + "'");
+                (skip ? except : only).push_back(it->second);
+            }
+            const float shift = std::exp2(transpose / 12.0f);
+            auto chosen = [&](int inst) {
+                auto has = [inst](const std::vector<int>& v) { return std::find(v.begin(), v.end(), inst) != v.end(); };
+                return (only.empty() || has(only)) && !has(except);
+            };
+            const size_t count = out->notes.size();
+            size_t copied = 0;
+            for (size_t i = 0; i < count; ++i) {
+                const NoteEvent n = out->notes[i];
+                if (n.section != section || n.beat < from - 1e-9 || n.beat >= until - 1e-9 || !chosen(n.instrument)) continue;
+                const bool drum = n.freq == 0;
+                out->notes.push_back({n.instrument, section, n.beat - from + to, n.beats, drum ? 0.0f : n.freq * shift,
+                                      n.velocity * velocity, r.line});
+                ++copied;
+            }
+            if (copied == 0) return r.fail("copy: no notes to copy there");
         } else if (cmd == "at") {
             if (w.size() < 5) return r.fail("at needs a section, a position, an instrument and steps");
             int section;
-            if (w[1] == "intro" || w[1] == "main") section = 0;
-            else if (w[1] == "body") section = 1;
-            else return r.fail("unknown section '" + w[1] + "' (intro, body or main)");
-            // A position is beats, or "bN" / "bN+beats" for bar N counted from 1.
+            if (!toSection(r, w[1], &section)) return false;
             double beat;
-            const std::string& pos = w[2];
-            if (pos[0] == 'b') {
-                const size_t plus = pos.find('+');
-                double bar, extra = 0;
-                if (!toNumber(pos.substr(1, plus == std::string::npos ? std::string::npos : plus - 1), &bar) || bar < 1 ||
-                    (plus != std::string::npos && !toNumber(pos.substr(plus + 1), &extra)))
-                    return r.fail("bad position '" + pos + "'");
-                beat = (bar - 1) * out->meter + extra;
-            } else if (!toNumber(pos, &beat) || beat < 0) return r.fail("bad position '" + pos + "'");
+            if (!toPosition(r, w[2], out->meter, &beat)) return false;
             auto inst = instruments.find(w[3]);
             if (inst == instruments.end()) return r.fail("unknown instrument '" + w[3] + "'");
             std::vector<Step> steps;
@@ -299,7 +387,40 @@ bool parsePiece(const std::string& text, const std::string& source, Piece* out, 
         }
         if (out->loopMs <= 0 && n.section == 1) { r.line = n.line; return r.fail("a piece without a loop has no body"); }
     }
+    for (NoteEvent& n : out->notes) n.velocity *= (float)std::pow(10.0, levelAt(dyn[n.section], n.beat) / 20);
     return true;
+}
+
+int phraseRepeats(const Piece& p, int bars, int* where) {
+    if (where) *where = 0;
+    if (p.loopMs <= 0) return 0;
+    const double length = p.bodyBeats, span = (double)bars * p.meter;
+    const int starts = (int)std::ceil(length / p.meter - 1e-9);
+    // A note as written, relative to the stretch's start: what makes two stretches sound alike. How
+    // loud it is does not count: the same phrase a little softer is still the same phrase.
+    using Key = std::tuple<int, long, long, long, long>;
+    std::vector<std::vector<Key>> stretches((size_t)starts);
+    for (int s = 0; s < starts; ++s) {
+        const double start = (double)s * p.meter;
+        for (const NoteEvent& n : p.notes) {
+            if (n.section != 1) continue;
+            const double at = std::fmod(n.beat - start + length, length);
+            if (at >= span - 1e-9) continue;
+            stretches[(size_t)s].emplace_back(n.instrument, std::lround(at * 960), std::lround(n.freq * 100),
+                                              std::lround(n.beats * 960), 0L);
+        }
+        std::sort(stretches[(size_t)s].begin(), stretches[(size_t)s].end());
+    }
+    int most = 0;
+    for (int s = 0; s < starts; ++s) {
+        int same = 0;
+        for (int t = 0; t < starts; ++t) same += stretches[(size_t)s] == stretches[(size_t)t];
+        if (same > most) {
+            most = same;
+            if (where) *where = s + 1;
+        }
+    }
+    return most;
 }
 
 bool parseEffects(const std::string& text, const std::string& source, std::vector<Effect>* out, std::string* error) {

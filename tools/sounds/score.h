@@ -32,6 +32,7 @@ struct Piece {
     double tempo = 0, lengthBeats = 0; // pieces without a loop
     int meter = 4;             // beats per bar, for bar positions "b5"
     int channels = 2;
+    float looseMs = 0, vary = 0; // 'humanize': timing spread and velocity spread of every instrument
     float reverbWet = 0.3f, room = 0.82f, damping = 0.3f;
     float tail = 2.0f;         // seconds after the last beat of a jingle
     std::vector<Instrument> instruments;
@@ -70,6 +71,16 @@ struct Rendered {
 
 bool parsePiece(const std::string& text, const std::string& source, Piece* out, std::string* error);
 bool parseEffects(const std::string& text, const std::string& source, std::vector<Effect>* out, std::string* error);
+
+// How often the piece's most repeated `bars`-bar stretch of the body is heard per loop: stretches
+// start on every bar (wrapping round the loop) and hold every written note that starts in them, all
+// instruments together. `where`, when given, gets the first bar (from 1) of that stretch.
+int phraseRepeats(const Piece& piece, int bars, int* where = nullptr);
+
+// A note's start in samples from its section's start, and its velocity, as played: a looping
+// piece's timing and velocity spread (humanize, loose, vary) are drawn once per note, so every pass
+// of the body sounds alike to the sample.
+int64_t playedOffset(const Piece& piece, size_t note, double beatSamples, float* velocity);
 
 // The loop point in samples, as the game's mixer turns milliseconds into frames.
 int64_t loopFrameOf(int loopMs);

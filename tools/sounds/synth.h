@@ -40,6 +40,8 @@ struct Instrument {
     float width = 0.5f;      // square duty
     float brightness = 0.5f; // pluck: 0 dull ... 1 bright
     float octave = 0.0f;     // transposition in octaves
+    float loose = -1.0f;     // ms of timing spread (a player's hand); -1 = the piece's 'humanize'
+    float vary = -1.0f;      // share of velocity spread; -1 = the piece's 'humanize'
 };
 
 struct Stereo {

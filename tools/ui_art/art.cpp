@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -178,6 +179,38 @@ static std::string readBytes(const std::string& path) {
   std::stringstream b;
   b << in.rdbuf();
   return b.str();
+}
+
+Pic readBmp(const std::string& gamePath) {
+  std::string full = g_root + "/" + gamePath;
+  std::string f = readBytes(full);
+  auto u16 = [&](size_t at) { return unsigned((uint8_t)f[at]) | unsigned((uint8_t)f[at + 1]) << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  if (f.size() < 54 || f[0] != 'B' || f[1] != 'M' || u16(28) != 24 || u32(30) != 0) {
+    std::fprintf(stderr, "ui_art: %s: not a 24-bit BMP (made by the sprites tool before the art)\n", full.c_str());
+    std::exit(1);
+  }
+  int w = int(u32(18)), h = int(u32(22));
+  size_t offset = u32(10), rowBytes = (size_t(w) * 3 + 3) & ~size_t(3);
+  if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || offset + rowBytes * h > f.size()) {
+    std::fprintf(stderr, "ui_art: %s: the picture is cut short or has a bad size\n", full.c_str());
+    std::exit(1);
+  }
+  Pic p = newPic(w, h);
+  cairo_surface_flush(p.surface);
+  unsigned char* data = cairo_image_surface_get_data(p.surface);
+  int stride = cairo_image_surface_get_stride(p.surface);
+  for (int y = 0; y < h; y++) {
+    const uint8_t* row = (const uint8_t*)f.data() + offset + size_t(h - 1 - y) * rowBytes;  // bottom-up
+    for (int x = 0; x < w; x++) {
+      uint8_t b = row[x * 3], g = row[x * 3 + 1], r = row[x * 3 + 2];
+      bool key = r == 0 && g == 117 && b == 117;
+      uint32_t v = key ? 0 : 0xff000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+      std::memcpy(data + y * stride + x * 4, &v, 4);
+    }
+  }
+  cairo_surface_mark_dirty(p.surface);
+  return p;
 }
 
 // A translated picture is kept only where it differs from the Japanese one beside it.
@@ -513,8 +546,9 @@ void framedPanel(cairo_t* cr, double x, double y, double w, double h, double t, 
 void glassPanel(cairo_t* cr, double x, double y, double w, double h, double r) {
   cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + h);
   Col top = pal("glass_top"), bottom = pal("glass_bottom");
-  cairo_pattern_add_color_stop_rgba(g, 0, top.r, top.g, top.b, 0.92);
-  cairo_pattern_add_color_stop_rgba(g, 1, bottom.r, bottom.g, bottom.b, 0.92);
+  // opaque: the figures on it must never show the map through
+  cairo_pattern_add_color_stop_rgb(g, 0, top.r, top.g, top.b);
+  cairo_pattern_add_color_stop_rgb(g, 1, bottom.r, bottom.g, bottom.b);
   roundRect(cr, x, y, w, h, r);
   cairo_set_source(cr, g);
   cairo_fill(cr);

@@ -65,6 +65,9 @@ bool artTranslating();
 std::string words(const std::string& japanese);  // the text in the art's language (checked)
 void savePng(const Pic& p, const std::string& gamePath);
 void saveBmp(const Pic& p, const std::string& gamePath);  // alpha < 0.5 becomes the key colour
+// A 24-bit BMP another content tool wrote under the root (the key colour becomes transparent); a
+// missing or unreadable file ends the tool naming it.
+Pic readBmp(const std::string& gamePath);
 
 // Contact sheets: every saved picture is also remembered for the group's overview.
 void beginGroup(const char* name);

@@ -41,7 +41,8 @@ struct ButtonLook {
   bool frame = true;        // wooden plate behind the label
   double radius = 4;        // 0: square plate filling the whole cell
   std::string sub;          // small text at the right (for example a price)
-  Col accent{0, 0, 0, 0};   // a coloured emblem at the left when alpha > 0
+  const Pic* figure = nullptr;  // a small picture in a niche at the left (a golem)
+  double subRight = 0;      // right edge of the small text from the cell's left; 0: 10 from the right
 };
 void drawButtonCell(cairo_t* cr, double x, double y, double w, double h, const std::string& label,
                     bool lit, const ButtonLook& look);

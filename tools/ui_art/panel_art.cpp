@@ -7,6 +7,10 @@
 
 // ---- Buttons --------------------------------------------------------------------------------
 
+// A kind entry's price sits between these columns of the entry: the panel's pointer is drawn at
+// x 172 of the frame (165 of the entry) and must never cover a digit; 4 digits and the unit fit.
+constexpr double kEntryPriceLeft = 104, kEntryPriceRight = 160;
+
 void drawButtonCell(cairo_t* cr, double x, double y, double w, double h, const std::string& label,
                     bool lit, const ButtonLook& look) {
   cairo_save(cr);
@@ -44,25 +48,29 @@ void drawButtonCell(cairo_t* cr, double x, double y, double w, double h, const s
   }
   double textX = x + w / 2;
   Align align = alignCentre;
-  if (look.accent.a > 0) {
-    double r = h * 0.3, cx = x + 6 + r, cy = y + h / 2;
-    cairo_pattern_t* g = cairo_pattern_create_radial(cx - r * 0.3, cy - r * 0.3, 0, cx, cy, r);
-    Col c = look.accent;
-    cairo_pattern_add_color_stop_rgb(g, 0, shade(c, 1.5).r, shade(c, 1.5).g, shade(c, 1.5).b);
-    cairo_pattern_add_color_stop_rgb(g, 1, shade(c, 0.6).r, shade(c, 0.6).g, shade(c, 0.6).b);
-    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+  if (look.figure) {
+    // a dark niche the golem stands in, lit from above when the entry is lit
+    double nx = x + 4, ny = y + 3, nw = look.figure->w + 4, nh = h - 6;
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, ny, 0, ny + nh);
+    Col top = lit ? pal("amber_glow") : pal("wood_dark"), bottom = pal("ink");
+    cairo_pattern_add_color_stop_rgb(g, 0, shade(top, 0.8).r, shade(top, 0.8).g, shade(top, 0.8).b);
+    cairo_pattern_add_color_stop_rgb(g, 1, bottom.r, bottom.g, bottom.b);
+    roundRect(cr, nx, ny, nw, nh, 3);
     cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    cairo_set_line_width(cr, 1.2);
-    setCol(cr, lit ? pal("ink") : pal("brass_dark"));
-    cairo_stroke(cr);
-    // two small eyes: every golem has a face
-    setCol(cr, withAlpha(pal("ink"), 0.85));
-    cairo_rectangle(cr, std::round(cx - r * 0.45), std::round(cy - 1), 2, 2);
-    cairo_rectangle(cr, std::round(cx + r * 0.45) - 2, std::round(cy - 1), 2, 2);
     cairo_fill(cr);
-    textX = cx + r + 8;
+    cairo_pattern_destroy(g);
+    cairo_save(cr);
+    roundRect(cr, nx, ny, nw, nh, 3);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, look.figure->surface, nx + 2, ny + 1);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_set_line_width(cr, 1);
+    setCol(cr, lit ? pal("brass_light") : pal("brass_dark"));
+    roundRect(cr, nx + 0.5, ny + 0.5, nw - 1, nh - 1, 3);
+    cairo_stroke(cr);
+    textX = nx + nw + 6;
     align = alignLeft;
   }
   TextStyle ts;
@@ -79,15 +87,18 @@ void drawButtonCell(cairo_t* cr, double x, double y, double w, double h, const s
     ts.edge = withAlpha(pal("ink"), 0.9);
     ts.edgeWidth = look.fontSize < 14 ? 0.8 : (look.frame ? 1.5 : 1);
   }
-  if (align == alignCentre)
+  if (align == alignCentre && !look.sub.empty())  // the label at the left, the small text at the right
+    drawTextBox(cr, label, x + 14, y, w / 2 - 14, h, alignLeft, ts);
+  else if (align == alignCentre)
     drawTextBox(cr, label, x, y, w, h, alignCentre, ts);
   else
-    drawTextBox(cr, label, textX, y, w, h, alignLeft, ts);
+    drawTextBox(cr, label, textX, y, (look.sub.empty() ? x + w - 6 : x + kEntryPriceLeft) - textX, h, alignLeft, ts);
   if (!look.sub.empty()) {
     TextStyle ss = ts;
     ss.size = look.fontSize * 0.8;
     ss.glow = {0, 0, 0, 0};
-    drawTextBox(cr, look.sub, x, y, w - 10, h, alignRight, ss);
+    double right = look.subRight > 0 ? look.subRight : w - 10;
+    drawTextBox(cr, look.sub, x, y, right, h, alignRight, ss);
   }
   cairo_restore(cr);
 }
@@ -115,12 +126,21 @@ static void panelFrame() {
   cairo_set_line_width(cr, 1);
   roundRect(cr, 3.5, 5.5, 189, 99, 4);
   cairo_stroke(cr);
-  TextStyle ts;
-  ts.size = 15;
-  ts.fill = pal("ink_soft");
-  drawText(cr, "ゴーレムを選ぶ", 98, 50, alignCentre, ts);
-  ts.size = 12;
-  drawText(cr, "右クリック・ESCで閉じる", 98, 72, alignCentre, ts);
+  // Nothing with words under the cards: a card fading in or out would show them through. The
+  // field carries a faint soul lamp instead, and the way to close the panel is on its back button.
+  Col engraving = withAlpha(pal("wood_dark"), 0.35);
+  setCol(cr, engraving);
+  cairo_set_line_width(cr, 1.5);
+  cairo_arc(cr, 98, 55, 30, 0, 2 * M_PI);
+  cairo_stroke(cr);
+  cairo_move_to(cr, 98, 33);  // the flame
+  cairo_curve_to(cr, 104, 43, 110, 50, 104, 60);
+  cairo_curve_to(cr, 101, 65, 95, 65, 92, 60);
+  cairo_curve_to(cr, 86, 50, 92, 43, 98, 33);
+  cairo_fill(cr);
+  cairo_rectangle(cr, 88, 68, 20, 4);  // its stand
+  cairo_rectangle(cr, 84, 74, 28, 3);
+  cairo_fill(cr);
   // button rows' recesses
   for (int b = 0; b < 9; b++) {
     setCol(cr, withAlpha(pal("wood_dark"), 0.25));
@@ -165,6 +185,10 @@ static std::string num(int v) { return std::to_string(v); }
 static void drawCard(cairo_t* cr, double y0, const TowerCard& t, int level, CardKind kind) {
   cairo_save(cr);
   cairo_translate(cr, 0, y0);
+  // square under the rounded parchment: the card hides the whole field of the panel beneath it
+  setCol(cr, pal("wood_dark"));
+  cairo_rectangle(cr, 0, 0, 190, 100);
+  cairo_fill(cr);
   parchment(cr, 0, 0, 190, 100, 4, 700 + t.kind * 10 + level + kind * 3);
   cairo_set_line_width(cr, 2);
   setCol(cr, pal("wood"));
@@ -203,7 +227,7 @@ static void drawCard(cairo_t* cr, double y0, const TowerCard& t, int level, Card
     drawTextBox(cr, "これ以上強化できません", 0, 36, 190, 22, alignCentre, warn);
   } else {
     drawTextBox(cr, kind == cardSell ? "売却額" : "費用", 10, 37, 70, 20, alignLeft, label);
-    setCol(cr, withAlpha(pal("wood_dark"), 0.85));
+    setCol(cr, pal("wood_dark"));  // a clean field: the digits and the unit on one colour
     roundRect(cr, 85, 36, 97, 21, 3);
     cairo_fill(cr);
     TextStyle unit = label;
@@ -252,20 +276,46 @@ static void towerCards() {
     }
 }
 
+// The golem of a kind as the map shows it, facing the viewer: the head and body of the front cell of
+// its sprite strip (4 x 2 facings), at its own pixels, cropped to the entry's niche.
+static Pic golemFigure(const std::string& kind, int w, int h) {
+  Pic strip = readBmp("data/img/game/tower/dot_tower_" + kind + "_img.bmp");
+  int cellW = strip.w / 4, cellH = strip.h / 2, cellY = cellH;  // facing 4: the second row's first cell
+  cairo_surface_flush(strip.surface);
+  const unsigned char* data = cairo_image_surface_get_data(strip.surface);
+  int stride = cairo_image_surface_get_stride(strip.surface);
+  int top = cellH;
+  for (int y = 0; y < cellH && top == cellH; y++)
+    for (int x = 0; x < cellW; x++)
+      if (data[(cellY + y) * stride + x * 4 + 3] != 0) { top = y; break; }
+  Pic p = newPic(w, h);
+  cairo_set_source_surface(p.cr, strip.surface, (w - cellW) / 2.0, -double(cellY + top) + 1);
+  cairo_pattern_set_filter(cairo_get_source(p.cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(p.cr, 0, 0, w, h);
+  cairo_fill(p.cr);
+  freePic(strip);
+  return p;
+}
+
 static void towerButtons() {
   for (int k = 0; k < 8; k++) {
+    Pic golem = golemFigure(g_towers[k].name, 28, 26);
     ButtonLook look;
     look.fontSize = 16;
-    look.accent = g_towers[k].colour;
+    look.figure = &golem;
     look.sub = num(g_towers[k].price[0]) + "P";
+    look.subRight = kEntryPriceRight;
     buttonStrip(std::string(kSystemDir) + "tower_select_" + g_towers[k].name + "_img.png", 190, 33,
                 g_towers[k].label, look);
+    freePic(golem);
   }
   ButtonLook plain;
   plain.fontSize = 16;
   buttonStrip(std::string(kSystemDir) + "tower_select_upgrade_img.png", 190, 33, "強化する", plain);
   buttonStrip(std::string(kSystemDir) + "tower_select_scrap_img.png", 190, 33, "売却する", plain);
-  buttonStrip(std::string(kSystemDir) + "tower_select_back_img.png", 190, 33, "戻る", plain);
+  ButtonLook back = plain;
+  back.sub = words("右クリック・ESC");
+  buttonStrip(std::string(kSystemDir) + "tower_select_back_img.png", 190, 33, "戻る", back);
 }
 
 void makePanelGroup() {
@@ -293,12 +343,14 @@ static void settingsScreen() {
   for (int i = 0; i < 3; i++) drawTextBox(cr, labels[i], 14, ys[i] - 120 - 9, 70, 18, alignLeft, ls);
   for (int i = 0; i < 2; i++) {
     double y = ys[i] - 120;
+    // the knob's centre runs from x 94 to 349 of the picture; the groove holds the whole knob
+    // (radius 4.5) at both ends, inside the frame
     setCol(cr, pal("wood_dark"));
-    roundRect(cr, 90, y - 3, 263, 6, 3);
+    roundRect(cr, 88, y - 3, 266, 6, 3);
     cairo_fill(cr);
     setCol(cr, withAlpha(pal("brass"), 0.8));
     cairo_set_line_width(cr, 1);
-    roundRect(cr, 89.5, y - 3.5, 264, 7, 3.5);
+    roundRect(cr, 87.5, y - 3.5, 267, 7, 3.5);
     cairo_stroke(cr);
     for (int t = 0; t <= 4; t++) {  // quarter ticks
       double tx = 94 + t * 255 / 4.0;
@@ -314,11 +366,11 @@ static void settingsScreen() {
   freePic(p);
 
   Pic knob = newPic(16, 16);
-  cairo_pattern_t* g = cairo_pattern_create_radial(6, 5, 0, 8, 8, 8);
+  cairo_pattern_t* g = cairo_pattern_create_radial(6.5, 6, 0, 8, 8, 5);
   Col hi = pal("brass_light"), lo = pal("brass_dark");
   cairo_pattern_add_color_stop_rgb(g, 0, hi.r, hi.g, hi.b);
   cairo_pattern_add_color_stop_rgb(g, 1, lo.r, lo.g, lo.b);
-  cairo_arc(knob.cr, 8, 8, 7.5, 0, 2 * M_PI);
+  cairo_arc(knob.cr, 8, 8, 4.5, 0, 2 * M_PI);
   cairo_set_source(knob.cr, g);
   cairo_fill_preserve(knob.cr);
   cairo_pattern_destroy(g);
@@ -328,8 +380,8 @@ static void settingsScreen() {
   // a notch so the roll of the knob shows
   setCol(knob.cr, pal("wood_dark"));
   cairo_set_line_width(knob.cr, 2);
-  cairo_move_to(knob.cr, 8, 2);
-  cairo_line_to(knob.cr, 8, 7);
+  cairo_move_to(knob.cr, 8, 4.5);
+  cairo_line_to(knob.cr, 8, 7.5);
   cairo_stroke(knob.cr);
   savePng(knob, std::string(kSystemDir) + "setting_knob_img.png");
   freePic(knob);

@@ -1,3 +1,0 @@
-#include "state/tick_command.h"
-
-TickCommand g_tickCommand;
