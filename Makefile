@@ -1,6 +1,7 @@
 # Two commands do everything on a fresh Debian machine:
 #   make run   — installs what is missing, builds the game and its content, and starts it
 #   make test  — the same set-up, then every test (a normal and a sanitizer build)
+#   make check — the unit and fixture tests of the normal build only, for a quick look while working
 # Installing:
 #   make install [PREFIX=/usr/local] [DESTDIR=]   — the game under PREFIX (below DESTDIR when given)
 #   make uninstall [PREFIX=/usr/local] [DESTDIR=] — removes every file make install wrote there
@@ -15,7 +16,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run test build deps bench asan clean install uninstall package
+.PHONY: run test check build deps bench asan clean install uninstall package sheets web web-serve
 
 deps:
 	@scripts/install-deps.sh
@@ -23,6 +24,10 @@ deps:
 build: deps
 	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
+
+# The review pictures beside the content's own sheets: one frame of every stage drawn by the game.
+sheets: build
+	@cmake --build $(RELEASE) -j $(JOBS) --target content_stage_frames
 
 run: build
 	$(RELEASE)/lanternward $(ARGS)
@@ -41,6 +46,33 @@ test: build asan
 	rm -rf $(TEST_HOME) $(TEST_TMP) && mkdir -p $(TEST_HOME) $(TEST_TMP)
 	cd $(RELEASE) && XDG_DATA_HOME=$(TEST_HOME) TEST_TMPDIR=$(TEST_TMP) ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && XDG_DATA_HOME=$(TEST_HOME) TEST_TMPDIR=$(TEST_TMP) LANTERNWARD_TEST_DATA=$(CURDIR)/$(RELEASE) ctest --output-on-failure -j $(JOBS) -LE nosan
+
+# The unit and fixture tests of the release tree: everything but the whole-game and whole-campaign
+# runs (labels scenario, campaign, soak), the real windows (nosan) and the install checks.
+CHECK_SKIPS := scenario|campaign|soak|nosan|install
+
+check: build
+	rm -rf $(TEST_HOME) $(TEST_TMP) && mkdir -p $(TEST_HOME) $(TEST_TMP)
+	cd $(RELEASE) && XDG_DATA_HOME=$(TEST_HOME) TEST_TMPDIR=$(TEST_TMP) ctest --output-on-failure -j $(JOBS) -LE '$(CHECK_SKIPS)'
+
+# The browser edition: build/web/ holds the page and everything it loads, ready for any static web
+# host. Its libraries are built from Debian's source packages once per machine (scripts/web-deps.sh);
+# the data is the desktop tree's. make web-serve shows it on http://127.0.0.1:$(WEB_PORT)/.
+WEB := build/web
+WEB_TREE := build/web-tree
+WEB_PORT ?= 8033
+web: build
+	@prefix=$$(JOBS=$(JOBS) scripts/web-deps.sh) && export NODE_PATH=/usr/share/nodejs && \
+	  emcmake cmake -S . -B $(WEB_TREE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_CCACHE=OFF \
+	    -DLW_TESTS=OFF -DLW_BENCH=OFF -DLW_CONTENT=OFF -DLW_WEB_PREFIX="$$prefix" \
+	    -DLW_WEB_DATA=$(CURDIR)/$(RELEASE)/data -DLW_WEB_OUT=$(CURDIR)/$(WEB) \
+	    -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/node;--no-experimental-fetch" >/dev/null && \
+	  cmake --build $(WEB_TREE) -j $(JOBS)
+	@echo "web: the browser edition is in $(WEB)/ (make web-serve shows it)"
+
+web-serve: web
+	@echo "web-serve: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends it)"
+	@cd $(WEB) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)"

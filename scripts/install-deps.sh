@@ -8,7 +8,11 @@ packages=(
   libmp3lame-dev libebur128-dev libcairo2-dev librsvg2-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick
   dpkg-dev file desktop-file-utils appstream lintian man-db groff-base gettext
+  emscripten chromium  # the browser edition (make web) and its tests
 )
+# Node and npm run the compiler for the browser and its tests; a machine may have them from elsewhere.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

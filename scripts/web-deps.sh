@@ -20,7 +20,7 @@ command -v emcc >/dev/null || { say "emcc is missing: run scripts/install-deps.s
 export NODE_PATH=/usr/share/nodejs
 node_run="/usr/bin/node;--no-experimental-fetch"
 
-key=$( { sha256sum "$0" | cut -c1-64; emcc --version | head -1; } | sha256sum | cut -c1-16)
+key=$( { sha256sum "$0" | cut -c1-64; emcc --version | sed -n 1p; } | sha256sum | cut -c1-16)
 root=${LW_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/lanternward/web-deps}/$key
 prefix=$root/prefix
 if [ -f "$prefix/.complete" ]; then
@@ -96,8 +96,10 @@ build_lib() {
     cmake_lib "$src" "$build" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
       -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$prefix" ;;
   freetype)
+    # With the zlib built above: without one, FreeType compiles its own copy into the library, and
+    # the game's link then finds every zlib function twice.
     cmake_lib "$src" "$build" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
-      -DFT_DISABLE_PNG=ON -DFT_DISABLE_ZLIB=ON ;;
+      -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$prefix" ;;
   libogg)
     cmake_lib "$src" "$build" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF ;;
   libvorbis)

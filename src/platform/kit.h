@@ -266,6 +266,7 @@ void setDrawWatch(void (*onText)(const char* text), void (*onImage)(int image));
 const char* imageSourcePath(int image);             // the file a picture (or its strip) was read from; "" if made
 const uint32_t* framePixels();                      // the last presented frame, 800 x 600 ARGB
 int saveFramePng(const char* path);                 // the last presented frame as PNG; 0 ok
+int saveImagePng(int image, const char* path);      // an off-screen image as PNG (without alpha); 0 ok
 const uint32_t* imagePixels(int image, int* w, int* h, int* pitch); // a picture's pixels, for tests
 
 // ---- Window backend tests -------------------------------------------------------------------

@@ -299,6 +299,7 @@ int writeFileWhole(const char* path, const void* bytes, size_t size) {
     }
     flock(dir, LOCK_UN);
     close(dir);
+    if (!failed) syncUserFiles();
     errno = error;
     return failed ? -1 : 0;
 }

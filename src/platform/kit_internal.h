@@ -145,6 +145,10 @@ int writePng(const char* path, const uint32_t* px, int w, int h, int pitch, bool
 // (sayWhy: one line on standard error).
 int videoOpen(bool sayWhy);
 int windowOpen();
+// On a web page (kit_web.cpp): the player's folder is copied to the browser's storage after every
+// change, and a frame waits for the page's next animation frame. Nothing on the desktop.
+void syncUserFiles();
+void waitForPageFrame(bool shown);
 void windowClose();
 int windowPump();  // processes events; -1 when the program must end
 void windowPresent(const uint32_t* px, int w, int h);

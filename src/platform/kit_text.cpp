@@ -6,7 +6,9 @@
 #include "platform/kit_blend.h"
 #include "platform/kit_internal.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -69,6 +71,34 @@ constexpr FaceAlias kFaceAliases[] = {
     {"ＭＳ Ｐ明朝", "IPAPMincho"},
 };
 
+#ifdef __EMSCRIPTEN__
+// A page has no fontconfig: the faces the game's catalogues name are packed with the data under
+// /fonts, and this table finds them.
+struct PackedFace {
+    const char* family;
+    const char* file;
+    bool japanese;
+};
+constexpr PackedFace kPackedFaces[] = {
+    {"IPAGothic", "/fonts/ipag.ttf", true},
+    {"Linux Biolinum O", "/fonts/LinBiolinum_R.otf", false},
+};
+
+std::string findExactFamily(const char* family) {
+    for (const PackedFace& p : kPackedFaces)
+        if (family && strcasecmp(family, p.family) == 0) return p.file;
+    return "";
+}
+
+// The family asked for when it can show Japanese, else the packed Japanese face.
+std::string findFontFile(const char* family) {
+    for (const PackedFace& p : kPackedFaces)
+        if (p.japanese && family && strcasecmp(family, p.family) == 0) return p.file;
+    for (const PackedFace& p : kPackedFaces)
+        if (p.japanese) return p.file;
+    return "";
+}
+#else
 // The file of an installed face whose family is exactly the one asked for (a Latin face of a
 // language's catalogue); empty when there is none.
 std::string findExactFamily(const char* family) {
@@ -122,6 +152,7 @@ std::string findFontFile(const char* family) {
     }
     return result;
 }
+#endif
 
 // Next code point of UTF-8 text; malformed bytes give U+FFFD and advance one byte.
 uint32_t nextCodePoint(const unsigned char*& p) {

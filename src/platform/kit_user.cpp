@@ -1,5 +1,6 @@
 // kit_user.cpp — where the player's files live, the program's own folder, and whole or growing files.
 #include "platform/kit.h"
+#include "platform/kit_internal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -85,8 +86,16 @@ std::string makeScratchFolder(const char* stem) {
     return made ? made : "";
 }
 
-int removeFile(const char* path) { return std::remove(path) == 0 ? 0 : -1; }
-int renameFile(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : -1; }
+int removeFile(const char* path) {
+    if (std::remove(path) != 0) return -1;
+    kit::syncUserFiles();
+    return 0;
+}
+int renameFile(const char* from, const char* to) {
+    if (std::rename(from, to) != 0) return -1;
+    kit::syncUserFiles();
+    return 0;
+}
 
 int readFileBytes(const char* path, void* bytes, size_t size, size_t* got) {
     *got = 0;
@@ -148,4 +157,5 @@ void closeGrowingFile(int handle) {
     if (handle < 0 || handle >= kGrowingFiles || !s_growing[handle]) return;
     std::fclose(s_growing[handle]);
     s_growing[handle] = nullptr;
+    kit::syncUserFiles();
 }

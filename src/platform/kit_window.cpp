@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#if defined(__unix__)
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -194,7 +194,7 @@ static bool softwareGl(const std::string& name) {
 // that its libraries and buffers never load into the game; false when the child could not tell in
 // time (then the game keeps the renderer, as SDL picks it).
 static bool askGlRenderer(std::string& name) {
-#if defined(__unix__)
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
     if (SDL_WasInit(SDL_INIT_VIDEO)) return false; // a child would share this process's display connection
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -466,6 +466,26 @@ void windowPresent(const uint32_t* px, int w, int h) {
         showTexture();
     }
     s_hasFrame = true;
+#ifdef __EMSCRIPTEN__
+    // On a page the frame shows only once the browser has its thread back: it is presented at once,
+    // then the page's animation frames (one at least) are waited for until the next frame is due.
+    {
+        SDL_RenderPresent(s_renderer);
+        Uint64 freq = SDL_GetPerformanceFrequency();
+        Uint64 period = freq / 60;
+        Uint64 now = SDL_GetPerformanceCounter();
+        static Uint64 due = 0;
+        if (due == 0 || now > due + period) due = now;
+        due += period;
+        bool shown = true;
+        do {
+            waitForPageFrame(shown);
+            shown = false;
+            now = SDL_GetPerformanceCounter();
+        } while (now + period / 4 < due);
+        return;
+    }
+#endif
     // Frames are due every 1/60 s. The retrace usually paces us; without vsync, or on a faster
     // display, this wait holds the rate. After a stall the timeline restarts instead of racing.
     constexpr int64_t period = 1000000000 / 60;
@@ -609,6 +629,10 @@ static int drawnMessageBox(const char* text, const char* caption, int yesNo) {
 }
 
 int windowMessageBox(const char* text, const char* caption, int yesNo) {
+#ifdef __EMSCRIPTEN__
+    // A page has no boxes of its own that wait for an answer while the game's thread is away.
+    if (s_renderer) return drawnMessageBox(text, caption, yesNo);
+#endif
     if (g_in.padCount > 0 && (s_renderer || s_surfacePresent)) return drawnMessageBox(text, caption, yesNo);
     SDL_MessageBoxButtonData yn[2] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, tr("はい")},

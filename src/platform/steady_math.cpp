@@ -16,13 +16,18 @@
 // on every machine.
 #include "platform/steady_math.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
-std::uint32_t highWord(double x) { return (std::uint32_t)(std::bit_cast<std::uint64_t>(x) >> 32); }
+// (memcpy, not std::bit_cast: the browser build's C++ library has none.)
+std::uint32_t highWord(double x) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (std::uint32_t)(bits >> 32);
+}
 
 // The bits of |x| above the mantissa's low word, for the range tests below.
 std::uint32_t magnitudeWord(double x) { return highWord(x) & 0x7fffffffu; }

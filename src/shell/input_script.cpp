@@ -2,14 +2,19 @@
 #include "shell/input_script.h"
 
 #include "platform/kit.h"
+#include "render/draw_game.h"
+#include "stage/map_grid.h"
 #include "shell/shell.h"
 #include "shell/state_check.h"
 #include "state/state_dump.h"
 #include "talk/talk_draw.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -60,8 +65,22 @@ constexpr const char* kPadButtonNames[PAD_BUTTON_COUNT] = {"A",  "B",  "X",  "Y"
 // A whole token as a finite decimal number from low to high.
 bool parseFraction(std::string_view token, float low, float high, float& value) {
     if (token.empty()) return false;
+#ifdef __EMSCRIPTEN__
+    // The browser build's C++ library has no floating-point from_chars; its C library always reads
+    // numbers in the C locale, so strtof takes the same tokens. A leading blank or sign strtof would
+    // pass over is refused as from_chars refuses it.
+    if (token.front() == ' ' || token.front() == '\t' || token.front() == '+') return false;
+    std::string text(token);
+    char* end = nullptr;
+    errno = 0;
+    float parsed = std::strtof(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(parsed)) return false;
+    value = parsed;
+    return value >= low && value <= high;
+#else
     auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
     return ec == std::errc() && end == token.data() + token.size() && value >= low && value <= high;
+#endif
 }
 
 bool parsePadLine(const std::vector<std::string_view>& w, ScriptCommand& cmd, std::string& error) {
@@ -178,9 +197,9 @@ bool parseLine(const std::vector<std::string_view>& w, ScriptCommand& cmd, std::
     } else if (name == "close" || name == "quit") {
         if (!wantArgs(0, "nothing")) return false;
         cmd.op = name == "close" ? SCRIPT_CLOSE : SCRIPT_QUIT;
-    } else if (name == "screenshot" || name == "dump") {
+    } else if (name == "screenshot" || name == "dump" || name == "mappicture") {
         if (!wantArgs(1, "one file name")) return false;
-        cmd.op = name == "screenshot" ? SCRIPT_SCREENSHOT : SCRIPT_DUMP;
+        cmd.op = name == "screenshot" ? SCRIPT_SCREENSHOT : name == "dump" ? SCRIPT_DUMP : SCRIPT_MAP_PICTURE;
         cmd.file = std::string(w[2]);
     } else if (name == "pad") {
         return parsePadLine(w, cmd, error);
@@ -194,7 +213,7 @@ bool parseLine(const std::vector<std::string_view>& w, ScriptCommand& cmd, std::
         }
     } else {
         error = "unknown command '" + std::string(name) +
-                "' (mouse, down, up, key, answer, active, close, screenshot, dump, check, quit, pad)";
+                "' (mouse, down, up, key, answer, active, close, screenshot, dump, mappicture, check, quit, pad)";
         return false;
     }
     return true;
@@ -255,8 +274,28 @@ ScriptParse loadInputScript(const std::string& path) {
 
 namespace {
 
+// The whole map of the stage in play, every plane and the lamps as the game draws them, into an
+// off-screen picture the size of the map (kept for the next picture of the same size).
+int saveMapPicture(const char* path) {
+    static int s_picture = -1, s_w = 0, s_h = 0;
+    if (g_currentScene != SCENE_GAME || !g_game.map) return -1;
+    int w = (g_game.map->cols - 1) * kCellPixels, h = (g_game.map->rows - 1) * kCellPixels;
+    if (s_picture < 0 || w != s_w || h != s_h) {
+        s_picture = makeScreen(w, h, 0);
+        s_w = w;
+        s_h = h;
+    }
+    if (s_picture < 0) return -1;
+    setDrawTarget(s_picture);
+    clearScreen();
+    drawWholeMap();
+    setDrawTarget(-2);
+    return saveImagePng(s_picture, path);
+}
+
 bool actsBeforeUpdate(ScriptOp op) {
-    return op != SCRIPT_SCREENSHOT && op != SCRIPT_DUMP && op != SCRIPT_QUIT && op != SCRIPT_CHECK;
+    return op != SCRIPT_SCREENSHOT && op != SCRIPT_DUMP && op != SCRIPT_MAP_PICTURE && op != SCRIPT_QUIT &&
+           op != SCRIPT_CHECK;
 }
 
 // A line that moves the person's input while a replay owns the game's: keys are the person's own keys
@@ -291,6 +330,11 @@ int actAfterDrawing(const ScriptCommand& c) {
     case SCRIPT_SCREENSHOT:
         if (saveFramePng(c.file.c_str()) == 0) return 0;
         std::fprintf(stderr, "lanternward: cannot write the screenshot %s (script line %d)\n", c.file.c_str(), c.line);
+        return 1;
+    case SCRIPT_MAP_PICTURE:
+        if (saveMapPicture(c.file.c_str()) == 0) return 0;
+        std::fprintf(stderr, "lanternward: cannot write the map picture %s (script line %d: %s)\n", c.file.c_str(),
+                     c.line, g_game.map ? "the file cannot be written" : "no stage is in play");
         return 1;
     case SCRIPT_DUMP: {
         const char* lines[3] = {};

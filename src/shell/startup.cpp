@@ -204,6 +204,10 @@ int startGame(const LaunchOptions& options) {
         std::string text;
         readFileText(options.scriptFile, &text); // read just now by the script's loader
         recorded = readRecordingHeader(text);
+        if (!recorded.error.empty()) {
+            std::fprintf(stderr, "lanternward: %s:%s\n", options.scriptFile.c_str(), recorded.error.c_str());
+            return 2;
+        }
         if (recorded.hasData && recorded.data != dataHash)
             std::fprintf(stderr,
                          "lanternward: %s was recorded with other game data (data %016llx, this game's %016llx); "
