@@ -40,7 +40,7 @@ void BM_GameTickFullLoad(benchmark::State& state) {
     state.counters["enemies"] = alive;
     state.counters["towers"] = g_game.towerCount;
     state.counters["shots"] = shots;
-    figures::reportFrameShare(state, seconds / double(ticks), 0.02);
+    figures::reportFrameShare(state, seconds / double(ticks), 0.008);
     freeStageBuffers();
 }
 BENCHMARK(BM_GameTickFullLoad)->Unit(benchmark::kMicrosecond);
