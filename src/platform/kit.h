@@ -33,9 +33,15 @@ void setDataRoot(const char* folder);               // relative content paths ("
 int kitInit();                                      // opens window (or headless frame) and devices; -1 on failure
 void kitEnd();                                      // closes everything kitInit opened; safe to call twice
 // The one way the program ends early: the message (if any) as one line on standard error, the kit
-// closed, then the process ends with `code`. Message boxes the player should see come before it.
+// closed, then the process ends with `code` (1 for a data file the game cannot use, -1 for the rest).
+// A fatal error raised while the first one closes the game says its message and ends the process at
+// once with the first code.
 [[noreturn]] void fatalExit(int code, const char* message);
 void setFatalExitNote(void (*note)());             // runs after fatalExit's message, before the kit closes
+// A message box the game cannot go on after: "lanternward: <text>" on standard error first (with the
+// detail in brackets, such as the file it is about), then the box until OK (headless: none), then
+// fatalExit(-1). A second one while the first is shown skips its box.
+[[noreturn]] void fatalMessageBox(const char* text, const char* caption, const char* detail = nullptr);
 int processMessages();                              // pumps window events; non-zero once the program must end
 int closeRequested(int reset);                      // 1 once after the close button / Alt+F4; reset 1 clears it
 int windowActive();                                 // 1 while the window has focus (headless: as set)
@@ -235,6 +241,13 @@ int iniReadString(const char* path, const char* section, const char* key, char* 
 // second copy of the game) sees the old file or the new one, never a mix, and after a power cut one of
 // the two is still there. Writers of one folder take turns under a lock. 0, or -1 with errno set.
 int writeFileWhole(const char* path, const void* bytes, size_t size);
+// The lock writeFileWhole takes on a folder, held from folderLock to folderUnlock, so that a read, a
+// change and a write make one step for every other writer of the folder. A handle, or -1 with errno.
+int folderLock(const std::string& folder);
+void folderUnlock(int handle);
+// writeFileWhole for a caller holding the folder's lock (its handle). Either write first removes the
+// temporary files a writer killed half way left behind.
+int writeFileWholeLocked(const char* path, const void* bytes, size_t size, int lock);
 // Modal display-mode chooser with the four choices; onChoose(mode) runs on every click of a choice.
 // Returns 1 when started, 0 when closed, -1 when no window can be shown.
 int chooseDisplayMode(int initialMode, void (*onChoose)(int mode));
