@@ -241,6 +241,13 @@ int iniReadString(const char* path, const char* section, const char* key, char* 
 // second copy of the game) sees the old file or the new one, never a mix, and after a power cut one of
 // the two is still there. Writers of one folder take turns under a lock. 0, or -1 with errno set.
 int writeFileWhole(const char* path, const void* bytes, size_t size);
+// The lock writeFileWhole takes on a folder, held from folderLock to folderUnlock, so that a read, a
+// change and a write make one step for every other writer of the folder. A handle, or -1 with errno.
+int folderLock(const std::string& folder);
+void folderUnlock(int handle);
+// writeFileWhole for a caller holding the folder's lock (its handle). Either write first removes the
+// temporary files a writer killed half way left behind.
+int writeFileWholeLocked(const char* path, const void* bytes, size_t size, int lock);
 // Modal display-mode chooser with the four choices; onChoose(mode) runs on every click of a choice.
 // Returns 1 when started, 0 when closed, -1 when no window can be shown.
 int chooseDisplayMode(int initialMode, void (*onChoose)(int mode));
