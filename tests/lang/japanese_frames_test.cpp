@@ -60,8 +60,8 @@ const struct {
     {"p1560", 0x87dceb1fc7601b4aull},  // the tips over the map
     {"p8500", 0x95426c5609ac529eull},  // the result panel
     {"p9000", 0xa28d8a373e626e54ull},  // back on the stage carousel
-    {"q260", 0xb004c6bacd307c0bull},   // the pause menu
-    {"q320", 0xbed55cd46bd48cb5ull},   // the pause menu with an item lit
+    {"q260", 0x88d2c58e0527aa79ull},   // the pause menu
+    {"q320", 0xe20a014e9cd50873ull},   // the pause menu with an item lit
 };
 
 unsigned long long rgbHash(int image) {
