@@ -15,7 +15,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run test build deps bench asan clean install uninstall package web web-serve web-test web-test-run
+.PHONY: run test build deps bench asan clean install uninstall package web web-serve web-test web-test-run web-bench
 
 deps:
 	@scripts/install-deps.sh
@@ -67,6 +67,10 @@ web-test-run:
 	@scripts/web-test-deps.sh $(WEB_NODE)
 	@mkdir -p $(TEST_TMP)
 	cd tests/web && LW_WEB_NODE_MODULES=$(CURDIR)/$(WEB_NODE)/node_modules TEST_TMPDIR=$(TEST_TMP) node --test page_test.mjs
+
+web-bench: web
+	@scripts/web-test-deps.sh $(WEB_NODE)
+	cd tests/web && LW_WEB_NODE_MODULES=$(CURDIR)/$(WEB_NODE)/node_modules node frame_rate.mjs
 
 web-serve: web
 	@echo "web-serve: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends it)"
