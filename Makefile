@@ -1,6 +1,7 @@
 # Two commands do everything on a fresh Debian machine:
 #   make run   — installs what is missing, builds the game and its content, and starts it
 #   make test  — the same set-up, then every test (a normal and a sanitizer build)
+#   make check — the unit and fixture tests of the normal build only, for a quick look while working
 # Installing:
 #   make install [PREFIX=/usr/local] [DESTDIR=]   — the game under PREFIX (below DESTDIR when given)
 #   make uninstall [PREFIX=/usr/local] [DESTDIR=] — removes every file make install wrote there
@@ -15,7 +16,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run test build deps bench asan clean install uninstall package web web-serve web-test web-test-run web-bench
+.PHONY: run test check build deps bench asan clean install uninstall package sheets web web-serve web-test web-test-run web-bench
 
 deps:
 	@scripts/install-deps.sh
@@ -23,6 +24,10 @@ deps:
 build: deps
 	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
+
+# The review pictures beside the content's own sheets: one frame of every stage drawn by the game.
+sheets: build
+	@cmake --build $(RELEASE) -j $(JOBS) --target content_stage_frames
 
 run: build
 	$(RELEASE)/lanternward $(ARGS)
@@ -42,6 +47,14 @@ test: build asan web
 	cd $(RELEASE) && XDG_DATA_HOME=$(TEST_HOME) TEST_TMPDIR=$(TEST_TMP) ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && XDG_DATA_HOME=$(TEST_HOME) TEST_TMPDIR=$(TEST_TMP) LANTERNWARD_TEST_DATA=$(CURDIR)/$(RELEASE) ctest --output-on-failure -j $(JOBS) -LE nosan
 	@$(MAKE) --no-print-directory web-test-run
+
+# The unit and fixture tests of the release tree: everything but the whole-game and whole-campaign
+# runs (labels scenario, campaign, soak), the real windows (nosan) and the install checks.
+CHECK_SKIPS := scenario|campaign|soak|nosan|install
+
+check: build
+	rm -rf $(TEST_HOME) $(TEST_TMP) && mkdir -p $(TEST_HOME) $(TEST_TMP)
+	cd $(RELEASE) && XDG_DATA_HOME=$(TEST_HOME) TEST_TMPDIR=$(TEST_TMP) ctest --output-on-failure -j $(JOBS) -LE '$(CHECK_SKIPS)'
 
 # The browser edition: build/web/ holds the page and everything it loads, ready for any static web
 # host. Its libraries are built from Debian's source packages once per machine (scripts/web-deps.sh);

@@ -430,6 +430,14 @@ uint32_t* imagePixelsForWriting(int image, int* w, int* h, int* pitch) {
 
 const uint32_t* framePixels() { return presentedFrame().data(); }
 
+int saveImagePng(int image, const char* path) {
+    Image* img = imageFor(image);
+    if (!img) return -1;
+    flushDrawBatch();
+    Surface s = surfaceOf(*img);
+    return writePng(path, s.px, s.w, s.h, s.pitch, false);
+}
+
 int saveFramePng(const char* path) {
     return writePng(path, presentedFrame().data(), g_config.width, g_config.height, g_config.width, false);
 }

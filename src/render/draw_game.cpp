@@ -28,31 +28,55 @@ void drawStairOverlays() {
     }
 }
 
-} // namespace
-
-void drawTilePlane(int plane) {
+// The cells colFirst..colLast-1 by rowFirst..rowLast-1 of one plane, the map's origin at (originX, originY).
+void drawTileWindow(int plane, int originX, int originY, int colFirst, int colLast, int rowFirst, int rowLast) {
     const Game& g = g_game;
     const MapGrid* map = g.map;
     if (!map || plane < 0 || plane >= kTilePlanes) return;
-    int rowFirst = g.visibleRowFirst < 0 ? 0 : g.visibleRowFirst;
-    int colFirst = g.visibleColFirst < 0 ? 0 : g.visibleColFirst;
-    int rowLast = g.visibleRowLast > map->rows ? map->rows : g.visibleRowLast;
-    int colLast = g.visibleColLast > map->cols ? map->cols : g.visibleColLast;
+    rowFirst = rowFirst < 0 ? 0 : rowFirst;
+    colFirst = colFirst < 0 ? 0 : colFirst;
+    rowLast = rowLast > map->rows ? map->rows : rowLast;
+    colLast = colLast > map->cols ? map->cols : colLast;
     const int* tiles = map->tiles.data() + size_t(plane) * map->rows * map->cols;
     if (map->tiles.size() < size_t(plane + 1) * map->rows * map->cols) return;
     for (int row = rowFirst; row < rowLast; row++) {
         const int* line = tiles + size_t(row) * map->cols;
-        int y = row * kCellPixels + g.scrollY;
+        int y = row * kCellPixels + originY;
         for (int col = colFirst; col < colLast; col++) {
             int chip = line[col];
             if (chip == kTileNothing || chip < 0 || chip >= kTileCodes) continue;
-            int x = col * kCellPixels + g.scrollX;
+            int x = col * kCellPixels + originX;
             if (plane == 4 && chip == kTileHalfTransparent) {
                 setBlendMode(1, 128);
                 drawImage(x, y, g.mapChip[31], 1);
                 setBlendMode(0, 0);
             } else {
                 drawImage(x, y, g.mapChip[chip], 1);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void drawTilePlane(int plane) {
+    const Game& g = g_game;
+    drawTileWindow(plane, g.scrollX, g.scrollY, g.visibleColFirst, g.visibleColLast, g.visibleRowFirst, g.visibleRowLast);
+}
+
+void drawWholeMap() {
+    const Game& g = g_game;
+    if (!g.map) return;
+    // the map's last column and row are the border the camera never reaches
+    int cols = g.map->cols - 1, rows = g.map->rows - 1;
+    for (int plane = 0; plane < kTilePlanes; plane++) {
+        drawTileWindow(plane, 0, 0, 0, cols, 0, rows);
+        if (plane == 2 || plane == 3) {
+            // after the planes of its floor, each lamp stands on its cell and rises one cell above it
+            for (int i = 0; i < kLamps; i++) {
+                const LampMark& m = g.lampMarks[i];
+                if (m.present != 0 && m.layer == plane - 2)
+                    drawImage(m.col * kCellPixels, m.row * kCellPixels - kCellPixels, g.lampImg, 1);
             }
         }
     }

@@ -10,6 +10,7 @@
 
 void drawGameScene();              // the whole frame, bottom to top, in its twenty-five steps
 void drawTilePlane(int plane);     // one tile plane over the visible window
+void drawWholeMap();               // every plane of the whole map and the lamps, the map's origin at (0, 0)
 void drawLampGlows(int layer);     // the glows of the lamps on one floor
 void drawDepthEntry(int kind, int index); // 0 enemy, 1 tower, 2 lamp picture, other kinds nothing
 void drawMapArrows();              // the route arrows shown before the wave

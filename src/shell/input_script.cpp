@@ -2,6 +2,9 @@
 #include "shell/input_script.h"
 
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
+#include "render/draw_game.h"
+#include "stage/map_grid.h"
 #include "shell/shell.h"
 #include "shell/state_check.h"
 #include "state/state_dump.h"
@@ -195,9 +198,9 @@ bool parseLine(const std::vector<std::string_view>& w, ScriptCommand& cmd, std::
     } else if (name == "close" || name == "quit") {
         if (!wantArgs(0, "nothing")) return false;
         cmd.op = name == "close" ? SCRIPT_CLOSE : SCRIPT_QUIT;
-    } else if (name == "screenshot" || name == "dump") {
+    } else if (name == "screenshot" || name == "dump" || name == "mappicture") {
         if (!wantArgs(1, "one file name")) return false;
-        cmd.op = name == "screenshot" ? SCRIPT_SCREENSHOT : SCRIPT_DUMP;
+        cmd.op = name == "screenshot" ? SCRIPT_SCREENSHOT : name == "dump" ? SCRIPT_DUMP : SCRIPT_MAP_PICTURE;
         cmd.file = std::string(w[2]);
     } else if (name == "pad") {
         return parsePadLine(w, cmd, error);
@@ -211,7 +214,7 @@ bool parseLine(const std::vector<std::string_view>& w, ScriptCommand& cmd, std::
         }
     } else {
         error = "unknown command '" + std::string(name) +
-                "' (mouse, down, up, key, answer, active, close, screenshot, dump, check, quit, pad)";
+                "' (mouse, down, up, key, answer, active, close, screenshot, dump, mappicture, check, quit, pad)";
         return false;
     }
     return true;
@@ -272,8 +275,28 @@ ScriptParse loadInputScript(const std::string& path) {
 
 namespace {
 
+// The whole map of the stage in play, every plane and the lamps as the game draws them, into an
+// off-screen picture the size of the map (kept for the next picture of the same size).
+int saveMapPicture(const char* path) {
+    static int s_picture = -1, s_w = 0, s_h = 0;
+    if (g_currentScene != SCENE_GAME || !g_game.map) return -1;
+    int w = (g_game.map->cols - 1) * kCellPixels, h = (g_game.map->rows - 1) * kCellPixels;
+    if (s_picture < 0 || w != s_w || h != s_h) {
+        s_picture = makeScreen(w, h, 0);
+        s_w = w;
+        s_h = h;
+    }
+    if (s_picture < 0) return -1;
+    setDrawTarget(s_picture);
+    clearScreen();
+    drawWholeMap();
+    setDrawTarget(-2);
+    return saveImagePng(s_picture, path);
+}
+
 bool actsBeforeUpdate(ScriptOp op) {
-    return op != SCRIPT_SCREENSHOT && op != SCRIPT_DUMP && op != SCRIPT_QUIT && op != SCRIPT_CHECK;
+    return op != SCRIPT_SCREENSHOT && op != SCRIPT_DUMP && op != SCRIPT_MAP_PICTURE && op != SCRIPT_QUIT &&
+           op != SCRIPT_CHECK;
 }
 
 // A line that moves the person's input while a replay owns the game's: keys are the person's own keys
@@ -308,6 +331,11 @@ int actAfterDrawing(const ScriptCommand& c) {
     case SCRIPT_SCREENSHOT:
         if (saveFramePng(c.file.c_str()) == 0) return 0;
         std::fprintf(stderr, "lanternward: cannot write the screenshot %s (script line %d)\n", c.file.c_str(), c.line);
+        return 1;
+    case SCRIPT_MAP_PICTURE:
+        if (saveMapPicture(c.file.c_str()) == 0) return 0;
+        std::fprintf(stderr, "lanternward: cannot write the map picture %s (script line %d: %s)\n", c.file.c_str(),
+                     c.line, g_game.map ? "the file cannot be written" : "no stage is in play");
         return 1;
     case SCRIPT_DUMP: {
         const char* lines[3] = {};

@@ -34,6 +34,7 @@ enum ScriptOp {
     SCRIPT_CLOSE,
     SCRIPT_SCREENSHOT,
     SCRIPT_DUMP,
+    SCRIPT_MAP_PICTURE, // file: the whole map of the stage in play, every plane as the game draws it
     SCRIPT_QUIT,
     SCRIPT_PAD_CONNECT, // a = 1 connect, 0 disconnect
     SCRIPT_PAD_BUTTON,  // a = KitPadButton, b = down

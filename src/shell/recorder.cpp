@@ -2,6 +2,7 @@
 // and to memory for the stage being played, and keeps the stage's recording when it is a best clear.
 #include "shell/recorder.h"
 
+#include "audio/sound.h"
 #include "platform/kit.h"
 #include "shell/shell.h"
 #include "shell/state_check.h"
@@ -60,7 +61,6 @@ bool s_sampled = false;
 int s_lastActive = 1;
 bool s_activeKnown = false;
 int s_lastPass = 0;
-int32_t s_oldBest[3] = {};
 int s_stageIndex = 0, s_stageMode = 0;
 
 bool s_fileWritten = false; // lines went to the file this frame
@@ -173,11 +173,16 @@ void startStageCopy(int pass, const Held& now) {
         s_stage = Sink{};
         return;
     }
-    std::memcpy(s_oldBest, g_saveData.stageRecords[s_stageIndex].modes[s_stageMode].bestScores, sizeof s_oldBest);
     s_stage = Sink{};
     s_stage.on = true;
     s_stage.base = pass - 2;
-    s_stage.text = recordingHeaderText(headerNow(s_stageIndex, s_stageMode));
+    // The settings the stage takes up as it opens, which its game record then holds.
+    RecordingHeader header = headerNow(s_stageIndex, s_stageMode);
+    header.hasSettings = true;
+    header.bgmVolume = g_bgmVolume;
+    header.seVolume = g_seVolume;
+    header.darkness = g_saveData.darknessOption ? 1 : 0;
+    s_stage.text = recordingHeaderText(header);
     // Frame 1 holds what the frame before sampled, frame 2 all of this frame's input.
     emit(s_stage, pass - 1, "active 1");
     emitChanges(s_stage, pass - 1, Held{}, s_lastSample, true);
@@ -193,20 +198,28 @@ void finishStageCopy(int pass) {
     Sink done = s_stage;
     s_stage = Sink{};
     if (!g_game.cleared || g_watchingReplay) return;
-    int place = bestScorePlace(s_oldBest, g_game.scoreTotal);
-    if (place < 0) return;
+    // Kept only with its save, at the rank its total took in the file as written.
     int stage = s_stageIndex, mode = s_stageMode;
-    removeFile(keptReplayPath(stage, mode, 3).c_str());
-    for (int rank = 2; rank > place; --rank)
-        renameFile(keptReplayPath(stage, mode, rank).c_str(), keptReplayPath(stage, mode, rank + 1).c_str());
+    int place = savedClearPlace(stage, mode, g_game.scoreTotal);
+    if (place < 0) return;
     std::string header = "# score " + std::to_string(g_game.scoreTotal) + "\n";
     // The score goes after the header's other lines, before the first command.
     std::string text = done.text;
     size_t cut = text.find("\n1 ");
     text.insert(cut == std::string::npos ? 0 : cut + 1, header);
     std::string path = keptReplayPath(stage, mode, place + 1);
-    if (makeUserFolder("save") != 0 || writeFileWhole(path.c_str(), text.data(), text.size()) != 0)
-        std::fprintf(stderr, "lanternward: cannot keep the replay %s\n", path.c_str());
+    std::string folder = path.substr(0, path.rfind('/'));
+    // The ranks move under the folder's lock, as the save is written: two copies keeping clears at
+    // once take turns.
+    int lock = makeUserFolder("save") == 0 ? folderLock(folder) : -1;
+    if (lock >= 0) {
+        removeFile(keptReplayPath(stage, mode, 3).c_str());
+        for (int rank = 2; rank > place; --rank)
+            renameFile(keptReplayPath(stage, mode, rank).c_str(), keptReplayPath(stage, mode, rank + 1).c_str());
+    }
+    if (lock < 0 || writeFileWholeLocked(path.c_str(), text.data(), text.size(), lock) != 0)
+        std::fprintf(stderr, "lanternward: cannot keep the replay %s: %s\n", path.c_str(), std::strerror(errno));
+    folderUnlock(lock);
 }
 
 } // namespace
@@ -214,30 +227,56 @@ void finishStageCopy(int pass) {
 RecordingHeader readRecordingHeader(std::string_view text) {
     RecordingHeader h;
     size_t pos = 0;
+    int lineNumber = 0;
+    auto refuse = [&](const std::string& what) {
+        if (h.error.empty()) h.error = std::to_string(lineNumber) + ": " + what;
+    };
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
         std::string line(text.substr(pos, end - pos));
         pos = end + 1;
+        ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         if (line[0] != '#') break; // the header ends at the first command
         unsigned long long a = 0, b = 0;
-        int stage = 0, mode = 0, score = 0;
+        long long stage = 0, mode = 0, x = 0, y = 0, z = 0;
+        long long score = 0;
         char word[64] = {};
         if (std::sscanf(line.c_str(), "# data %16llx", &a) == 1) {
             h.hasData = true;
             h.data = a;
-        } else if (std::sscanf(line.c_str(), "# random %llu %llu", &a, &b) == 2 && a <= 0xffffffffull) {
-            h.hasRandom = true;
-            h.seed = uint32_t(a);
-            h.draws = b;
-        } else if (std::sscanf(line.c_str(), "# stage %d %d", &stage, &mode) == 2 && stage >= 0 &&
-                   stage < kStageCount && (mode == 0 || mode == 1)) {
-            h.stage = stage;
-            h.mode = mode;
-        } else if (std::sscanf(line.c_str(), "# score %d", &score) == 1) {
-            h.score = score;
+        } else if (std::sscanf(line.c_str(), "# random %llu %llu", &a, &b) == 2) {
+            if (a > 0xffffffffull) refuse("the random seed " + std::to_string(a) + " is beyond 4294967295");
+            else if (b > kMaxRecordedDraws)
+                refuse(std::to_string(b) + " numbers drawn before the first frame is beyond the " +
+                       std::to_string(kMaxRecordedDraws) + " a recording may start after");
+            else {
+                h.hasRandom = true;
+                h.seed = uint32_t(a);
+                h.draws = b;
+            }
+        } else if (std::sscanf(line.c_str(), "# stage %lld %lld", &stage, &mode) == 2) {
+            if (stage < 0 || stage >= kStageCount || (mode != 0 && mode != 1))
+                refuse("'" + line + "' names no stage: the stage is 0-" + std::to_string(kStageCount - 1) +
+                       " and the mode 0 or 1");
+            else {
+                h.stage = int(stage);
+                h.mode = int(mode);
+            }
+        } else if (std::sscanf(line.c_str(), "# score %lld", &score) == 1) {
+            if (score < 0 || score > INT32_MAX) refuse("the score " + std::to_string(score) + " is not 0-2147483647");
+            else h.score = int(score);
+        } else if (std::sscanf(line.c_str(), "# settings %lld %lld %lld", &x, &y, &z) == 3) {
+            if (x < 0 || x > 255 || y < 0 || y > 255 || (z != 0 && z != 1))
+                refuse("'" + line + "': the volumes are 0-255 and the darkness option 0 or 1");
+            else {
+                h.hasSettings = true;
+                h.bgmVolume = int(x);
+                h.seVolume = int(y);
+                h.darkness = int(z);
+            }
         } else if (std::sscanf(line.c_str(), "# version %63s", word) == 1) {
             h.version = word;
         }
@@ -259,6 +298,10 @@ std::string recordingHeaderText(const RecordingHeader& h) {
     }
     if (h.stage >= 0) text += "# stage " + std::to_string(h.stage) + " " + std::to_string(h.mode) + "\n";
     if (h.score >= 0) text += "# score " + std::to_string(h.score) + "\n";
+    if (h.hasSettings) {
+        std::snprintf(line, sizeof line, "# settings %d %d %d\n", h.bgmVolume, h.seVolume, h.darkness);
+        text += line;
+    }
     return text;
 }
 

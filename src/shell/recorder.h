@@ -8,6 +8,8 @@
 //   # random 3141592 0            the random sequence's seed and the numbers drawn before frame 1
 //   # stage 3 1                   started on stage 3, hard (only when it was)
 //   # score 41230                 a kept best clear's result (kept replays only)
+//   # settings 255 200 1          music and effect volumes and the darkness option the stage
+//                                 started with (kept replays only: the game record holds them)
 // then one line per change of input on the frame it happened, and a "check" line every 600 frames
 // and at every stage end. --script FILE takes the random position and the stage from the header
 // when the command line does not give them, and says so up front when the data differ.
@@ -28,9 +30,18 @@ struct RecordingHeader {
     int stage = -1, mode = 0; // -1: from the title
     int score = -1;
     std::string version;
+    bool hasSettings = false;
+    int bgmVolume = 255, seVolume = 255, darkness = 1;
+    std::string error; // "LINE: what is wrong" for a header line whose numbers are out of range
 };
 
-// Pure: the header comments at the top of a script (other comments and lines are passed over).
+// At most this many numbers drawn before a recording's first frame. The generator is wound on one
+// number at a time (about four seconds for this many); a stage draws some 40 a frame, so a session
+// reaches it only after a hundred hours of play.
+constexpr uint64_t kMaxRecordedDraws = 1000000000ull;
+
+// Pure: the header comments at the top of a script (other comments and lines are passed over). A
+// header line the game wrote but with numbers out of range sets `error` and is not taken.
 RecordingHeader readRecordingHeader(std::string_view text);
 std::string recordingHeaderText(const RecordingHeader& header);
 

@@ -1,7 +1,9 @@
 // replay_watch.cpp — a kept replay played into the game scene in place of the person's input.
 #include "shell/replay_watch.h"
 
+#include "audio/sound.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "shell/input_script.h"
 #include "shell/recorder.h"
 #include "shell/shell.h"
@@ -15,6 +17,7 @@
 namespace {
 
 SaveData s_saveBefore;
+int s_bgmBefore = 0, s_seBefore = 0;
 bool s_leaveAsked = false;
 ScriptRunner s_replay;
 // The run's own pass step (its --script, a test's driver): it goes on under the replay, and gets the
@@ -62,9 +65,12 @@ void startWatching(int pass) {
     bool read = readFileText(path, &text) == 0;
     ScriptParse parse = read ? parseInputScript(text, path) : ScriptParse{{}, path + ": cannot read the replay"};
     RecordingHeader header = readRecordingHeader(text);
-    if (!parse.error.empty() || !header.hasRandom || header.stage < 0) {
-        std::fprintf(stderr, "lanternward: %s\n", parse.error.empty() ? (path + ": not a kept replay").c_str()
-                                                                       : parse.error.c_str());
+    std::string problem = !parse.error.empty()   ? parse.error
+                          : !header.error.empty() ? path + ":" + header.error
+                          : !header.hasRandom || header.stage < 0 ? path + ": not a kept replay"
+                                                                  : "";
+    if (!problem.empty()) {
+        std::fprintf(stderr, "lanternward: %s\n", problem.c_str());
         backToTitle();
         return;
     }
@@ -76,9 +82,17 @@ void startWatching(int pass) {
         commands.push_back(c);
     }
     s_saveBefore = g_saveData;
+    s_bgmBefore = g_bgmVolume;
+    s_seBefore = g_seVolume;
+    // The stage opens with the settings it was played with: its game record holds them. A replay
+    // kept before they were written down plays with the person's own.
+    if (header.hasSettings) {
+        g_bgmVolume = header.bgmVolume;
+        g_seVolume = header.seVolume;
+        g_saveData.darknessOption = uint8_t(header.darkness);
+    }
     s_leaveAsked = false;
     g_watchingReplay = 1;
-    g_saveFrozen = 1;
     g_selectedStage = header.stage;
     g_selectedMode = header.mode;
     seedRandomAt(header.seed, header.draws);
@@ -101,6 +115,7 @@ void stopWatching() {
     headlessSetButton(2, 0);
     for (int key : {KEY_ESCAPE, KEY_BACKSPACE, KEY_S, KEY_F, KEY_END, KEY_1, KEY_2, KEY_3}) headlessSetKey(key, 0);
     g_saveData = s_saveBefore;
-    g_saveFrozen = 0;
+    g_bgmVolume = s_bgmBefore;
+    g_seVolume = s_seBefore;
     g_watchingReplay = 0;
 }

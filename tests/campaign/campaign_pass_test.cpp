@@ -1,13 +1,14 @@
 // The campaign pass: every stage in both modes played once by the autoplayer, recorded as it goes.
 // On that one run the game state is held against a path graph rebuilt from the map file, the
-// recording is replayed headless to the same state, and the balance figures are taken; the stage
-// is played once more with no defence. One ctest entry per stage, so the stages run side by side;
+// recording is replayed headless to the same state and watched from the mode screen as a kept
+// replay, and the balance figures are taken; the stage is played once more with no defence. One ctest entry per stage, so the stages run side by side;
 // the rows are left in files for the rules over the whole campaign (campaign_rules_test.cpp).
 #include "campaign/campaign_run.h"
 
 #include "autoplay/autoplay.h"
 #include "soak/soak_run.h"
 #include "state/game.h"
+#include "title/title.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,18 @@ void checkReplay(const CampaignRun& run, const std::string& base) {
     std::string recorded = readText(run.recorded.dump), replayed = readText(replay.dump);
     EXPECT_FALSE(recorded.empty());
     EXPECT_TRUE(recorded == replayed) << "the final dumps differ";
+}
+
+// The recording kept as the stage's best replay is watched as a player watches it, from the mode
+// screen through the game's own main loop, and plays to the same result.
+void checkWatch(const CampaignRun& run, int stage, int mode) {
+    WatchResult w = watchFromModeScreen(run.recorded.script, stage, mode, run.recorded.frames);
+    EXPECT_EQ(w.errors, "");
+    EXPECT_TRUE(w.watched);
+    EXPECT_EQ(w.cleared, run.recorded.cleared);
+    if (run.recorded.cleared) EXPECT_EQ(w.score, run.recorded.score);
+    EXPECT_GE(w.watchFrames, run.recorded.frames - 2) << "the replay plays to its end";
+    EXPECT_EQ(w.hoverAfter, HOVER_STAGE_DECIDE) << "the run's script goes on after the watch";
 }
 
 // The balance rules one stage's rows decide on their own; the rules over the whole campaign read
@@ -87,6 +100,7 @@ TEST_P(CampaignPass, PlayedOnceTheStageKeepsItsGraphItsReplayAndItsBalance) {
                     run.recorded.frames, run.checks, run.towersSeen);
         checkPlayed(run);
         checkReplay(run, base);
+        checkWatch(run, stage, mode);
         defended[mode] = run.row;
 
         BalanceRun bare = balanceRunStage(stage, mode, AUTOPLAY_NO_TOWERS);

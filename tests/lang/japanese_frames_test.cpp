@@ -49,19 +49,19 @@ const struct {
     unsigned long long hash;
 } kFrames[] = {
     {"t060", 0x7d97a7e0a480f5d8ull},  // the title
-    {"t200", 0x63037a2059b0e749ull},  // the stage carousel
+    {"t200", 0x1128d03c5d5465f6ull},  // the stage carousel
     {"t360", 0xb1afc45354d8816aull},  // the mode screen
     {"t480", 0xfcda65fa563ea54aull},  // the stage opening
-    {"t700", 0x1958b69b8903fab6ull},  // the first line of the talk
-    {"s100", 0xf8c387604ff09c1aull},  // the talk, a line being revealed
-    {"s300", 0x8a99ad1c02348bf7ull},
-    {"s400", 0xf4285d7fd21d4cacull},  // play after the talk was skipped
-    {"s2000", 0xc01182c30656b6b6ull},
-    {"p1560", 0x765f259dbccd4762ull},  // the tips over the map
-    {"p8500", 0x581020a80ec63335ull},  // the result panel
-    {"p9000", 0x424d65e13652d089ull},  // back on the stage carousel
-    {"q260", 0xb004c6bacd307c0bull},   // the pause menu
-    {"q320", 0xbed55cd46bd48cb5ull},   // the pause menu with an item lit
+    {"t700", 0x125821badae94ef2ull},  // the first line of the talk
+    {"s100", 0x29cda296dec39370ull},  // the talk, a line being revealed
+    {"s300", 0x82923f409318fef4ull},
+    {"s400", 0xd02136e3632cc645ull},  // play after the talk was skipped
+    {"s2000", 0x09d37e2279da8388ull},
+    {"p1560", 0x87dceb1fc7601b4aull},  // the tips over the map
+    {"p8500", 0xeef5c9d38b98ca8cull},  // the result panel
+    {"p9000", 0xa28d8a373e626e54ull},  // back on the stage carousel
+    {"q260", 0x88d2c58e0527aa79ull},   // the pause menu
+    {"q320", 0xe20a014e9cd50873ull},   // the pause menu with an item lit
 };
 
 unsigned long long rgbHash(int image) {

@@ -3,6 +3,7 @@
 // a mouse button, a key), and the tips drawn then are the ones of that device.
 #include "common/test_data.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "render/draw_game.h"
 #include "shell/shell.h"
 #include "state/frame.h"

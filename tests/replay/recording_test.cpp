@@ -12,6 +12,7 @@
 #include "state/game.h"
 #include "state/record_values.h"
 #include "state/save_data.h"
+#include "title/title.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(RecordingText, HeaderAndCheckReadBack) {
     h.data = 0x0123456789abcdefull;
     h.hasRandom = true;
     h.seed = 4000000000u;
-    h.draws = 123456789012ull;
+    h.draws = 987654321ull;
     h.stage = 21;
     h.mode = 1;
     h.score = 4321;
@@ -42,6 +43,17 @@ TEST(RecordingText, HeaderAndCheckReadBack) {
     EXPECT_EQ(back.mode, 1);
     EXPECT_EQ(back.score, 4321);
     EXPECT_EQ(back.version, "Ver1.10a");
+    EXPECT_FALSE(back.hasSettings);
+    h.hasSettings = true;
+    h.bgmVolume = 200;
+    h.seVolume = 0;
+    h.darkness = 0;
+    back = readRecordingHeader(recordingHeaderText(h));
+    EXPECT_EQ(back.error, "");
+    EXPECT_TRUE(back.hasSettings);
+    EXPECT_EQ(back.bgmVolume, 200);
+    EXPECT_EQ(back.seVolume, 0);
+    EXPECT_EQ(back.darkness, 0);
 
     StateCheck check{};
     for (int g = 0; g < kCheckGroups; ++g) check.group[g] = 0x01010101u * uint32_t(g + 1);
@@ -63,6 +75,40 @@ TEST(RecordingText, HeaderAndCheckReadBack) {
     }
     // The watch keys are script keys too.
     EXPECT_EQ(parseInputScript("5 key 1 down\n6 key 3 up\n", "r.txt").error, "");
+}
+
+// Header numbers out of range are refused naming the line, and the line is not taken: a random
+// position far beyond any run would wind the generator on for hours.
+TEST(RecordingText, HeaderNumbersOutOfRangeAreRefusedWithTheirLine) {
+    struct Case {
+        const char* line;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"# random 1 100000000000", "2: 100000000000 numbers drawn before the first frame is beyond the 1000000000"},
+        {"# random 4294967296 0", "2: the random seed 4294967296 is beyond 4294967295"},
+        {"# stage 99 0", "2: '# stage 99 0' names no stage: the stage is 0-21 and the mode 0 or 1"},
+        {"# stage 0 2", "2: '# stage 0 2' names no stage"},
+        {"# stage -1 0", "2: '# stage -1 0' names no stage"},
+        {"# score 99999999999", "2: the score 99999999999 is not 0-2147483647"},
+        {"# settings 256 0 1", "2: '# settings 256 0 1': the volumes are 0-255 and the darkness option 0 or 1"},
+        {"# settings 0 0 2", "2: '# settings 0 0 2': the volumes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        RecordingHeader h = readRecordingHeader(std::string("# Lanternward recording\n") + c.line + "\n1 quit\n");
+        EXPECT_EQ(h.error.rfind(c.said, 0), 0u) << h.error;
+        EXPECT_FALSE(h.hasRandom);
+        EXPECT_EQ(h.stage, -1);
+        EXPECT_EQ(h.score, -1);
+        EXPECT_FALSE(h.hasSettings);
+    }
+    RecordingHeader edge = readRecordingHeader("# random 4294967295 1000000000\n# stage 21 1\n# settings 255 0 0\n");
+    EXPECT_EQ(edge.error, "");
+    EXPECT_TRUE(edge.hasRandom);
+    EXPECT_EQ(edge.draws, kMaxRecordedDraws);
+    EXPECT_EQ(edge.stage, 21);
+    EXPECT_TRUE(edge.hasSettings);
 }
 
 // The checks hash values: the same record with other bytes in the padding between its members
@@ -196,6 +242,8 @@ TEST_F(Recordings, BestThreeKeepTheirReplaysAndWatchingWritesNothing) {
             removeFile(path.c_str());
             if (*c.before[i]) writeText(path, c.before[i]);
         }
+        // Each case is a save of its own: a save adds to the file's scores, it never lowers them.
+        removeFile(userFilePath("save/gsd.dat").c_str());
         ASSERT_EQ(writeSaveFile(), 0);
 
         RecordedRun run = playAndRecord(0, 0, "", scratchFolder() + "/keep.json");
@@ -229,6 +277,7 @@ TEST_F(Recordings, BestThreeKeepTheirReplaysAndWatchingWritesNothing) {
     std::memset(&g_saveData, 0, sizeof g_saveData);
     g_saveData.unlockedStages = 1;
     for (int i = 1; i <= 3; ++i) removeFile(keptReplayPath(0, 0, i).c_str());
+    removeFile(userFilePath("save/gsd.dat").c_str());
     ASSERT_EQ(writeSaveFile(), 0);
     playAndRecord(0, 0, "", scratchFolder() + "/kept.json");
     ASSERT_TRUE(replayKept(0, 0, 1));
@@ -263,6 +312,35 @@ TEST_F(Recordings, BestThreeKeepTheirReplaysAndWatchingWritesNothing) {
     if (g_currentScene == SCENE_GAME && g_sceneHooks[SCENE_GAME].leave) g_sceneHooks[SCENE_GAME].leave();
     g_currentScene = SCENE_NONE;
     g_nextScene = SCENE_NONE;
+}
+
+// A kept best clear watched as a player does: through the title's screens to key 1 on the mode
+// screen, in the game's own main loop, with the darkness and volumes changed since it was kept. It
+// plays to its clear, the person's F fast-forwards it, and the run's script goes on after it.
+TEST_F(Recordings, AKeptClearWatchedFromTheModeScreenPlaysToItsClearAndTheScriptGoesOn) {
+    keepBestClears(1);
+    std::memset(&g_saveData, 0, sizeof g_saveData);
+    g_saveData.unlockedStages = 1;
+    g_saveData.bgmVolume = g_saveData.seVolume = 255;
+    g_saveData.darknessOption = 1;
+    ASSERT_EQ(writeSaveFile(), 0);
+    for (int i = 1; i <= 3; ++i) removeFile(keptReplayPath(0, 0, i).c_str());
+    RecordedRun run = playAndRecord(0, 0, "", scratchFolder() + "/kept-clear.json");
+    ASSERT_TRUE(run.cleared);
+    std::string kept = readText(keptReplayPath(0, 0, 1));
+    RecordingHeader header = readRecordingHeader(kept);
+    ASSERT_TRUE(header.hasSettings) << "a kept clear holds the settings it was played with";
+    EXPECT_EQ(header.darkness, 1);
+    EXPECT_EQ(header.bgmVolume, 255);
+
+    WatchResult w = watchFromModeScreen(keptReplayPath(0, 0, 1), 0, 0, run.frames);
+    EXPECT_EQ(w.errors, "");
+    EXPECT_TRUE(w.watched);
+    EXPECT_TRUE(w.cleared);
+    EXPECT_EQ(w.score, run.score);
+    EXPECT_GE(w.watchFrames, run.frames - 2) << "the replay plays to its end";
+    EXPECT_EQ(w.lastPass, 400 + run.frames + 300) << "the script's pass limit ends the run";
+    EXPECT_EQ(w.hoverAfter, HOVER_STAGE_DECIDE) << "the script's pointer reaches the title after the watch";
 }
 
 } // namespace

@@ -41,6 +41,21 @@ TEST(ReplayStart, OtherDataIsNamedBeforeThePlay) {
     fs::remove_all(work);
 }
 
+TEST(ReplayStart, AHeaderOutOfRangeEndsTheStartAtOnceNamingItsLine) {
+    // Wound on one number at a time, these draws would hold the start for minutes: refused first.
+    fs::path work = scratch("draws");
+    writeText((work / "run.txt").string(), "# Lanternward recording\n# random 1 100000000000\n# stage 0 0\n3 quit\n");
+    ::testing::internal::CaptureStderr();
+    int code = runWith({"--headless", "--display-mode", "1", "--lang", "ja", "--data", testDataRoot(), "--user-dir",
+                        (work / "user").string(), "--script", (work / "run.txt").string()});
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(said.find((work / "run.txt").string() + ":2: 100000000000 numbers drawn before the first frame"),
+              std::string::npos)
+        << said;
+    fs::remove_all(work);
+}
+
 TEST(ReplayStartDeathTest, AFatalErrorLeavesTheRecordingAndSaysWhereItIs) {
     // The game data with a broken roster for stage 0: the stage's set-up stops the program.
     fs::path work = scratch("fatal");

@@ -195,14 +195,14 @@ struct Fault {
 TEST(StageRules, CatchTheFaultsTheyAreThereFor) {
     const Fault faults[] = {
         {"a lamp too many", 0, false, "=", "L", "ground", "lamp(s)"},
-        {"a second goal 0", 0, false, "goal 0 22 25 0", "goal 0 22 25 0\ngoal 0 22 24 0", "", "already marked"},
+        {"a second goal 0", 0, false, "goal 0 9 10 0", "goal 0 9 10 0\ngoal 0 9 11 0", "", "already marked"},
         {"spawn in the woods", 0, false, "spawn 0 14 11 0", "spawn 0 1 1 0", "", "the mark stands on a wall"},
-        {"lamp access away from the lamp", 0, false, "lamp 0 22 25 0", "lamp 0 18 25 0", "", "beside lamp 0"},
+        {"lamp access away from the lamp", 0, false, "lamp 0 9 10 0", "lamp 0 20 11 0", "", "beside lamp 0"},
         {"unknown letter", 0, false, "=", "?", "ground", "unknown ground letter"},
         {"a one-way off the map", 0, false, "ground\nb", "ground\n^", "", "points off the map"},
         {"rows cut short", 0, false, "size 37 33", "size 38 33", "", "row 0 has 37 cells"},
-        {"the marker's gate moved", 0, false, "spawn 0 14 11 0\ngoal 0 22 25 0\nexit 0 14 11 0",
-         "spawn 0 20 11 0\ngoal 0 22 25 0\nexit 0 20 11 0", "", "stands at no spawn or exit point"},
+        {"the marker's gate moved", 0, false, "spawn 0 14 11 0\ngoal 0 9 10 0\nexit 0 14 11 0",
+         "spawn 0 20 11 0\ngoal 0 9 10 0\nexit 0 20 11 0", "", "stands at no spawn or exit point"},
         {"a stair without its head", 7, false, "H", "=", "ground", "has no stair below it"},
         {"a sluice into the woods", 12, false, "^^", "<<", "ground", "points into a wall"},
         {"frames going back", 0, true, "1,240,", "1,99999,", "", "before the previous group"},
@@ -332,7 +332,7 @@ TEST(MapChecks, CatchTheFaultsTheyAreThereFor) {
     }
     // the routes: a tree cut down opens a wall cell; the reference names its own line
     std::string src = readFile(contentPath("stage", 0, 0));
-    std::string felled = edit(src, "TTTTTTbTTT\n", "TTTTTTb.TT\n", "ground");
+    std::string felled = edit(src, "==bbbT\n", "==.bbT\n", "ground");
     ASSERT_NE(felled, src);
     Loaded l = load(0, 0, &felled);
     std::vector<stages::Problem> problems = routeProblems(l, stages::gridOf(l.src));
@@ -340,6 +340,124 @@ TEST(MapChecks, CatchTheFaultsTheyAreThereFor) {
     EXPECT_TRUE(mentions(problems, "no longer keeps its routes")) << describe(problems);
     EXPECT_GT(problems[0].line, 1);
     EXPECT_NE(problems[0].file.find("routes.txt"), std::string::npos);
+}
+
+// ---- the stage as a place -----------------------------------------------------------------------
+
+TEST(PlaceChecks, TheLampMustStandInTheOpeningViewBelowTheHud) {
+    Loaded base = load(0, 0);
+    ASSERT_TRUE(base.problems.empty()) << describe(base.problems);
+    const stages::Grid clean = stages::gridOf(base.src);
+    struct Case {
+        const char* name;
+        int col, row;
+        bool inView;
+    } cases[] = {
+        {"where stage 0 has it", 9, 10, true},
+        {"off the west edge", 2, 10, false},
+        {"its picture under the HUD strip", 9, 8, false},
+        {"off the south edge", 9, 26, false},
+    };
+    for (const Case& k : cases) {
+        stages::Grid g = clean;
+        std::replace(g.plane[2].begin(), g.plane[2].end(), 19, 255);
+        g.plane[2][k.row * g.cols + k.col] = 19;
+        std::vector<stages::Problem> problems;
+        stages::checkLampsInView(base.src, g, problems);
+        EXPECT_EQ(problems.empty(), k.inView) << k.name << "\n" << describe(problems);
+        if (!k.inView && !problems.empty()) {
+            EXPECT_TRUE(mentions(problems, "not fully in the opening view")) << k.name;
+            EXPECT_EQ(problems[0].line, base.src.groundLine + k.row) << k.name;
+        }
+    }
+}
+
+// A ring of path round the middle of stage 0's grid, the spawn on its east side and the goal on its
+// west; `top` and `bottom` are the rows of its two halves, floors lie in the corridors or in nooks.
+// With `lane`, the top half is a straight path from the spawn to the goal instead (its row the
+// middle one) and the bottom half only a side lane beside its middle stretch, joined to it at both ends;
+// the floors then stand across the path beside the lane only.
+struct Ring {
+    int top, bottom;
+    bool floorsInCorridor;
+    bool lane = false;
+};
+
+std::vector<stages::RouteChoice> choicesOnRing(Loaded& l, const Ring& ring) {
+    stages::Grid g = stages::gridOf(l.src);
+    const int east = 32, west = 4, middle = 16;
+    for (int layer = 0; layer < 2; layer++) std::fill(g.kinds[layer].begin(), g.kinds[layer].end(), 1);
+    std::fill(g.plane[2].begin(), g.plane[2].end(), 255);
+    auto open = [&](int c, int r) { g.kinds[0][r * g.cols + c] = 0; };
+    const int laneWest = ring.lane ? 9 : west, laneEast = ring.lane ? 27 : east;
+    for (int c = west; c <= east; c++) open(c, ring.top);
+    for (int c = laneWest; c <= laneEast; c++) open(c, ring.bottom);
+    for (int r = ring.top; r <= ring.bottom; r++) open(laneWest, r), open(laneEast, r);
+
+    for (int c = ring.lane ? 16 : 10; c <= (ring.lane ? 20 : 26); c += 4)
+        for (int r : {ring.top, ring.bottom}) {
+            int fr = ring.floorsInCorridor ? r : r == ring.top ? r - 1 : r + 1;
+            open(c, fr);
+            g.plane[2][fr * g.cols + c] = 29;
+        }
+    for (stages::Mark& m : l.src.marks) {
+        if (m.block == stages::MARK_SPAWN || m.block == stages::MARK_EXIT) m.col = east, m.row = middle;
+        if (m.block == stages::MARK_GOAL) m.col = west, m.row = middle;
+    }
+    return stages::routeChoices(l.src, g, l.roster);
+}
+
+TEST(PlaceChecks, RouteChoicesAreFoundAndTheirShiftByTowersJudged) {
+    struct Case {
+        const char* name;
+        Ring ring;
+        size_t routes;
+        bool choice;
+    } cases[] = {
+        {"two even halves, floors in both", {4, 28, true}, 2, true},
+        {"two even halves, floors only in nooks beside them", {4, 28, false}, 2, false},
+        {"one half far longer than the other", {14, 31, true}, 1, false},
+        {"a side lane round the middle of one path", {16, 20, true, true}, 2, true},
+        {"a side lane too close to the path to be another way", {16, 18, true, true}, 1, false},
+    };
+    for (const Case& k : cases) {
+        Loaded l = load(0, 0);
+        ASSERT_TRUE(l.problems.empty()) << describe(l.problems);
+        std::vector<stages::RouteChoice> choices = choicesOnRing(l, k.ring);
+        ASSERT_EQ(choices.size(), 1u) << k.name;
+        EXPECT_EQ(choices[0].lengths.size(), k.routes) << k.name << ": " << stages::describeChoices(l.src, choices);
+        EXPECT_EQ(stages::offersChoice(choices), k.choice) << k.name << ": " << stages::describeChoices(l.src, choices);
+        std::string report = stages::describeChoices(l.src, choices);
+        EXPECT_NE(report.find(k.choice ? "a route choice" : "no route choice"), std::string::npos) << report;
+        // a stage that says it offers a choice is held to it
+        l.src.offersChoice = true;
+        l.src.choiceLine = 3;
+        std::vector<stages::Problem> problems;
+        stages::checkChoice(l.src, choices, problems);
+        EXPECT_EQ(problems.empty(), k.choice) << k.name << "\n" << describe(problems);
+        for (const auto& p : problems) EXPECT_EQ(p.line, 3) << k.name;
+    }
+}
+
+TEST(PlaceChecks, ALayoutBlockOnTwoStagesIsRefusedButTheModesOfOneStageMayShareIt) {
+    Loaded zero = load(0, 0), zeroHard = load(0, 1), one = load(1, 0);
+    ASSERT_TRUE(zero.problems.empty() && zeroHard.problems.empty() && one.problems.empty());
+    std::vector<stages::Problem> problems;
+    stages::checkRepeatedBlocks({&zero.src, &zeroHard.src, &one.src}, problems);
+    EXPECT_TRUE(problems.empty()) << describe(problems);
+    // stage 1 given stage 0's floors and the ground round them, 8 x 6 cells at the same place
+    stages::StageSource copied = one.src;
+    for (int r = 16; r < 22; r++)
+        for (int c = 12; c < 20; c++) {
+            copied.ground[r][c] = zero.src.ground[r][c];
+            copied.upper[r][c] = zero.src.upper[r][c];
+        }
+    problems.clear();
+    stages::checkRepeatedBlocks({&zero.src, &copied}, problems);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_TRUE(mentions(problems, "repeats the one of")) << describe(problems);
+    EXPECT_NE(problems[0].message.find("stage_00_00"), std::string::npos) << describe(problems);
+    EXPECT_EQ(problems[0].file, one.src.file);
 }
 
 } // namespace

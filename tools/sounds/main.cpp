@@ -122,8 +122,10 @@ void addPieces(const fs::path& dir, const fs::path& data, std::vector<Job>* jobs
             if (!snd::writeSound((data / piece.file).string(), r.audio, piece.channels, error)) return "";
             const double length = (double)r.audio.size() / snd::kRate;
             const double body = r.loopFrame >= 0 ? length - (double)r.loopFrame / snd::kRate : 0;
-            return format("%-34s %6.1f s, loop body %6.1f s, %6.1f LUFS, range %4.1f LU, peak %5.1f dBTP",
-                          piece.file.c_str(), length, body, l.integrated, l.range, l.truePeak);
+            std::string line = format("%-34s %6.1f s, loop body %6.1f s, %6.1f LUFS, range %4.1f LU, peak %5.1f dBTP",
+                                      piece.file.c_str(), length, body, l.integrated, l.range, l.truePeak);
+            if (r.loopFrame >= 0) line += format(", any 8 bars at most %dx a loop", repeats);
+            return line;
         }});
 }
 
@@ -168,6 +170,8 @@ int main(int argc, char** argv) {
     addPieces(content / "music", data, &jobs);
     addPieces(content / "jingles", data, &jobs);
     addEffects(content / "effects", data, &jobs);
+    std::printf("sounds: rendering %zu sounds from %s\n", jobs.size(), content.c_str());
+    std::fflush(stdout);
     runJobs(jobs);
     std::printf("sounds: %zu sounds in %.1f s\n", jobs.size(),
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

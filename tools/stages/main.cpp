@@ -6,11 +6,17 @@
 // chip legend (content/chip_legend.txt), and every map's route picture (walls, one-way cells, floors,
 // lamps, stairs, marks) must match content/stages/routes.txt. When a change of routes is meant,
 // `--write-routes` writes that reference anew from the sources.
+//
+// The stages as places: every lamp stands in the opening view, the routes each spawn can choose between
+// are reported (a stage whose source says "choice" must offer one), and no layout block repeats on two
+// stages.
 #include "stage_source.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -54,6 +60,8 @@ int main(int argc, char** argv) {
     fs::create_directories(out, ec);
     std::vector<stages::Problem> problems;
     int written = 0;
+    std::vector<std::unique_ptr<stages::StageSource>> sources;
+    std::set<int> choiceStages;
     for (int stage = 0; stage < 22; stage++) {
         for (int mode = 0; mode < 2; mode++) {
             char name[64];
@@ -69,7 +77,8 @@ int main(int argc, char** argv) {
                 problems.push_back({rosterPath.string(), 0, "missing roster"});
                 continue;
             }
-            stages::StageSource src;
+            sources.push_back(std::make_unique<stages::StageSource>());
+            stages::StageSource& src = *sources.back();
             stages::Roster roster;
             size_t before = problems.size();
             bool ok = stages::parseStageSource(srcPath.string(), srcText, src, problems);
@@ -81,6 +90,11 @@ int main(int argc, char** argv) {
             if (problems.size() != before) continue;
             stages::Grid grid = stages::gridOf(src);
             stages::checkChipRoles(src, grid, legend, problems);
+            stages::checkLampsInView(src, grid, problems);
+            std::vector<stages::RouteChoice> choices = stages::routeChoices(src, grid, roster);
+            std::printf("%s\n", stages::describeChoices(src, choices).c_str());
+            stages::checkChoice(src, choices, problems);
+            if (stages::offersChoice(choices)) choiceStages.insert(stage);
             routes.push_back({name, stages::routeText(src, grid)});
             if (problems.size() != before) continue;
             if (!writeText(out / (std::string("map_") + name + ".csv"), stages::compileMap(src)) ||
@@ -91,6 +105,15 @@ int main(int argc, char** argv) {
             written++;
         }
     }
+    {
+        std::vector<const stages::StageSource*> parsed;
+        for (const auto& src : sources)
+            if (src->cols > 0 && (int)src->ground.size() == src->rows) parsed.push_back(src.get());
+        stages::checkRepeatedBlocks(parsed, problems);
+    }
+    std::string list;
+    for (int stage : choiceStages) list += " " + std::to_string(stage);
+    std::printf("route choices that towers can shift: %zu of 22 stages (%s )\n", choiceStages.size(), list.c_str());
     if (writeRoutes) {
         std::string all = "# The route picture of every compiled map, kept so that a change of the maps' looks cannot move\n"
                           "# a route, a wall, a floor or a lamp. Written by `lw_stages ... --write-routes`; see main.cpp.\n";

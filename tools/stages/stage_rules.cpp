@@ -135,10 +135,11 @@ void search(const Edges& e, int from, bool reverse, std::vector<long>& dist, std
     }
 }
 
-std::vector<int> route(const Edges& e, int from, int to) {
+std::vector<int> route(const Edges& e, int from, int to, long* cost = nullptr) {
     std::vector<long> dist;
     std::vector<int> parent;
     search(e, from, false, dist, &parent);
+    if (cost) *cost = dist[to];
     std::vector<int> cells;
     if (dist[to] < 0) return cells;
     for (int c = to; c != -1; c = parent[c]) cells.push_back(c);
@@ -174,6 +175,11 @@ std::vector<long> walkCosts(const Grid& grid, int fromCell, const std::vector<st
     std::vector<long> dist;
     search(e, fromCell, reverse, dist, nullptr);
     return dist;
+}
+
+std::vector<int> walkRoute(const Grid& grid, int fromCell, int toCell, const std::vector<std::pair<int, int>>& stairs,
+                           long* cost) {
+    return route(buildEdges(grid, stairs), fromCell, toCell, cost);
 }
 
 bool parseRoster(const std::string& file, const std::string& text, Roster& out, std::vector<Problem>& problems) {

@@ -169,6 +169,13 @@ bool parseStageSource(const std::string& file, const std::string& text, StageSou
                 continue;
             }
             (word == "stage" ? out.stage : out.mode) = v[0];
+        } else if (word == "choice") {
+            if (!rest.empty() && rest.find_first_not_of(" \t") != std::string::npos) {
+                fail(ln, "'choice' stands alone on its line");
+                continue;
+            }
+            out.offersChoice = true;
+            out.choiceLine = ln;
         } else if (word == "size") {
             if (out.cols != 0) {
                 fail(ln, "the size is given twice");

@@ -34,6 +34,8 @@ struct StageSource {
     std::vector<std::string> ground, upper, top; // rows x cols letters (upper/top padded with ' ')
     int groundLine = 0, upperLine = 0, topLine = 0; // source line of the first row of each block
     std::vector<Mark> marks;
+    bool offersChoice = false; // the line "choice": some spawn must have a route choice towers can shift
+    int choiceLine = 0;
 };
 
 // The lines of a text file, without their ends (\n or \r\n); a last line without an end counts.
@@ -135,5 +137,38 @@ int areaOfStage(int stage);
 std::vector<long> walkCosts(const Grid& grid, int fromCell, const std::vector<std::pair<int, int>>& stairs,
                             bool reverse = false);
 std::vector<std::pair<int, int>> stairLinks(const Grid& grid); // (ground cell, upper cell) pairs
+// The least-cost route between two cells (both ends included; empty when there is none) and its cost.
+std::vector<int> walkRoute(const Grid& grid, int fromCell, int toCell, const std::vector<std::pair<int, int>>& stairs,
+                           long* cost = nullptr);
+
+// ---- the place: what a player sees when the stage opens, and the ways the thieves can choose ----
+
+// The top of the frame that the head-up display covers; the lamp must stand below it.
+constexpr int kHudStripPixels = 48;
+
+// The lamps (both on two-lamp stages) stand fully in the opening view of the stage table: their four
+// cells and the lamp picture rising one cell above them, below the HUD strip.
+void checkLampsInView(const StageSource& src, const Grid& grid, std::vector<Problem>& problems);
+
+// The ways from one spawn to its goal: every route within a third of the shortest's length that
+// keeps apart from the ones found before it (by more than two cells, away from both ends), and
+// whether towers on every tower floor along the shortest push the thieves onto another of them.
+struct RouteChoice {
+    int spawn = 0, goal = 0;
+    std::vector<long> lengths; // the shortest first, in the game's cost units (100 a straight step)
+    bool towersShift = false;
+};
+std::vector<RouteChoice> routeChoices(const StageSource& src, const Grid& grid, const Roster& roster);
+bool offersChoice(const std::vector<RouteChoice>& choices); // two routes or more and towers can shift them
+std::string describeChoices(const StageSource& src, const std::vector<RouteChoice>& choices);
+// A stage whose source says "choice" must offer one.
+void checkChoice(const StageSource& src, const std::vector<RouteChoice>& choices, std::vector<Problem>& problems);
+
+// No two stages share a layout block: a rectangle of kBlockCols x kBlockRows cells (ground and
+// upper letters together) with enough going on in it (walls, open ground, and two or more tower
+// floors, stairs or lamps) that appears on two different stages. The two modes of one stage are one place and are
+// not compared with each other.
+constexpr int kBlockCols = 8, kBlockRows = 6;
+void checkRepeatedBlocks(const std::vector<const StageSource*>& sources, std::vector<Problem>& problems);
 
 } // namespace stages
