@@ -4,6 +4,7 @@
 #include "autoplay/autoplay.h"
 #include "shell/balance_report.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "shell/input_script.h"
 #include "shell/notice.h"
 #include "shell/recorder.h"
