@@ -91,6 +91,9 @@ void afterClearWithoutTalk(const TickCommand& cmd) {
 int playStep(int stage) { return pacedStage(stage) ? kPreWave[stage].playStep : -1; }
 int startingP(int stage) { return pacedStage(stage) ? kPreWave[stage].startingP : -1; }
 int closingTalkEnd(int stage) { return stage >= 0 && stage < kLastStage ? kClosingTalkEnd[stage] : -1; }
+int clearPauseTicks(int stage, int mode) {
+    return mode == 0 && stage >= 0 && stage < kLastStage ? kClearPauseTalk : kClearPauseNoTalk;
+}
 
 void preWaveController(const TickCommand& cmd) {
     int stage = g_game.stage;
