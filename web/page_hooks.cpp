@@ -1,7 +1,7 @@
 // page_hooks.cpp — the browser edition's start, and what the web page may ask the running game: its state as the desktop's
 // --dump-at writes it, the scene on screen and the saved progress, for the page's tests and for
 // anyone looking at a run from the browser's console. Linked only into the browser edition.
-#include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "shell/startup.h"
 #include "state/frame.h"
 #include "state/save_data.h"
