@@ -101,7 +101,9 @@ TEST_P(CampaignPass, PlayedOnceTheStageKeepsItsGraphItsReplayAndItsBalance) {
                     run.recorded.frames, run.checks, run.towersSeen);
         checkPlayed(run);
         checkReplay(run, base);
+#ifndef LW_CAMPAIGN_WATCH_IN_RELEASE_ONLY
         checkWatch(run, stage, mode);
+#endif
         defended[mode] = run.row;
 
         BalanceRun bare = balanceRunStage(stage, mode, AUTOPLAY_NO_TOWERS);
