@@ -7,6 +7,7 @@
 #include "bench_figures.h"
 
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 
 namespace {
 

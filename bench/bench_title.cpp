@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "shell/shell.h"
 #include "state/save_data.h"
 #include "title/title.h"

@@ -108,8 +108,7 @@ void loadGameSounds(int stageIndex) {
         if (stageIndex >= t.firstStage) stage = &t;
     g_bgmHandles[1] = loadTrack(stage->track);
     if (g_bgmHandles[1] < 0) {
-        messageBoxOk(tr("エラー0003"), tr("確認"));
-        fatalExit(-1, nullptr);
+        fatalMessageBox(tr("エラー0003"), tr("確認"), stage->track.path);
     }
     requestFirstTrack();
     loadEffects(kGameEffects, (int)std::size(kGameEffects));

@@ -5,6 +5,7 @@
 #include "control/menus.h"
 #include "control/tick_input.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "stage/map_grid.h"
 #include "state/button_areas.h"
 #include "state/frame.h"

@@ -5,6 +5,7 @@
 #include "control/menus.h"
 #include "control/rewind.h"
 #include "control/stage_setup.h"
+#include "control/tick_events.h"
 #include "control/tick_input.h"
 #include "platform/kit.h"
 #include "sim/game_tick.h"
@@ -41,12 +42,13 @@ void leaveTowerPanel(TickCommand& cmd) {
     requestSoundEffect(SE_PUSH23_LOW);
 }
 
-// One tick for this frame's command. The pointer follows the cursor mode the tick leaves: on the
+// One tick for this frame's command, and what it did beyond the record. The pointer follows the cursor mode the tick leaves: on the
 // centre marker in play; on the panel's line while it is open, onto its first button when it has just
 // opened.
 void runTick(TickCommand& cmd) {
     int modeBefore = g_game.cursorMode;
     gameTick(cmd);
+    carryOutTickEvents();
     if (g_game.cursorMode == CURSOR_MAP) {
         aimTickCommand(cmd, cmd.centreX, cmd.centreY);
     } else if (g_game.cursorMode == CURSOR_PANEL) {

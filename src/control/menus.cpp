@@ -86,7 +86,8 @@ void pressSettingsButton(int id) {
         g_saveData.bgmVolume = g_bgmVolume;
         g_saveData.seVolume = g_seVolume;
         g_saveData.darknessOption = g.darknessOn;
-        writeSaveFile(); // a failed write leaves the settings in play only
+        // a failed write leaves the settings in play only; a watched replay keeps nothing
+        if (!g_watchingReplay) writeSaveFile();
         backToPauseMenu();
         break;
     }

@@ -33,9 +33,15 @@ void setDataRoot(const char* folder);               // relative content paths ("
 int kitInit();                                      // opens window (or headless frame) and devices; -1 on failure
 void kitEnd();                                      // closes everything kitInit opened; safe to call twice
 // The one way the program ends early: the message (if any) as one line on standard error, the kit
-// closed, then the process ends with `code`. Message boxes the player should see come before it.
+// closed, then the process ends with `code` (1 for a data file the game cannot use, -1 for the rest).
+// A fatal error raised while the first one closes the game says its message and ends the process at
+// once with the first code.
 [[noreturn]] void fatalExit(int code, const char* message);
 void setFatalExitNote(void (*note)());             // runs after fatalExit's message, before the kit closes
+// A message box the game cannot go on after: "lanternward: <text>" on standard error first (with the
+// detail in brackets, such as the file it is about), then the box until OK (headless: none), then
+// fatalExit(-1). A second one while the first is shown skips its box.
+[[noreturn]] void fatalMessageBox(const char* text, const char* caption, const char* detail = nullptr);
 int processMessages();                              // pumps window events; non-zero once the program must end
 int closeRequested(int reset);                      // 1 once after the close button / Alt+F4; reset 1 clears it
 int windowActive();                                 // 1 while the window has focus (headless: as set)
@@ -235,6 +241,13 @@ int iniReadString(const char* path, const char* section, const char* key, char* 
 // second copy of the game) sees the old file or the new one, never a mix, and after a power cut one of
 // the two is still there. Writers of one folder take turns under a lock. 0, or -1 with errno set.
 int writeFileWhole(const char* path, const void* bytes, size_t size);
+// The lock writeFileWhole takes on a folder, held from folderLock to folderUnlock, so that a read, a
+// change and a write make one step for every other writer of the folder. A handle, or -1 with errno.
+int folderLock(const std::string& folder);
+void folderUnlock(int handle);
+// writeFileWhole for a caller holding the folder's lock (its handle). Either write first removes the
+// temporary files a writer killed half way left behind.
+int writeFileWholeLocked(const char* path, const void* bytes, size_t size, int lock);
 // Modal display-mode chooser with the four choices; onChoose(mode) runs on every click of a choice.
 // Returns 1 when started, 0 when closed, -1 when no window can be shown.
 int chooseDisplayMode(int initialMode, void (*onChoose)(int mode));
@@ -242,38 +255,8 @@ int chooseDisplayMode(int initialMode, void (*onChoose)(int mode));
 // at once (its own texts follow) and then calls onLanguage(code).
 void setChooserLanguageHandler(void (*onLanguage)(const char* code));
 
-// ---- Headless backend (tests and scripted runs) ---------------------------------------------
+// ---- Pictures from outside the drawing ------------------------------------------------------
 
-void headlessSetMouse(int x, int y);                // what mousePosition reports
-void headlessSetButton(int bit, int down);          // bit 1 left, 2 right
-void headlessSetKey(int scanCode, int down);
-void headlessSetActive(int active);                 // what windowActive reports
-void headlessRequestClose();                        // as if the close button were pressed
-void headlessQueueAnswer(int yes);                  // answer of the next message box (default: Yes, OK)
-void headlessPadConnect(int connected);              // a controller is plugged in (1) or out (0); out clears it
-void headlessPadButton(int button, int down);       // KitPadButton
-void headlessPadStick(int stick, float x, float y); // 0 left, 1 right; clamped to -1 .. 1
-void headlessPadTrigger(int trigger, float value);  // 0 left, 1 right; clamped to 0 .. 1
-void headlessSetPlayerKey(int scanCode, int down);  // what playerKeyDown reports while input is scripted
-int headlessChooserAnswer(int mode);                // chooser clicks mode (0-3), then starts; -1 = close it
-int headlessChooserLanguage(const char* code);      // the next chooser first clicks this language; -1 unknown
-// Scripted controller runs: the chooser (when no answer is set above) and every question box while a
-// controller is connected are answered with the controller, one pass of the script at a time; feed
-// runs the next pass's commands and returns non-zero once the script is over. Null: answered at once.
-void headlessPassFeed(int (*feed)());
-// Tests: onText sees every drawTextWithFont text, onImage every picture handle drawn; null stops.
-void setDrawWatch(void (*onText)(const char* text), void (*onImage)(int image));
-const char* imageSourcePath(int image);             // the file a picture (or its strip) was read from; "" if made
-const uint32_t* framePixels();                      // the last presented frame, 800 x 600 ARGB
-int saveFramePng(const char* path);                 // the last presented frame as PNG; 0 ok
-int saveImagePng(int image, const char* path);      // an off-screen image as PNG (without alpha); 0 ok
-const uint32_t* imagePixels(int image, int* w, int* h, int* pitch); // a picture's pixels, for tests
+const uint32_t* imagePixels(int image, int* w, int* h, int* pitch); // a picture's pixels (the darkness, tests)
 
-// ---- Window backend tests -------------------------------------------------------------------
-
-// A virtual controller of SDL's own, found by the window like one plugged in (the window must be
-// open). 0 ok, -1 when none can be made. Axis 0 left x, 1 left y, 2 right x, 3 right y, -1 .. 1.
-int virtualPadAttach();
-int virtualPadAxis(int axis, float value);
-int virtualPadButton(int button, int down);         // KitPadButton
-void virtualPadDetach();
+// The headless backend's input, the scripted runs' and the tests' hooks are in platform/kit_hooks.h.

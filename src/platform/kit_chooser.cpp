@@ -126,7 +126,16 @@ int windowChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(con
     if (videoOpen(false) != 0) return -1;  // the window's own opening says why
     SDL_Window* win = SDL_CreateWindow("Lanternward", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
                                        SDL_WINDOW_SHOWN);
-    SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, 0) : nullptr;
+    // The chooser shows its picture at its own size: SDL's own renderer into the window's surface does
+    // that without loading any OpenGL (which, where it draws on the processor, weighs tens of megabytes).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    int softwareDriver = -1;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); i++) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && SDL_strcmp(info.name, "software") == 0) softwareDriver = i;
+    }
+    SDL_Renderer* ren = win && softwareDriver >= 0 ? SDL_CreateRenderer(win, softwareDriver, 0) : nullptr;
+    if (win && !ren) ren = SDL_CreateRenderer(win, -1, 0);
     SDL_Texture* tex = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth,
                                                kHeight)
                            : nullptr;

@@ -2,6 +2,7 @@
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -216,6 +217,11 @@ int iniReadString(const char* path, const char* section, const char* key, char* 
 int iniWriteString(const char* path, const char* section, const char* key, const char* value) {
     if (!section || !key || !value || !path) return -1;
     std::string file = iniPath(path);
+    // Read, changed and written under the folder's lock: a second copy of the game writing another
+    // key at the same moment keeps its key.
+    size_t slash = file.rfind('/');
+    int lock = folderLock(slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash));
+    if (lock < 0) return -1;
     bool exists;
     std::vector<std::string> lines = readLines(file, exists);
     std::string entry = std::string(key) + "=" + value;
@@ -244,29 +250,68 @@ int iniWriteString(const char* path, const char* section, const char* key, const
     }
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
-    return writeFileWhole(file.c_str(), text.data(), text.size());
+    int result = writeFileWholeLocked(file.c_str(), text.data(), text.size(), lock);
+    int error = errno;
+    folderUnlock(lock);
+    errno = error;
+    return result;
 }
 
-int writeFileWhole(const char* path, const void* bytes, size_t size) {
-    std::string file(path);
-    size_t slash = file.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
-
-    // The folder is the lock: the target itself is a new file after every rename.
+int folderLock(const std::string& folder) {
+    // The folder is the lock: the files in it are new files after every rename.
     int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return -1;
+    while (flock(dir, LOCK_EX) != 0)
+        if (errno != EINTR) {
+            int error = errno;
+            close(dir);
+            errno = error;
+            return -1;
+        }
+    return dir;
+}
+
+void folderUnlock(int handle) {
+    if (handle < 0) return;
+    flock(handle, LOCK_UN);
+    close(handle);
+}
+
+namespace {
+
+std::string folderOf(const std::string& file) {
+    size_t slash = file.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+}
+
+// What a writer killed between making its temporary file and renaming it left behind: "NAME.XXXXXX".
+// Only called under the folder's lock, so no other writer is half way through its own.
+void removeLeftTemporaries(const std::string& file) {
+    std::string folder = folderOf(file);
+    std::string stem = file.substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1) + ".";
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0) continue;
+        bool temporary = true;
+        for (size_t i = stem.size(); i < name.size(); ++i)
+            temporary = temporary && std::isalnum((unsigned char)name[i]);
+        if (temporary) unlink((folder + "/" + name).c_str());
+    }
+    closedir(d);
+}
+
+} // namespace
+
+int writeFileWholeLocked(const char* path, const void* bytes, size_t size, int lock) {
+    std::string file(path);
     int failed = 0, error = 0;
     auto fail = [&] {
         if (!failed) error = errno;
         failed = 1;
     };
-    while (flock(dir, LOCK_EX) != 0)
-        if (errno != EINTR) {
-            error = errno;
-            close(dir);
-            errno = error;
-            return -1;
-        }
+    removeLeftTemporaries(file);
 
     // A name of its own in the same folder, so the rename stays on one file system and no other
     // writer can truncate it.
@@ -295,11 +340,19 @@ int writeFileWhole(const char* path, const void* bytes, size_t size) {
         if (!failed && std::rename(temp.c_str(), file.c_str()) != 0) fail();
         if (failed) unlink(temp.c_str());
         // And the rename itself is on disk.
-        if (!failed && fsync(dir) != 0) fail();
+        if (!failed && lock >= 0 && fsync(lock) != 0) fail();
     }
-    flock(dir, LOCK_UN);
-    close(dir);
     if (!failed) syncUserFiles();
     errno = error;
     return failed ? -1 : 0;
+}
+
+int writeFileWhole(const char* path, const void* bytes, size_t size) {
+    int lock = folderLock(folderOf(path));
+    if (lock < 0) return -1;
+    int result = writeFileWholeLocked(path, bytes, size, lock);
+    int error = errno;
+    folderUnlock(lock);
+    errno = error;
+    return result;
 }

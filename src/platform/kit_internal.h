@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 
 namespace kit {
 

@@ -104,8 +104,20 @@ void kitEnd() {
 static void (*s_fatalNote)() = nullptr;
 void setFatalExitNote(void (*note)()) { s_fatalNote = note; }
 
+namespace {
+bool s_fatalRunning = false, s_fatalBoxShown = false;
+int s_fatalCode = 0;
+} // namespace
+
 void fatalExit(int code, const char* message) {
     if (message && *message) std::fprintf(stderr, "%s\n", message);
+    // a second fatal error from the note, the kit's close or an exit handler: said, and the end now
+    if (s_fatalRunning) {
+        std::fflush(stderr);
+        std::_Exit(s_fatalCode);
+    }
+    s_fatalRunning = true;
+    s_fatalCode = code;
     if (s_fatalNote) {
         void (*note)() = s_fatalNote;
         s_fatalNote = nullptr; // once, even if the note itself fails
@@ -246,6 +258,18 @@ int messageBoxYesNo(const char* text, const char* caption) {
     if (g_config.headless && s_answers.empty() && s_feed && g_in.pad.connected) return headlessPadQuestion();
     if (g_config.headless) return headlessNextAnswer() ? 1 : 0;
     return windowMessageBox(text, caption, 1);
+}
+
+void fatalMessageBox(const char* text, const char* caption, const char* detail) {
+    // said first: a headless run, a log or a box that never shows still tells what went wrong
+    if (detail && *detail) std::fprintf(stderr, "lanternward: %s (%s)\n", text, detail);
+    else std::fprintf(stderr, "lanternward: %s\n", text);
+    std::fflush(stderr);
+    if (!s_fatalBoxShown && !s_fatalRunning) {
+        s_fatalBoxShown = true;
+        messageBoxOk(text, caption);
+    }
+    fatalExit(-1, nullptr);
 }
 
 void messageBoxOk(const char* text, const char* caption) {

@@ -2,7 +2,10 @@
 //
 // The software frame is uploaded to one streaming texture per present and drawn into the window's
 // frame rectangle (frame_view.cpp: centred between bars, smooth or sharp); mouse positions are mapped
-// back through that rectangle into frame pixels.
+// back through that rectangle into frame pixels. Where the only GL is a software one, drawing one
+// textured quad through it costs several times what the game's own drawing does, so the frame is
+// copied (or stretched) straight into SDL's window surface instead. Which GL there is is asked in a
+// child process, so that a software GL's libraries never load into the game.
 #include "platform/frame_view.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
@@ -11,16 +14,32 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
+
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#endif
 
 namespace kit {
 
 static SDL_Window* s_window = nullptr;
 static SDL_Renderer* s_renderer = nullptr;
 static SDL_Texture* s_texture = nullptr;
-static Uint64 s_nextDue = 0;
+static bool s_surfacePresent = false;  // presenting through the window surface, without a renderer
+static int64_t s_nextDue = 0;          // steady-clock nanoseconds; 0: no frame yet
 static bool s_hasFrame = false;  // the texture holds a presented frame
 static bool s_warpPending = false;
 static int s_warpWinX = 0, s_warpWinY = 0;
@@ -67,6 +86,7 @@ static FrameView currentView() {
     int ww = 0, wh = 0, dw = 0, dh = 0;
     if (s_window) SDL_GetWindowSize(s_window, &ww, &wh);
     if (s_renderer && SDL_GetRendererOutputSize(s_renderer, &dw, &dh) != 0) dw = dh = 0;
+    if (s_surfacePresent && s_window) SDL_GetWindowSizeInPixels(s_window, &dw, &dh);
     return makeFrameView(ww, wh, dw, dh, g_config.width, g_config.height, g_config.scaling);
 }
 
@@ -76,6 +96,36 @@ static Input& deviceInput() { return g_config.scriptedInput ? g_player : g_in; }
 static void mouseToFrame(int wx, int wy) {
     Input& in = deviceInput();
     windowToFrame(currentView(), wx, wy, &in.mouseX, &in.mouseY);
+}
+
+// The frame w x h into the window surface between black bars, and shown. The frame's alpha is not
+// looked at: the source is read as XRGB, which is also the window surface's usual format, so an
+// unscaled frame is one plain copy.
+static void showOnSurface(const uint32_t* px, int w, int h) {
+    SDL_Surface* win = SDL_GetWindowSurface(s_window);
+    if (!win || !px || w <= 0 || h <= 0) return;
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(px), w, h, 32, w * 4,
+                                                            SDL_PIXELFORMAT_RGB888);
+    if (!frame) return;
+    SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+    ViewRect r = currentView().rect;
+    SDL_Rect dest{r.x, r.y, r.w, r.h};
+    // Only the bars are filled: the frame covers the rest.
+    const Uint32 black = SDL_MapRGB(win->format, 0, 0, 0);
+    const SDL_Rect bars[4] = {{0, 0, win->w, std::max(0, dest.y)},
+                              {0, dest.y + dest.h, win->w, std::max(0, win->h - dest.y - dest.h)},
+                              {0, dest.y, std::max(0, dest.x), dest.h},
+                              {dest.x + dest.w, dest.y, std::max(0, win->w - dest.x - dest.w), dest.h}};
+    for (const SDL_Rect& b : bars)
+        if (b.w > 0 && b.h > 0) SDL_FillRect(win, &b, black);
+    int failed = 0;
+    if (dest.w == w && dest.h == h) failed = SDL_BlitSurface(frame, nullptr, win, &dest);
+    else if (g_config.scaling != SCALING_SHARP && win->format->format == frame->format->format)
+        failed = SDL_SoftStretchLinear(frame, nullptr, win, &dest);
+    else failed = SDL_BlitScaled(frame, nullptr, win, &dest);
+    if (failed) debugPrint("window surface: %s", SDL_GetError());
+    SDL_FreeSurface(frame);
+    SDL_UpdateWindowSurface(s_window);
 }
 
 // Draws the texture (the last frame uploaded) between black bars and shows it.
@@ -126,6 +176,104 @@ static void setIcon() {
     SDL_FreeSurface(icon);
 }
 
+static int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Whether the GL driver named `name` draws on the processor.
+static bool softwareGl(const std::string& name) {
+    std::string lower;
+    for (char c : name) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (lower.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+// What the GL driver calls itself ("" when no GL context can be made), asked in a child process so
+// that its libraries and buffers never load into the game; false when the child could not tell in
+// time (then the game keeps the renderer, as SDL picks it).
+static bool askGlRenderer(std::string& name) {
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return false; // a child would share this process's display connection
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        std::string said = "-";  // the child ran; what follows is the name
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            SDL_GLContext gl = w ? SDL_GL_CreateContext(w) : nullptr;
+            using GetString = const unsigned char* (*)(unsigned);
+            GetString getString = gl ? reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")) : nullptr;
+            const unsigned char* s = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+            if (s) said += reinterpret_cast<const char*>(s);
+        }
+        ssize_t written = write(fds[1], said.data(), std::min<size_t>(said.size(), 255));
+        (void)written;
+        _exit(0);  // no exit handlers: they belong to the game
+    }
+    close(fds[1]);
+    char buffer[256];
+    size_t got = 0;
+    bool answered = false; // the child closed its end: it is ending
+    // A GL driver that hangs must not hold the game: five seconds, then the renderer as before.
+    const int64_t giveUp = steadyNanoseconds() + 5000000000LL;
+    for (;;) {
+        const int64_t left = giveUp - steadyNanoseconds();
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = left > 0 ? poll(&p, 1, int(left / 1000000) + 1) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        ssize_t n = read(fds[0], buffer + got, sizeof buffer - 1 - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            answered = n == 0;
+            break;
+        }
+        got += size_t(n);
+        if (got == sizeof buffer - 1) {
+            answered = true; // all the child writes
+            break;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    if (!answered) {
+        kill(child, SIGKILL);
+        debugPrint("the GL probe did not answer in time");
+    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!answered || got == 0 || buffer[0] != '-') return false;
+    name.assign(buffer + 1, got - 1);
+    return true;
+#else
+    (void)name;
+    return false;
+#endif
+}
+
+// The window surface when LANTERNWARD_PRESENT=surface asks for it, or when no GL but a software one
+// (or none) can draw; a renderer when LANTERNWARD_PRESENT=gl asks for one, or a real GPU draws.
+static bool chooseSurfacePresent() {
+    const char* asked = std::getenv("LANTERNWARD_PRESENT");
+    if (asked && std::strcmp(asked, "surface") == 0) return true;
+    if (asked && std::strcmp(asked, "gl") == 0) return false;
+    if (asked && *asked)
+        std::fprintf(stderr, "LANTERNWARD_PRESENT=%s is neither gl nor surface; choosing by the GL there is\n", asked);
+    std::string name;
+    if (!askGlRenderer(name)) return false;
+    debugPrint("GL renderer: %s", name.empty() ? "none" : name.c_str());
+    return name.empty() || softwareGl(name);
+}
+
 int videoOpen(bool sayWhy) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         debugPrint("SDL video: %s", SDL_GetError());
@@ -151,6 +299,8 @@ int videoOpen(bool sayWhy) {
 }
 
 int windowOpen() {
+    // Asked before this process opens its own display connection, which a child must not share.
+    const bool presentThroughSurface = chooseSurfacePresent();
     if (videoOpen(true) != 0) return -1;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -178,8 +328,20 @@ int windowOpen() {
     if (g_config.icon) setIcon();
     // Smaller than this the frame's text cannot be read any more.
     SDL_SetWindowMinimumSize(s_window, kMinWindowWidth, kMinWindowHeight);
-    s_renderer = SDL_CreateRenderer(s_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!s_renderer) s_renderer = SDL_CreateRenderer(s_window, -1, 0);
+    s_surfacePresent = presentThroughSurface;
+    if (s_surfacePresent) {
+        // Else SDL backs the window surface with a GL texture of its own, which is what is avoided.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(s_window)) {
+            debugPrint("presenting through the window surface");
+        } else {
+            debugPrint("window surface: %s; presenting through a renderer", SDL_GetError());
+            s_surfacePresent = false;
+        }
+    }
+    if (!s_surfacePresent)
+        s_renderer = SDL_CreateRenderer(s_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!s_surfacePresent && !s_renderer) s_renderer = SDL_CreateRenderer(s_window, -1, 0);
     if (s_renderer)
         s_texture = SDL_CreateTexture(s_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                       g_config.width, g_config.height);
@@ -189,7 +351,7 @@ int windowOpen() {
     SDL_RendererInfo info;
     if (s_renderer && SDL_GetRendererInfo(s_renderer, &info) == 0)
         debugPrint("renderer %s%s", info.name, (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : "");
-    if (!s_renderer || !s_texture) {
+    if (!s_surfacePresent && (!s_renderer || !s_texture)) {
         debugPrint("SDL renderer: %s", SDL_GetError());
         windowClose();
         return -1;
@@ -214,6 +376,7 @@ void windowClose() {
     s_texture = nullptr;
     s_renderer = nullptr;
     s_window = nullptr;
+    s_surfacePresent = false;
     if (had) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -237,6 +400,12 @@ int windowPump() {
                     if (!s_hasFrame) break;
                     // The last frame again at the new size, so that a window resized or uncovered
                     // while the game waits (unfocused, paused) never shows a stale picture.
+                    if (s_surfacePresent) {
+                        const std::vector<uint32_t>& shown = presentedFrame();
+                        if (shown.size() == size_t(g_config.width) * size_t(g_config.height))
+                            showOnSurface(shown.data(), g_config.width, g_config.height);
+                        break;
+                    }
                     showTexture();
                     SDL_RenderPresent(s_renderer);
                 }
@@ -277,11 +446,26 @@ int windowPump() {
     return mustEnd;
 }
 
+// Sleeps until the steady clock reads `due` nanoseconds: one absolute sleep, so that neither a late
+// wake-up nor a signal moves the frames' timeline, and no spinning.
+static void sleepUntil(int64_t due) {
+#if defined(__linux__)
+    // steady_clock is CLOCK_MONOTONIC in libstdc++ and libc++ on Linux
+    timespec at{time_t(due / 1000000000), long(due % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+#else
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(due)));
+#endif
+}
+
 void windowPresent(const uint32_t* px, int w, int h) {
-    if (!s_renderer) return;
-    SDL_UpdateTexture(s_texture, nullptr, px, w * 4);
+    if (!s_renderer && !s_surfacePresent) return;
+    if (!s_surfacePresent) {
+        SDL_UpdateTexture(s_texture, nullptr, px, w * 4);
+        showTexture();
+    }
     s_hasFrame = true;
-    showTexture();
 #ifdef __EMSCRIPTEN__
     // On a page the frame shows only once the browser has its thread back: it is presented at once,
     // then the page's animation frames (one at least) are waited for until the next frame is due.
@@ -290,32 +474,26 @@ void windowPresent(const uint32_t* px, int w, int h) {
         Uint64 freq = SDL_GetPerformanceFrequency();
         Uint64 period = freq / 60;
         Uint64 now = SDL_GetPerformanceCounter();
-        if (s_nextDue == 0 || now > s_nextDue + period) s_nextDue = now;
-        s_nextDue += period;
+        static Uint64 due = 0;
+        if (due == 0 || now > due + period) due = now;
+        due += period;
         bool shown = true;
         do {
             waitForPageFrame(shown);
             shown = false;
             now = SDL_GetPerformanceCounter();
-        } while (now + period / 4 < s_nextDue);
+        } while (now + period / 4 < due);
         return;
     }
 #endif
     // Frames are due every 1/60 s. The retrace usually paces us; without vsync, or on a faster
     // display, this wait holds the rate. After a stall the timeline restarts instead of racing.
-    Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 period = freq / 60;
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (s_nextDue == 0 || now > s_nextDue + period) {
-        s_nextDue = now;
-    } else {
-        while (now < s_nextDue) {
-            Uint64 ms = (s_nextDue - now) * 1000 / freq;
-            if (ms > 1) SDL_Delay(Uint32(ms - 1));
-            now = SDL_GetPerformanceCounter();
-        }
-    }
-    SDL_RenderPresent(s_renderer);
+    constexpr int64_t period = 1000000000 / 60;
+    const int64_t now = steadyNanoseconds();
+    if (s_nextDue == 0 || now > s_nextDue + period) s_nextDue = now;
+    else if (now < s_nextDue) sleepUntil(s_nextDue);
+    if (s_surfacePresent) showOnSurface(px, w, h);
+    else SDL_RenderPresent(s_renderer);
     s_nextDue += period;
 }
 
@@ -455,7 +633,7 @@ int windowMessageBox(const char* text, const char* caption, int yesNo) {
     // A page has no boxes of its own that wait for an answer while the game's thread is away.
     if (s_renderer) return drawnMessageBox(text, caption, yesNo);
 #endif
-    if (g_in.padCount > 0 && s_renderer) return drawnMessageBox(text, caption, yesNo);
+    if (g_in.padCount > 0 && (s_renderer || s_surfacePresent)) return drawnMessageBox(text, caption, yesNo);
     SDL_MessageBoxButtonData yn[2] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, tr("はい")},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, tr("いいえ")},

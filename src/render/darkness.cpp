@@ -13,6 +13,14 @@
 // only ever darken the canvas and the frame loses round(canvas * 30 / 255) per colour, so once every
 // pixel of a group is at 4 or below no later light can change what the frame shows and the group is
 // left as it is. The frame is the same as with every light drawn whole.
+//
+// Lamps and towers stand still far more often than not, and a light's place on the canvas is its
+// place on the map moved by the scroll. So while every light is grey, the canvas is kept for the whole
+// map (and the margin the view can reach past its edges) as a light map of a byte a pixel, and a
+// frame only takes its view of the light map from its own pixels. Where a light comes, goes, moves or
+// changes size, the light map is made again over the squares it covered and covers: white, the lamps
+// drawn by the kit, every tower light crossing the square multiplied in tower order, as the canvas is
+// made. Pixels left dark early hold 4 or less either way, which takes nothing from the frame.
 #include "render/draw_game.h"
 
 #include <algorithm>
@@ -22,6 +30,7 @@
 
 #include "platform/kit.h"
 #include "platform/kit_paths.h"
+#include "stage/map_grid.h"
 #include "state/game.h"
 
 namespace {
@@ -272,7 +281,7 @@ inline __attribute__((always_inline)) void subtractRow(uint32_t* f, const uint32
 }
 
 // Multiplies the lights, in order, into canvas rows [y1, y2) and takes each finished row from the
-// frame's row; touches no other row. Built for each drawing path (kit_paths.h), the loops that spread
+// frame's row (none when frame is null); touches no other row. Built for each drawing path (kit_paths.h), the loops that spread
 // the canvas rows into lanes and gather them back as well as the multiply.
 LW_KERNEL_BODY void multiplyLights(uint32_t* canvas, int w, int y1, int y2, int pitch, const LightPlace* lights, int count,
                     uint32_t* frame, int framePitch) {
@@ -302,7 +311,7 @@ LW_KERNEL_BODY void multiplyLights(uint32_t* canvas, int w, int y1, int y2, int 
             row[n++] = RowLight{r, l.x1, l.x1 + f.first[ly], l.x1 + f.last[ly]};
         }
         if (n == 0) {
-            subtractRow(frame + size_t(y) * framePitch, c, w);
+            if (frame) subtractRow(frame + size_t(y) * framePitch, c, w);
             continue;
         }
         const int perPixel = grey ? 1 : 4;
@@ -321,7 +330,7 @@ LW_KERNEL_BODY void multiplyLights(uint32_t* canvas, int w, int y1, int y2, int 
                 c[x] = uint32_t(u[4 * x]) | uint32_t(u[4 * x + 1]) << 8 | uint32_t(u[4 * x + 2]) << 16 |
                        uint32_t(u[4 * x + 3]) << 24;
         }
-        subtractRow(frame + size_t(y) * framePitch, c, w);
+        if (frame) subtractRow(frame + size_t(y) * framePitch, c, w);
     }
 }
 
@@ -351,6 +360,199 @@ void multiplyBand(uint32_t* frame, int pitch, int w, int y1, int y2, void* ctx) 
     l.multiply(l.canvas, w, y1, y2, l.canvasPitch, l.lights, l.count, frame, pitch);
 }
 
+// ---- The light map ---------------------------------------------------------------------------------
+
+constexpr int kMarginX = 400, kMarginY = 300; // how far past the map's edges the view may look
+constexpr int kTileW = 1024, kTileH = 64;     // the light map is made again tile by tile
+constexpr size_t kMostLightMapPixels = size_t(48) << 20;
+
+// A light as the light map was made with it: its square in light-map pixels and the rows it
+// multiplied with (null: no light).
+struct LightKey {
+    int x1 = 0, y1 = 0, size = 0;
+    const uint8_t* rows = nullptr;
+    bool operator==(const LightKey& o) const { return x1 == o.x1 && y1 == o.y1 && size == o.size && rows == o.rows; }
+};
+
+struct LightMap {
+    const MapGrid* map = nullptr;
+    int cols = 0, rows = 0;
+    int source = -1;
+    const uint32_t* sourcePixels = nullptr;
+    const uint8_t* lampRows = nullptr;
+    int w = 0, h = 0;          // the map's pixels and the margins
+    std::vector<uint8_t> grey; // w x h
+    LightKey lamp[kLamps], tower[kTowers];
+    int tile = -1;             // off-screen kTileW x kTileH picture the kit draws the lamps into
+    const uint32_t* tilePixels = nullptr;
+};
+
+LightMap s_lightMap;
+
+struct Rect {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool empty() const { return x1 >= x2 || y1 >= y2; }
+    void add(const LightKey& k) {
+        if (k.size <= 0) return;
+        if (empty()) *this = Rect{k.x1, k.y1, k.x1 + k.size, k.y1 + k.size};
+        else x1 = std::min(x1, k.x1), y1 = std::min(y1, k.y1), x2 = std::max(x2, k.x1 + k.size),
+             y2 = std::max(y2, k.y1 + k.size);
+    }
+};
+
+struct TileRows {
+    const LightPlace* lights;
+    int count;
+    MultiplyLightsFn multiply;
+};
+
+void multiplyTileBand(uint32_t* px, int pitch, int w, int y1, int y2, void* ctx) {
+    const TileRows& t = *static_cast<const TileRows*>(ctx);
+    t.multiply(px, w, y1, y2, pitch, t.lights, t.count, nullptr, 0);
+}
+
+bool tileReady(LightMap& m) {
+    int w = 0, h = 0, pitch = 0;
+    const uint32_t* px = m.tile >= 0 ? imagePixels(m.tile, &w, &h, &pitch) : nullptr;
+    if (px && px == m.tilePixels && w == kTileW && h == kTileH) return true;
+    m.tile = makeScreen(kTileW, kTileH, 0);
+    m.tilePixels = m.tile >= 0 ? imagePixels(m.tile, nullptr, nullptr, nullptr) : nullptr;
+    return m.tilePixels != nullptr;
+}
+
+// Makes the light map again over r (clipped to it), tile by tile, as the canvas would be made.
+bool remakeLightMap(LightMap& m, Rect r, const ScaledLight* lampLight, const ScaledLight* const* towerLight,
+                    int source) {
+    r.x1 = std::max(r.x1, 0), r.y1 = std::max(r.y1, 0), r.x2 = std::min(r.x2, m.w), r.y2 = std::min(r.y2, m.h);
+    if (r.empty()) return true;
+    if (!tileReady(m)) return false;
+    static LightPlace places[kTowers];
+    const MultiplyLightsFn multiply = kMultiplyLights[drawPath()];
+    for (int ty = r.y1; ty < r.y2; ty += kTileH)
+        for (int tx = r.x1; tx < r.x2; tx += kTileW) {
+            const int tw = std::min(kTileW, r.x2 - tx), th = std::min(kTileH, r.y2 - ty);
+            setDrawTarget(m.tile);
+            setBlendMode(0, 0);
+            drawBox(0, 0, kTileW, kTileH, makeColor(255, 255, 255), 1);
+            for (int i = 0; i < kLamps; i++)
+                if (m.lamp[i].size > 0)
+                    drawLight(m.lamp[i].x1 - tx, m.lamp[i].y1 - ty, kLampLightSize, lampLight, source);
+            setDrawTarget(-2);
+            int count = 0;
+            for (int t = 0; t < kTowers; t++) {
+                const LightKey& k = m.tower[t];
+                if (k.size <= 0 || k.y1 >= ty + th || k.y1 + k.size <= ty || k.x1 >= tx + tw || k.x1 + k.size <= tx)
+                    continue;
+                places[count++] = LightPlace{k.x1 - tx, k.y1 - ty, k.size, &towerLight[t]->multiply};
+            }
+            TileRows rows{places, count, multiply};
+            drawRowBands(m.tile, multiplyTileBand, &rows);
+            int pitch = 0;
+            const uint32_t* px = imagePixels(m.tile, nullptr, nullptr, &pitch);
+            if (!px) return false;
+            for (int y = 0; y < th; y++) {
+                const uint32_t* from = px + size_t(y) * pitch;
+                uint8_t* to = m.grey.data() + size_t(ty + y) * m.w + tx;
+                for (int x = 0; x < tw; x++) to[x] = uint8_t(from[x]);
+            }
+        }
+    return true;
+}
+
+// Brings the light map up to this frame's lamps and towers; false when the frame's canvas cannot
+// come from a light map (a light that is not grey, no map, or a map too large).
+bool lightMapReady(const Game& g, const ScaledLight* lampLight, const ScaledLight* const* towerLight, int source) {
+    LightMap& m = s_lightMap;
+    if (!g.map || !lampLight || lampLight->multiply.grey.empty()) return false;
+    for (int t = 0; t < kTowers; t++)
+        if (towerLight[t] && towerLight[t]->multiply.grey.empty()) return false;
+    const int w = g.map->cols * 32 + 2 * kMarginX, h = g.map->rows * 32 + 2 * kMarginY;
+    if (g.map->cols <= 0 || g.map->rows <= 0 || size_t(w) * size_t(h) > kMostLightMapPixels) return false;
+    int sw = 0, sh = 0;
+    const uint32_t* sourcePixels = imagePixels(source, &sw, &sh, nullptr);
+    Rect dirty;
+    if (m.map != g.map || m.cols != g.map->cols || m.rows != g.map->rows || m.source != source ||
+        m.sourcePixels != sourcePixels || m.lampRows != lampLight->multiply.grey.data() || m.w != w || m.h != h) {
+        m.map = g.map, m.cols = g.map->cols, m.rows = g.map->rows;
+        m.source = source, m.sourcePixels = sourcePixels, m.lampRows = lampLight->multiply.grey.data();
+        m.w = w, m.h = h;
+        m.grey.assign(size_t(w) * size_t(h), 255);
+        for (LightKey& k : m.lamp) k = LightKey{};
+        for (LightKey& k : m.tower) k = LightKey{};
+        dirty = Rect{0, 0, w, h};
+    }
+    for (int i = 0; i < kLamps; i++) {
+        LightKey k;
+        if (g.lampMarks[i].present != 0)
+            k = LightKey{g.lamps[i].col * 32 - 168 + kMarginX, g.lamps[i].row * 32 - 209 + kMarginY, kLampLightSize,
+                         lampLight->multiply.grey.data()};
+        if (k == m.lamp[i]) continue;
+        dirty.add(m.lamp[i]);
+        dirty.add(k);
+        m.lamp[i] = k;
+    }
+    for (int t = 0; t < kTowers; t++) {
+        const Tower& tw = g.tower[t];
+        LightKey k;
+        if (tw.active && tw.range > 0)
+            k = LightKey{int(tw.x) - tw.range + kMarginX, int(tw.y) - tw.range + kMarginY, 2 * tw.range,
+                         towerLight[t]->multiply.grey.data()};
+        if (k == m.tower[t]) continue;
+        dirty.add(m.tower[t]);
+        dirty.add(k);
+        m.tower[t] = k;
+    }
+    if (!remakeLightMap(m, dirty, lampLight, towerLight, source)) {
+        m.map = nullptr; // made again whole next time
+        return false;
+    }
+    return true;
+}
+
+struct ViewOfLightMap {
+    const uint8_t* grey;
+    int pitch;   // of the light map
+    int x0, y0;  // the light-map pixel under the frame's top-left pixel
+};
+
+// The frame's rows [y1, y2) lose their view of the light map, as subtractRow takes the canvas.
+void subtractViewBand(uint32_t* frame, int pitch, int w, int y1, int y2, void* ctx) {
+    const ViewOfLightMap& v = *static_cast<const ViewOfLightMap*>(ctx);
+    static const struct Loss {
+        uint32_t of[256];
+        Loss() {
+            for (uint32_t c = 0; c < 256; c++) {
+                uint32_t t = c * 30 + 128;
+                t = (t + (t >> 8)) >> 8;
+                of[c] = t * 0x010101u;
+            }
+        }
+    } loss;
+    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+    for (int y = y1; y < y2; y++) {
+        uint32_t* f = frame + size_t(y) * pitch;
+        const uint8_t* c = v.grey + size_t(v.y0 + y) * v.pitch + v.x0;
+        int x = 0;
+        for (; x + 4 <= w; x += 4) {
+            const uint32_t t[4] = {loss.of[c[x]], loss.of[c[x + 1]], loss.of[c[x + 2]], loss.of[c[x + 3]]};
+            Bytes16 a, b;
+            std::memcpy(&a, f + x, sizeof a);
+            std::memcpy(&b, t, sizeof b);
+            a = a > b ? a - b : 0; // per byte, down to 0; the alpha bytes lose nothing
+            std::memcpy(f + x, &a, sizeof a);
+        }
+        for (; x < w; x++) {
+            const uint32_t t = loss.of[c[x]];
+            uint32_t out = f[x] & 0xFF000000u;
+            for (int k = 0; k < 24; k += 8) {
+                const uint32_t d = (f[x] >> k) & 0xFF, e = (t >> k) & 0xFF;
+                out |= (d >= e ? d - e : 0) << k;
+            }
+            f[x] = out;
+        }
+    }
+}
+
 } // namespace
 
 void drawDarknessOverlay() {
@@ -370,6 +572,16 @@ void drawDarknessOverlay() {
             ownMultiply = false;
     }
 
+    int frameW = 0, frameH = 0;
+    if (ownMultiply && imageSize(-2, &frameW, &frameH) == 0 && lightMapReady(g, lampLight, towerLight, source)) {
+        const LightMap& m = s_lightMap;
+        ViewOfLightMap view{m.grey.data(), m.w, kMarginX - g.scrollX, kMarginY - g.scrollY};
+        if (view.x0 >= 0 && view.y0 >= 0 && view.x0 + frameW <= m.w && view.y0 + frameH <= m.h) {
+            drawRowBands(-2, subtractViewBand, &view);
+            return;
+        }
+    }
+
     setDrawTarget(g.darknessCanvas);
     setBlendMode(0, 0);
     drawBox(0, 0, 800, 600, makeColor(255, 255, 255), 1);
@@ -381,7 +593,7 @@ void drawDarknessOverlay() {
     }
     setDrawTarget(-2);
 
-    int canvasW = 0, canvasH = 0, frameW = 0, frameH = 0;
+    int canvasW = 0, canvasH = 0;
     const bool sameSize = imageSize(g.darknessCanvas, &canvasW, &canvasH) == 0 &&
                           imageSize(-2, &frameW, &frameH) == 0 && canvasW == frameW && canvasH == frameH;
     if (ownMultiply && sameSize) {

@@ -4,6 +4,7 @@
 
 #include "autoplay/autoplay.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "shell/recorder.h"
 #include "shell/shell.h"
 #include "state/game.h"

@@ -2,6 +2,7 @@
 #include "shell/input_script.h"
 
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "render/draw_game.h"
 #include "stage/map_grid.h"
 #include "shell/shell.h"

@@ -5,6 +5,7 @@
 #include "control/stage_setup.h"
 #include "platform/kit.h"
 #include "render/draw_game.h"
+#include "shell/notice.h"
 #include "shell/pad_input.h"
 #include "shell/recorder.h"
 #include "shell/replay_watch.h"
@@ -152,6 +153,8 @@ void drawFrame() {
         drawFadeBox(255 - static_cast<int>(255.0 / g_fadeIn.length * g_fadeIn.counter));
     if (g_fadeOut.active == 1 && g_fadeOut.length > 0)
         drawFadeBox(static_cast<int>(255.0 / g_fadeOut.length * g_fadeOut.counter));
+    // A save that failed is told over everything, fades included.
+    drawNotice();
 
     presentFrame();
 }

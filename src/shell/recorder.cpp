@@ -61,7 +61,6 @@ bool s_sampled = false;
 int s_lastActive = 1;
 bool s_activeKnown = false;
 int s_lastPass = 0;
-int32_t s_oldBest[3] = {};
 int s_stageIndex = 0, s_stageMode = 0;
 
 bool s_fileWritten = false; // lines went to the file this frame
@@ -174,7 +173,6 @@ void startStageCopy(int pass, const Held& now) {
         s_stage = Sink{};
         return;
     }
-    std::memcpy(s_oldBest, g_saveData.stageRecords[s_stageIndex].modes[s_stageMode].bestScores, sizeof s_oldBest);
     s_stage = Sink{};
     s_stage.on = true;
     s_stage.base = pass - 2;
@@ -200,20 +198,28 @@ void finishStageCopy(int pass) {
     Sink done = s_stage;
     s_stage = Sink{};
     if (!g_game.cleared || g_watchingReplay) return;
-    int place = bestScorePlace(s_oldBest, g_game.scoreTotal);
-    if (place < 0) return;
+    // Kept only with its save, at the rank its total took in the file as written.
     int stage = s_stageIndex, mode = s_stageMode;
-    removeFile(keptReplayPath(stage, mode, 3).c_str());
-    for (int rank = 2; rank > place; --rank)
-        renameFile(keptReplayPath(stage, mode, rank).c_str(), keptReplayPath(stage, mode, rank + 1).c_str());
+    int place = savedClearPlace(stage, mode, g_game.scoreTotal);
+    if (place < 0) return;
     std::string header = "# score " + std::to_string(g_game.scoreTotal) + "\n";
     // The score goes after the header's other lines, before the first command.
     std::string text = done.text;
     size_t cut = text.find("\n1 ");
     text.insert(cut == std::string::npos ? 0 : cut + 1, header);
     std::string path = keptReplayPath(stage, mode, place + 1);
-    if (makeUserFolder("save") != 0 || writeFileWhole(path.c_str(), text.data(), text.size()) != 0)
-        std::fprintf(stderr, "lanternward: cannot keep the replay %s\n", path.c_str());
+    std::string folder = path.substr(0, path.rfind('/'));
+    // The ranks move under the folder's lock, as the save is written: two copies keeping clears at
+    // once take turns.
+    int lock = makeUserFolder("save") == 0 ? folderLock(folder) : -1;
+    if (lock >= 0) {
+        removeFile(keptReplayPath(stage, mode, 3).c_str());
+        for (int rank = 2; rank > place; --rank)
+            renameFile(keptReplayPath(stage, mode, rank).c_str(), keptReplayPath(stage, mode, rank + 1).c_str());
+    }
+    if (lock < 0 || writeFileWholeLocked(path.c_str(), text.data(), text.size(), lock) != 0)
+        std::fprintf(stderr, "lanternward: cannot keep the replay %s: %s\n", path.c_str(), std::strerror(errno));
+    folderUnlock(lock);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "audio/sound.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "shell/input_script.h"
 #include "shell/recorder.h"
 #include "shell/shell.h"
@@ -92,7 +93,6 @@ void startWatching(int pass) {
     }
     s_leaveAsked = false;
     g_watchingReplay = 1;
-    g_saveFrozen = 1;
     g_selectedStage = header.stage;
     g_selectedMode = header.mode;
     seedRandomAt(header.seed, header.draws);
@@ -117,6 +117,5 @@ void stopWatching() {
     g_saveData = s_saveBefore;
     g_bgmVolume = s_bgmBefore;
     g_seVolume = s_seBefore;
-    g_saveFrozen = 0;
     g_watchingReplay = 0;
 }

@@ -4,11 +4,14 @@
 #include "autoplay/autoplay.h"
 #include "shell/balance_report.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "shell/input_script.h"
+#include "shell/notice.h"
 #include "shell/recorder.h"
 #include "shell/replay_watch.h"
 #include "shell/shell.h"
 #include "shell/state_check.h"
+#include "state/save_data.h"
 #include "title/title.h"
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -82,12 +86,20 @@ int readDisplayModeSetting() {
     return iniReadInt(userFilePath("config.ini").c_str(), "Window", "Mode", 0);
 }
 
+// A config.ini line that cannot be written is said and told, and the run ends with exit code 3.
+static void writeSetting(const char* section, const char* key, const char* value) {
+    std::string path = userFilePath("config.ini");
+    if (makeUserFolder("") == 0 && iniWriteString(path.c_str(), section, key, value) == 0) return;
+    std::fprintf(stderr, "lanternward: settings not saved: cannot write %s=%s to %s: %s\n", key, value, path.c_str(),
+                 std::strerror(errno));
+    noteSettingsNotSaved();
+}
+
 void rememberDisplayMode(int mode) {
     g_displayMode = mode;
     char text[16];
     std::snprintf(text, sizeof text, "%d", mode);
-    makeUserFolder("");
-    iniWriteString(userFilePath("config.ini").c_str(), "Window", "Mode", text);
+    writeSetting("Window", "Mode", text);
 }
 
 WindowSettings readWindowSettings(std::string* problems) {
@@ -154,12 +166,11 @@ void rememberWindowPlacement() {
     int x = 0, y = 0, w = 0, h = 0;
     if (windowPlacement(&x, &y, &w, &h) != 0) return;
     std::string path = userFilePath("config.ini");
-    makeUserFolder("");
     const std::pair<const char*, int> values[] = {{"Width", w}, {"Height", h}, {"X", x}, {"Y", y}};
-    for (const auto& [key, value] : values) iniWriteString(path.c_str(), "Window", key, std::to_string(value).c_str());
+    for (const auto& [key, value] : values) writeSetting("Window", key, std::to_string(value).c_str());
     char scaling[16];
     if (!iniReadString(path.c_str(), "Window", "Scaling", scaling, sizeof scaling))
-        iniWriteString(path.c_str(), "Window", "Scaling", "smooth");
+        writeSetting("Window", "Scaling", "smooth");
 }
 
 std::string chooseLanguage(const std::string& option) {
@@ -169,10 +180,7 @@ std::string chooseLanguage(const std::string& option) {
     return "ja";
 }
 
-void rememberLanguage(const char* code) {
-    makeUserFolder("");
-    iniWriteString(userFilePath("config.ini").c_str(), "Game", "Language", code);
-}
+void rememberLanguage(const char* code) { writeSetting("Game", "Language", code); }
 
 int startGame(const LaunchOptions& options) {
     if (!options.userDir.empty()) setUserDir(options.userDir);
@@ -184,6 +192,7 @@ int startGame(const LaunchOptions& options) {
         return 1;
     }
     if (options.balanceReport) return runBalanceReport(dataFolder.c_str(), stdout);
+    int saveFailuresBefore = saveFailures();
 
     // The data's content hash, once: recordings carry it and replays compare it.
     double hashMs = 0;
@@ -320,8 +329,16 @@ int startGame(const LaunchOptions& options) {
     g_answerWatch = nullptr;
 
     rememberWindowPlacement();
+    resetNotice();
     kitEnd();
-    return failed ? 1 : 0;
+    if (failed) return 1;
+    // Progress or settings that could not be saved were told in the game; the end says so too.
+    if (saveFailures() != saveFailuresBefore) {
+        std::fprintf(stderr, "lanternward: %d save(s) failed in this run; see the messages above\n",
+                     saveFailures() - saveFailuresBefore);
+        return 3;
+    }
+    return 0;
 }
 
 int runProgram(int argc, char** argv) {

@@ -26,8 +26,8 @@ struct Span {
 #define LW_SPAN(a, b) Span{offsetof(Game, a), offsetof(Game, b)}
 #define LW_SPAN_TO_END(a) Span{offsetof(Game, a), sizeof(Game)}
 
-// Groups as game.h lays them out; the picture handles (font00 ... textColour) and the three pointers
-// are left out on purpose.
+// Groups as game.h lays them out; the picture handles (font00 ... textColour), the tick's events
+// (carried out and cleared within the frame) and the three pointers are left out on purpose.
 struct GroupSpans {
     Span spans[2];
     int count;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -33,11 +35,113 @@ struct TowerSpot {
 TowerSpot s_towerSpots[kTowers];
 int s_towerSpotCount;
 
+// Spots sorted into squares of kBucketSize pixels by where they stand, once per gathering, so that a
+// test near one place looks at the spots near it only. The squares' items are in slot order, and
+// queries hand their finds back in slot order, so every loop meets the spots it would meet in a full
+// scan, in the same order. Boxes are widened by a pixel against rounding. With few spots, or spots
+// far out, there are no squares and a query returns every spot.
+constexpr double kBucketSize = 64;
+constexpr int kMostBucketsAcross = 48;
+constexpr int kFewSpots = 24;
+constexpr int kMostSpots = kEnemies > kTowers ? kEnemies : kTowers;
+static_assert(kMostSpots <= 65535, "spot numbers are held in 16 bits");
+
+struct Buckets {
+    bool used = false;
+    double x0 = 0, y0 = 0; // the top-left square's corner
+    int cols = 0, rows = 0;
+    uint16_t first[kMostBucketsAcross * kMostBucketsAcross + 1];
+    uint16_t items[kMostSpots];
+};
+Buckets s_enemyBuckets, s_towerBuckets;
+int s_largestEnemySize; // of the enemies noted, as a distance (its magnitude)
+
+inline int bucketCol(const Buckets& bk, double x) {
+    double c = std::floor((x - bk.x0) / kBucketSize);
+    return c <= 0 ? 0 : c >= bk.cols - 1 ? bk.cols - 1 : int(c);
+}
+inline int bucketRow(const Buckets& bk, double y) {
+    double r = std::floor((y - bk.y0) / kBucketSize);
+    return r <= 0 ? 0 : r >= bk.rows - 1 ? bk.rows - 1 : int(r);
+}
+
+// Sorts the spots[0 .. count) into the squares.
+template <typename Spot>
+void buildBuckets(Buckets& bk, const Spot* spots, int count) {
+    bk.used = false;
+    if (count < kFewSpots) return;
+    double minX = spots[0].x, maxX = minX, minY = spots[0].y, maxY = minY;
+    for (int k = 0; k < count; k++) {
+        const double x = spots[k].x, y = spots[k].y;
+        if (!(std::fabs(x) < 1e7 && std::fabs(y) < 1e7)) return; // NaN or far out: scan them all
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    bk.x0 = std::floor(minX / kBucketSize) * kBucketSize;
+    bk.y0 = std::floor(minY / kBucketSize) * kBucketSize;
+    bk.cols = std::min(kMostBucketsAcross, int((maxX - bk.x0) / kBucketSize) + 1);
+    bk.rows = std::min(kMostBucketsAcross, int((maxY - bk.y0) / kBucketSize) + 1);
+    const int n = bk.cols * bk.rows;
+    uint16_t cell[kMostSpots];
+    std::fill(bk.first, bk.first + n + 1, uint16_t(0));
+    for (int k = 0; k < count; k++) {
+        cell[k] = uint16_t(bucketRow(bk, spots[k].y) * bk.cols + bucketCol(bk, spots[k].x));
+        bk.first[cell[k] + 1]++;
+    }
+    for (int b = 0; b < n; b++) bk.first[b + 1] = uint16_t(bk.first[b + 1] + bk.first[b]);
+    uint16_t next[kMostBucketsAcross * kMostBucketsAcross];
+    std::copy(bk.first, bk.first + n, next);
+    for (int k = 0; k < count; k++) bk.items[next[cell[k]]++] = uint16_t(k);
+    bk.used = true;
+}
+
+// The spots that may lie in [x1, x2] x [y1, y2], in slot order, into out; their number.
+int spotsNear(const Buckets& bk, int count, double x1, double y1, double x2, double y2, uint16_t* out) {
+    if (!bk.used) {
+        for (int k = 0; k < count; k++) out[k] = uint16_t(k);
+        return count;
+    }
+    if (!(x1 <= x2 && y1 <= y2)) return 0;
+    const int c1 = bucketCol(bk, x1), c2 = bucketCol(bk, x2), r1 = bucketRow(bk, y1), r2 = bucketRow(bk, y2);
+    if (c1 == c2 && r1 == r2) {
+        const int b = r1 * bk.cols + c1;
+        std::copy(bk.items + bk.first[b], bk.items + bk.first[b + 1], out);
+        return bk.first[b + 1] - bk.first[b];
+    }
+    // Several squares: their items marked in a set of slot bits, read back in slot order.
+    constexpr int kWords = (kMostSpots + 63) / 64;
+    uint64_t bits[kWords] = {};
+    for (int r = r1; r <= r2; r++)
+        for (int c = c1; c <= c2; c++) {
+            const int b = r * bk.cols + c;
+            for (int i = bk.first[b]; i < bk.first[b + 1]; i++) bits[bk.items[i] >> 6] |= uint64_t(1) << (bk.items[i] & 63);
+        }
+    int found = 0;
+    for (int w = 0; w < kWords; w++)
+        for (uint64_t m = bits[w]; m; m &= m - 1) out[found++] = uint16_t(w * 64 + __builtin_ctzll(m));
+    return found;
+}
+
+// The enemies a shot of this size might touch, in slot order.
+int enemiesTouchable(const Bullet& b, uint16_t* out) {
+    const double reach = std::fabs(double(b.size)) + s_largestEnemySize + 1;
+    return spotsNear(s_enemyBuckets, s_spotCount, b.x - reach, b.y - reach, b.x + reach, b.y + reach, out);
+}
+
 void gatherTowerSpots() {
     s_towerSpotCount = 0;
     for (const Tower& t : g_game.tower)
         if (t.active) s_towerSpots[s_towerSpotCount++] = {t.x, t.y};
+    buildBuckets(s_towerBuckets, s_towerSpots, s_towerSpotCount);
 }
+
+// A straight shot's direction does not change after it is fired: its cosine and sine are kept per
+// slot, with the angle they are of, and taken again only when the slot's angle differs.
+struct Direction {
+    double angle, cos, sin;
+    bool known;
+};
+Direction s_direction[kBullets];
 
 int minRangeOf(int kind) {
     switch (kind) {
@@ -58,8 +162,11 @@ int chooseTarget(const Tower& t) {
     double range2 = (double)t.range * t.range;
     int minRange = minRangeOf(t.kind);
     double min2 = minRange >= 0 ? (double)minRange * minRange : -1;
-    for (int n = 0; n < s_spotCount; n++) {
-        const EnemySpot& spot = s_spots[n];
+    uint16_t near[kEnemies];
+    const int found = spotsNear(s_enemyBuckets, s_spotCount, t.x - range - 1, t.y - range - 1, t.x + range + 1,
+                                t.y + range + 1, near);
+    for (int k = 0; k < found; k++) {
+        const EnemySpot& spot = s_spots[near[k]];
         double dx = t.x - spot.x, dy = t.y - spot.y;
         if (dx >= range || dx <= -range) continue;
         double d2 = dy * dy + dx * dx;
@@ -80,8 +187,15 @@ void removeBullet(Bullet& b) {
 }
 
 void moveBullet(Bullet& b) {
-    b.x += steadyCos(b.angle) * b.speed;
-    b.y += steadySin(b.angle) * b.speed;
+    Direction& d = s_direction[&b - g_game.bullet];
+    if (!d.known || std::memcmp(&d.angle, &b.angle, sizeof d.angle) != 0) {
+        d.angle = b.angle;
+        d.cos = steadyCos(b.angle);
+        d.sin = steadySin(b.angle);
+        d.known = true;
+    }
+    b.x += d.cos * b.speed;
+    b.y += d.sin * b.speed;
 }
 
 bool outOfRange(const Bullet& b) {
@@ -92,8 +206,11 @@ bool outOfRange(const Bullet& b) {
 // The shot vanishes in the first tower it meets.
 bool blockedByTower(const Bullet& b) {
     double reach = (b.size + 10) * (double)(b.size + 10);
-    for (int n = 0; n < s_towerSpotCount; n++) {
-        const TowerSpot& t = s_towerSpots[n];
+    const double box = std::fabs(b.size + 10.0) + 1;
+    uint16_t near[kTowers];
+    const int found = spotsNear(s_towerBuckets, s_towerSpotCount, b.x - box, b.y - box, b.x + box, b.y + box, near);
+    for (int k = 0; k < found; k++) {
+        const TowerSpot& t = s_towerSpots[near[k]];
         if (reach > (b.x - t.x) * (b.x - t.x) + (b.y - t.y) * (b.y - t.y)) return true;
     }
     return false;
@@ -110,7 +227,10 @@ void updateStraightShot(Bullet& b, int shieldMultiplier, int effect) {
     if (outOfRange(b)) removeBullet(b);
     if (b.active && b.frames >= 3 && blockedByTower(b)) removeBullet(b);
     if (b.active) {
-        for (int n = 0; n < s_spotCount; n++) {
+        uint16_t near[kEnemies];
+        const int found = enemiesTouchable(b, near);
+        for (int k = 0; k < found; k++) {
+            const int n = near[k];
             if (!touches(b, s_spots[n])) continue;
             damageEnemy(s_spots[n].index, b.damage, shieldMultiplier);
             removeBullet(b);
@@ -126,7 +246,10 @@ void updateStraightShot(Bullet& b, int shieldMultiplier, int effect) {
 void updateFire(Bullet& b) {
     moveBullet(b);
     if (outOfRange(b)) removeBullet(b);
-    for (int n = 0; n < s_spotCount; n++) {
+    uint16_t near[kEnemies];
+    const int found = enemiesTouchable(b, near);
+    for (int k = 0; k < found; k++) {
+        const int n = near[k];
         if (!touches(b, s_spots[n])) continue;
         damageEnemy(s_spots[n].index, b.damage, 1);
         g_game.enemy[s_spots[n].index].hitFlash = 2;
@@ -140,7 +263,10 @@ void updateStillclock(Bullet& b) {
     b.size = (int)(bezierEase(t) * b.range);
     if (b.size >= b.range) removeBullet(b);
     if (t > 0.8) b.alpha -= 20;
-    for (int n = 0; n < s_spotCount; n++) {
+    uint16_t near[kEnemies];
+    const int found = enemiesTouchable(b, near);
+    for (int k = 0; k < found; k++) {
+        const int n = near[k];
         if (!touches(b, s_spots[n])) continue;
         Enemy& e = g_game.enemy[s_spots[n].index];
         e.slowed = 1;
@@ -178,7 +304,10 @@ void damageInsideQuad(const Bullet& b, int flash) {
         minX = std::min(minX, b.quad[k].x), maxX = std::max(maxX, b.quad[k].x);
         minY = std::min(minY, b.quad[k].y), maxY = std::max(maxY, b.quad[k].y);
     }
-    for (int n = 0; n < s_spotCount; n++) {
+    uint16_t near[kEnemies];
+    const int found = spotsNear(s_enemyBuckets, s_spotCount, minX - 1.0, minY - 1.0, maxX + 1.0, maxY + 1.0, near);
+    for (int k = 0; k < found; k++) {
+        const int n = near[k];
         int px = (int)s_spots[n].x, py = (int)s_spots[n].y;
         if (px <= minX || px >= maxX || py <= minY || py >= maxY) continue;
         if (!pointInQuad(b.quad, px, py)) continue;
@@ -199,7 +328,10 @@ void updateMissile(Bullet& b) {
     if (dx * dx + dy * dy < 144) {
         b.x = b.aimX;
         b.y = b.aimY;
-        for (int n = 0; n < s_spotCount; n++) {
+        uint16_t near[kEnemies];
+        const int found = enemiesTouchable(b, near);
+        for (int k = 0; k < found; k++) {
+            const int n = near[k];
             if (!touches(b, s_spots[n])) continue;
             damageEnemy(s_spots[n].index, b.damage, 1);
             g_game.enemy[s_spots[n].index].hitFlash = 24;
@@ -230,6 +362,9 @@ void gatherEnemySpots() {
         const Enemy& enemy = g_game.enemy[e];
         if (enemy.active) s_spots[s_spotCount++] = {enemy.x, enemy.y, enemy.size, e};
     }
+    s_largestEnemySize = 0;
+    for (int n = 0; n < s_spotCount; n++) s_largestEnemySize = std::max(s_largestEnemySize, std::abs(s_spots[n].size));
+    buildBuckets(s_enemyBuckets, s_spots, s_spotCount);
 }
 
 int pointInQuad(const QuadPoint quad[4], int px, int py) {

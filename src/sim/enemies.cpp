@@ -5,6 +5,7 @@
 #include "sim/economy.h"
 #include "sim/game_tick.h"
 #include "sim/walking.h"
+#include "stage/roster.h"
 #include "state/game.h"
 
 namespace {
@@ -12,12 +13,19 @@ namespace {
 constexpr int kAuraReach2 = 64;      // 8 pixels
 constexpr int kDroppedSoulReach2 = 49; // 7 pixels
 
+// A kind's character in the roster's table (kind = 2 * character + variant), null outside it.
+const EnemyCharacter* characterOf(int kind) { return kind >= 0 && kind < kKinds ? &kEnemyCharacters[kind / 2] : nullptr; }
+
 // Kinds that walk at half speed while carrying a soul (and slower still when slowed as well).
 bool slowsWhenCarrying(int kind) {
-    return kind == 14 || kind == 15 || kind == 28 || kind == 29 || kind == 40 || kind == 41;
+    const EnemyCharacter* c = characterOf(kind);
+    return c && c->slowWhenCarrying;
 }
 
-bool givesShield(int kind) { return kind == 54 || kind == 55; }
+bool givesShield(int kind) {
+    const EnemyCharacter* c = characterOf(kind);
+    return c && c->givesShield;
+}
 
 int carryLimit(const Enemy& e) {
     int n = e.soulCapacity;

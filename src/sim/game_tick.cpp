@@ -123,6 +123,8 @@ void depthSort(DepthList& list) {
 }
 
 void gameTick(const TickCommand& cmd) {
+    g_game.tickEvents = 0; // this tick's only
+
     // the view, in play only (the panel holds it still)
     if (g_game.cursorMode == CURSOR_MAP) moveView(cmd);
 

@@ -7,7 +7,8 @@
 // Advances the stage by one tick for cmd, the only input it reads: the view in play (the scroll, its
 // clamp and the cell under the centre marker), clocks, lamp glow, P growth, the stage controller, the
 // tower panel, towers, shots, enemies, souls, pickups, effects, lamps, loss before clear, the depth
-// sort, stair overlays and the wave counter, in that order.
+// sort, stair overlays and the wave counter, in that order. What it did beyond the record it leaves
+// in g_game.tickEvents for the scene control.
 void gameTick(const TickCommand& cmd);
 
 // Appends a unit to groundList (layer 0) or upperList (any other layer). The key is clamped into

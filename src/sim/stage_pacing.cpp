@@ -6,7 +6,6 @@
 #include "audio/sound.h"
 #include "sim/economy.h"
 #include "state/game.h"
-#include "state/save_data.h"
 #include "state/tick_command.h"
 #include "talk/talk_state.h"
 
@@ -50,16 +49,15 @@ void allowBuilding(int stage) {
     g_game.p = startingP(stage);
 }
 
-// The result of the clear goes into the save record once: the best scores, the cleared flag, the
-// next stage, and the file.
+// The clear is scored once; the scene control keeps it in the save (the best scores, the cleared
+// flag, the next stage, and the file) after this tick.
 void recordClear() {
     computeScore();
-    insertBestScore(g_game.stage, g_game.mode, g_game.scoreTotal);
-    saveStageCleared(g_game.stage, g_game.mode);
+    g_game.tickEvents |= TICK_STAGE_CLEARED;
 }
 
 void endMusicWithFanfare() {
-    g_bgmRequested = -1;
+    g_game.tickEvents |= TICK_MUSIC_ENDS;
     requestSoundEffect(SE_FANFARE);
 }
 
@@ -93,6 +91,9 @@ void afterClearWithoutTalk(const TickCommand& cmd) {
 int playStep(int stage) { return pacedStage(stage) ? kPreWave[stage].playStep : -1; }
 int startingP(int stage) { return pacedStage(stage) ? kPreWave[stage].startingP : -1; }
 int closingTalkEnd(int stage) { return stage >= 0 && stage < kLastStage ? kClosingTalkEnd[stage] : -1; }
+int clearPauseTicks(int stage, int mode) {
+    return mode == 0 && stage >= 0 && stage < kLastStage ? kClearPauseTalk : kClearPauseNoTalk;
+}
 
 void preWaveController(const TickCommand& cmd) {
     int stage = g_game.stage;
@@ -139,7 +140,7 @@ void inWaveController() {
 void afterLossController(const TickCommand& cmd) {
     // the music stops as the game-over picture settles, the jingle a second later
     if (g_game.lossState == LOSS_SHOWN) {
-        if (g_game.lossTimer == 0) g_bgmRequested = -1;
+        if (g_game.lossTimer == 0) g_game.tickEvents |= TICK_MUSIC_ENDS;
         if (g_game.lossTimer == kLossPause) requestSoundEffect(SE_GAME_OVER);
     }
     if (g_game.lossState == LOSS_SETTLING) {

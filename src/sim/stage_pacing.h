@@ -7,10 +7,11 @@
 void preWaveController(const TickCommand& cmd);   // the pre-wave talk, starting P and buildAllowed
 void inWaveController();    // the TIPS boxes of the first stages
 void afterLossController(const TickCommand& cmd); // the game-over sequence
-void afterClearController(const TickCommand& cmd); // closing talk, computeScore, saving, the result panel
+void afterClearController(const TickCommand& cmd); // closing talk, computeScore, the clear's event, the result panel
 
 // The per-stage pacing numbers; -1 for a stage outside 0-21 (and for stage 21's closing talk,
 // which does not exist).
 int playStep(int stage);        // the beforeTalk.step at which building is allowed
 int startingP(int stage);       // P granted when building is allowed
 int closingTalkEnd(int stage);  // the afterTalk.step M at which the closing talk ends (stages 0-20)
+int clearPauseTicks(int stage, int mode);  // ticks of the after-clear pause (afterTalk.step 0)

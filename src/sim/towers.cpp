@@ -79,8 +79,7 @@ int buildTower(int k) {
     g_game.cellInfo[g_game.selCell].tower = slot;
     g_game.p -= g_game.towerKind[k].price[0];
     g_game.waveStarted = 1; // the first tower starts the wave
-    g_bgmRequested = 1;
-    g_bgmFadeCounter = 0;
+    g_game.tickEvents |= TICK_TOWER_BUILT; // the wave's music, from its start
     requestSoundEffect(SE_PUSH66_A_4);
     blockCell(g_game.map, tower.col, tower.layer, tower.row);
     g_game.towerCount += 1;

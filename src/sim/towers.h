@@ -7,8 +7,8 @@ constexpr int kScrapFrames = 400;
 
 // Fills g_game.towerKind from the kind table and the stage's offer; sets the inner dead radii.
 void configureTowerKinds(int stage);
-// Starts a tower of kind k on the selected cell (g_game.sel*): pays, blocks the cell and starts the
-// wave and its music. Returns 0, changing nothing, when every tower slot is taken.
+// Starts a tower of kind k on the selected cell (g_game.sel*): pays, blocks the cell, starts the
+// wave and tells the tick's events, for its music. Returns 0, changing nothing, when every tower slot is taken.
 int buildTower(int k);
 // Tower i one level up, paid now; it stands still for kUpgradeFrames.
 void upgradeTower(int i);

@@ -1,4 +1,5 @@
 // The game's roster reader: the kit's file reading and message boxes around the text reader.
+#include <cstdio>
 #include <string>
 
 #include "platform/kit.h"
@@ -23,14 +24,14 @@ void readRoster(const char* path) {
     }
     if (result == 0) return;
     if (report.tooManyRows) {
-        messageBoxOk(tr("g_game.enemyListA.elementAmtが255を超えました。"), tr("確認"));
-        fatalExit(-1, nullptr);
+        fatalMessageBox(tr("g_game.enemyListA.elementAmtが255を超えました。"), tr("確認"), path);
     }
     fatalDataError(path, error.line, error.what);
 }
 
 void expandRoster() {
     if (expandRoster(g_game) == 0) return;
-    messageBoxOk(tr("enemyListB.enemyAmt:バッファオーバーラン"), tr("確認"));
-    fatalExit(-1, nullptr);
+    char detail[64];
+    std::snprintf(detail, sizeof detail, "the roster lists more than %d enemies", kSpawnEntries - 1);
+    fatalMessageBox(tr("enemyListB.enemyAmt:バッファオーバーラン"), tr("確認"), detail);
 }

@@ -64,7 +64,7 @@ struct WatchRequest {
     int stage, mode, rank; // rank 1-3
 };
 extern WatchRequest g_watchRequest;
-// 1 while a replay is watched: the stage's result changes no save data.
+// 1 while a replay is watched: neither its result nor the settings change the save record or file.
 extern uint8_t g_watchingReplay;
 
 // A yes/no question to the player (messageBoxYesNo); the answer also goes to g_answerWatch when set,

@@ -319,6 +319,10 @@ enum LossState : int { LOSS_SETTLING = 0, LOSS_SHOWN = 1, LOSS_DONE = 2 };
 enum PanelAnim : int { PANEL_STILL = 0, PANEL_FADING_IN = 1, PANEL_FADING_OUT = 2 };
 enum MenuPhase : int { MENU_STILL = 0, MENU_OPENING = 1, MENU_CLOSING = 2 };
 
+// What a tick did beyond the record: the clear to keep in the save, the music to end (the clear's
+// fanfare, the game over) and a tower built (the wave's music from its start). Bits of tickEvents.
+enum TickEvent : int { TICK_STAGE_CLEARED = 1, TICK_MUSIC_ENDS = 2, TICK_TOWER_BUILT = 4 };
+
 // The mode fields were plain ints; the record keeps the same layout (and the rewind's whole copies).
 static_assert(sizeof(CursorMode) == sizeof(int) && alignof(CursorMode) == alignof(int));
 static_assert(sizeof(LossState) == sizeof(int) && alignof(LossState) == alignof(int));
@@ -413,6 +417,10 @@ struct Game {
     int arrowImg[8]; // red, green, blue, yellow, then the double arrows
     int font;
     TextColour textColour[10];
+
+    // what the last tick did that reaches past the record (TickEvent bits); the scene control
+    // carries it out after the tick, in the same frame, and clears it
+    int tickEvents;
 
     // map and scroll
     MapGrid* map;

@@ -39,17 +39,30 @@ static_assert(offsetof(SaveData, seVolume) == 155656);
 static_assert(offsetof(SaveData, darknessOption) == 155660);
 
 extern SaveData g_saveData; // zero at start; replaced by the file at every title set-up
-// 1 while a replay is watched: results, clears and writes change neither the record nor the file.
-extern uint8_t g_saveFrozen;
 
 // Fills g_saveData from the user's "save/gsd.dat". A missing file leaves the record but sets one open
-// stage, both volumes 255 and the darkness overlay on. A short file fills what it holds. Values a
-// damaged file may hold are limited afterwards: unlockedStages 1-22, volumes 0-255, flags 0/1.
+// stage, both volumes 255 and the darkness overlay on. A damaged file (not 155792 bytes, or a value
+// the game never writes: open stages not 1-22, volumes not 0-255, a flag not 0/1) is renamed
+// gsd.dat.damaged (.damaged.2 ... when taken), reported, and the missing file's defaults are used.
 void readSaveFile();
-// Writes g_saveData whole, creating the user folder and save/ when missing, with writeFileWhole: a
-// second copy of the game saving at the same moment never leaves a mixed or half-written file.
-// 0, or -1 after a message on standard error; the game goes on either way.
+// Saves what changed in g_saveData since the file was last read or written here, onto the file as
+// it is now, under the folder's lock: the best scores added go among the file's, cleared marks and
+// open stages only grow, the settings are replaced only when they were changed. So a second copy of
+// the game on the same folder never undoes this one's progress, nor this one the other's. g_saveData
+// becomes the record written. Creates the user folder and save/ when missing. 0, or -1 after a
+// message on standard error and a problem told to the player (saveFailures); the game goes on.
 int writeSaveFile();
+// Where the total of the last clear written stands in the file's three best (0-2), -1 when that
+// clear was not written or not kept: its replay is kept only then, at that rank.
+int savedClearPlace(int stageIndex, int mode, int total);
+// Saves that failed this run (the exit code says so at the end), and the last problem with the save
+// as a Japanese key for tr() (nullptr before any); saveProblemsTold() counts every problem told,
+// a damaged file set aside as well, so that the game shows each one.
+int saveFailures();
+const char* lastSaveProblem();
+int saveProblemsTold();
+// config.ini could not be written: told and counted as a failed save.
+void noteSettingsNotSaved();
 // Puts a result total into the stage's three best for the mode: before the first strictly lower
 // score, the rest moving down one; a total not above the third is not kept. Returns the place or -1.
 int insertBestScore(int stageIndex, int mode, int total);

@@ -5,6 +5,7 @@
 #include "control/menus.h"
 #include "control/tick_input.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "state/button_areas.h"
 #include "state/game.h"
 #include "state/state_dump.h"

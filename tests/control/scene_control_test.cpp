@@ -9,6 +9,7 @@
 #include "stage/map_grid.h"
 #include "stage/stage_tables.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "state/game.h"
 #include "state/save_data.h"
 #include "control/tick_input.h"

@@ -1,8 +1,11 @@
-// Fuzz target: any bytes as save/gsd.dat. Reading keeps every value in range and takes the file's
-// bytes as they are; play then changes the record, writes it, and reading it back gives it unchanged.
+// Fuzz target: any bytes as save/gsd.dat. Reading takes a sound file as it is and sets any other
+// aside whole, keeping every value in range; play then changes the record, writes it, and reading it
+// back gives it unchanged.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fuzz_folder.h"
@@ -10,22 +13,6 @@
 #include "state/save_data.h"
 
 namespace {
-
-// Offsets that reading may change: the values limited to their ranges.
-std::vector<bool> limitedBytes() {
-    std::vector<bool> limited(sizeof(SaveData), false);
-    auto mark = [&](size_t at, size_t n) {
-        for (size_t i = 0; i < n; i++) limited[at + i] = true;
-    };
-    mark(offsetof(SaveData, unlockedStages), 4);
-    mark(offsetof(SaveData, bgmVolume), 4);
-    mark(offsetof(SaveData, seVolume), 4);
-    mark(offsetof(SaveData, darknessOption), 1);
-    for (size_t s = 0; s < 64; s++)
-        for (size_t m = 0; m < 2; m++)
-            mark(s * sizeof(StageRecord) + m * sizeof(ModeRecord) + offsetof(ModeRecord, cleared), 1);
-    return limited;
-}
 
 void checkRanges(const SaveData& s) {
     FUZZ_CHECK(s.unlockedStages >= 1 && s.unlockedStages <= kStageCount, "unlockedStages %d", s.unlockedStages);
@@ -39,7 +26,6 @@ void checkRanges(const SaveData& s) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::vector<bool> limited = limitedBytes();
     static const std::string saveFolder = [] {
         setUserDir(fuzzFolder());
         makeUserFolder("save");
@@ -47,15 +33,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     writeFuzzFile(saveFolder + "/gsd.dat", data, size);
 
-    // Reading: the file's bytes over what memory held, then limited.
-    std::memset(&g_saveData, 0xA5, sizeof g_saveData);
+    // Reading: a sound file is the record byte for byte; any other is set aside whole and the record
+    // in memory goes on with the defaults of a missing file.
+    static SaveData before;
+    std::memset(&before, 0, sizeof before);
+    before.stageRecords[3].modes[1].bestScores[0] = 777;
+    g_saveData = before;
     readSaveFile();
     checkRanges(g_saveData);
-    const uint8_t* record = reinterpret_cast<const uint8_t*>(&g_saveData);
-    for (size_t i = 0; i < sizeof g_saveData; i++) {
-        if (limited[i]) continue;
-        uint8_t want = i < size ? data[i] : 0xA5;
-        FUZZ_CHECK(record[i] == want, "byte %zu of the record is %d, want %d", i, record[i], want);
+    std::string aside = saveFolder + "/gsd.dat.damaged";
+    FILE* damaged = std::fopen(aside.c_str(), "rb");
+    bool sound = size == sizeof(SaveData) && std::memcmp(&g_saveData, data, size) == 0;
+    if (damaged) {
+        std::vector<uint8_t> kept(size + 1);
+        size_t got = std::fread(kept.data(), 1, kept.size(), damaged);
+        std::fclose(damaged);
+        std::remove(aside.c_str());
+        FUZZ_CHECK(!sound, "a sound save was set aside");
+        FUZZ_CHECK(got == size && std::memcmp(kept.data(), data, size) == 0, "the damaged file was not kept whole");
+        FUZZ_CHECK(g_saveData.stageRecords[3].modes[1].bestScores[0] == 777 && g_saveData.unlockedStages == 1 &&
+                       g_saveData.bgmVolume == 255 && g_saveData.seVolume == 255 && g_saveData.darknessOption == 1,
+                   "a damaged save did not leave the defaults of a missing one");
+    } else {
+        FUZZ_CHECK(sound, "a save read neither as it is nor set aside");
     }
 
     // Play: a result and a cleared stage (indices from the input, some out of range), then the file.

@@ -6,6 +6,7 @@
 #include "common/scratch_folder.h"
 #include "autoplay/autoplay.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
 #include "state/game.h"

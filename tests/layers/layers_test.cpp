@@ -191,4 +191,29 @@ TEST(Layers, TheTickAndTheSceneStepsReadOnlyTheirCommand) {
               std::vector<std::string>{"x.cpp:2: reads the device through g_input"});
 }
 
+// The kit's hooks (input put in by hand, frames looked at from outside) are for the shell, the
+// computer player and the kit itself; the game's other layers see only kit.h.
+TEST(Layers, OnlyTheShellTheComputerPlayerAndTheKitIncludeTheKitsHooks) {
+    namespace fs = std::filesystem;
+    const std::set<std::string> mayHook = {"platform", "shell", "autoplay"};
+    std::vector<std::string> found;
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(LW_SOURCE_DIR) / "src")) {
+        if (!entry.is_regular_file()) continue;
+        std::string name = fs::relative(entry.path(), fs::path(LW_SOURCE_DIR)).generic_string();
+        std::string folder = name.substr(4, name.find('/', 4) - 4);
+        ++files;
+        if (mayHook.count(folder)) continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            if (line.find("#include \"platform/kit_hooks.h\"") != std::string::npos)
+                found.push_back(name + ":" + std::to_string(number) + ": includes the kit's hooks");
+    }
+    EXPECT_GT(files, 50);
+    std::string report;
+    for (const std::string& line : found) report += line + "\n";
+    EXPECT_TRUE(found.empty()) << report;
+}
+
 } // namespace

@@ -3,8 +3,10 @@
 #include "common/stage_files.h"
 
 #include "audio/sound.h"
+#include "control/tick_events.h"
 #include "sim/game_tick.h"
 #include "sim/stage_pacing.h"
+#include "state/frame.h"
 #include "state/game.h"
 #include "state/save_data.h"
 #include "state/tick_command.h"
@@ -25,8 +27,12 @@ protected:
     }
     void TearDown() override { SimTest::TearDown(); }
     void load(int stage, int mode) { loadFixtureStage(fieldMap(), {{100000, 1, "pell"}}, stage, mode); }
+    // Ticks as the scene runs them, each with what it did carried out after it.
     void ticks(int n) {
-        for (int i = 0; i < n; i++) gameTick(cmd);
+        for (int i = 0; i < n; i++) {
+            gameTick(cmd);
+            carryOutTickEvents();
+        }
     }
     // The before-wave controller alone, with the left button held for `held` ticks (0 = up).
     void preWave(int n, int held = 0) {
@@ -179,8 +185,12 @@ TEST_F(PacingTest, ALossStopsTheTipsAndRunsTheGameOverSequence) {
     EXPECT_EQ(g_game.lossState, LOSS_SHOWN);
     EXPECT_EQ(g_bgmRequested, 1);
     cmd.leftHeld = 0;
-    ticks(1); // the first tick of state 1 stops the music
+    gameTick(cmd); // the first tick of state 1 stops the music, once the scene carries it out
+    EXPECT_EQ(g_game.tickEvents, TICK_MUSIC_ENDS);
+    EXPECT_EQ(g_bgmRequested, 1);
+    carryOutTickEvents();
     EXPECT_EQ(g_bgmRequested, -1);
+    EXPECT_EQ(g_game.tickEvents, 0);
     EXPECT_EQ(g_soundEffects[SE_GAME_OVER].request, 0);
     ticks(59);
     EXPECT_EQ(g_soundEffects[SE_GAME_OVER].request, 0);
@@ -195,14 +205,18 @@ TEST_F(PacingTest, ALossStopsTheTipsAndRunsTheGameOverSequence) {
     EXPECT_EQ(g_game.tipsTimer, timer);
 }
 
-// The steps of the clear sequence: every tick's afterTalk.step, with the button held throughout.
+// The steps of the clear sequence: every tick's afterTalk.step, with the button held throughout, and
+// what each tick asked of the scene, carried out after it.
 struct ClearRun {
-    int fanfareTick = 0, saveTick = 0, leaveTick = 0, fanfares = 0;
+    int fanfareTick = 0, musicEndTick = 0, leaveTick = 0, fanfares = 0, clears = 0, clearTick = 0;
+    bool savedByTheTick = false; // the file existed before the scene carried the clear out
+    bool savedOnFirstTick = false;
 };
 
-ClearRun runClear(int maxTicks, bool* savedOnFirstTick, const std::string& root) {
+ClearRun runClear(int maxTicks, const std::string& root) {
     ClearRun run;
     TickCommand cmd{};
+    auto saved = [&root] { return std::filesystem::exists(root + "/user/save/gsd.dat"); };
     for (int t = 1; t <= maxTicks && !g_game.leaveAllowed; t++) {
         cmd.leftHeld = 1;
         afterClearController(cmd);
@@ -211,7 +225,14 @@ ClearRun runClear(int maxTicks, bool* savedOnFirstTick, const std::string& root)
             if (!run.fanfareTick) run.fanfareTick = t;
             g_soundEffects[SE_FANFARE].request = 0;
         }
-        if (t == 1) *savedOnFirstTick = std::filesystem::exists(root + "/user/save/gsd.dat");
+        if (g_game.tickEvents & TICK_STAGE_CLEARED) {
+            run.clears++;
+            if (!run.clearTick) run.clearTick = t;
+            run.savedByTheTick = run.savedByTheTick || saved();
+        }
+        if ((g_game.tickEvents & TICK_MUSIC_ENDS) && !run.musicEndTick) run.musicEndTick = t;
+        carryOutTickEvents();
+        if (t == 1) run.savedOnFirstTick = saved();
         if (g_game.leaveAllowed) run.leaveTick = t;
     }
     return run;
@@ -221,9 +242,11 @@ TEST_F(PacingTest, AClearIsScoredAndSavedOnceThenTheClosingTalkAndResultPanelRun
     load(0, 0); // M = 5
     g_game.p = 321.7;
     g_game.cleared = 1;
-    bool savedFirst = false;
-    ClearRun run = runClear(5000, &savedFirst, root);
-    EXPECT_TRUE(savedFirst);
+    ClearRun run = runClear(5000, root);
+    EXPECT_EQ(run.clears, 1);
+    EXPECT_EQ(run.clearTick, 1);
+    EXPECT_FALSE(run.savedByTheTick);
+    EXPECT_TRUE(run.savedOnFirstTick);
     EXPECT_EQ(g_game.scoreP, 321);
     EXPECT_EQ(g_game.scoreSouls, 20000);
     EXPECT_EQ(g_game.scoreTotal, 20321);
@@ -235,6 +258,7 @@ TEST_F(PacingTest, AClearIsScoredAndSavedOnceThenTheClosingTalkAndResultPanelRun
     // 120 ticks, 4 talk lines of 30, then the fanfare on the first tick of step M
     EXPECT_EQ(run.fanfareTick, 120 + 4 * 30 + 1);
     EXPECT_EQ(run.fanfares, 1);
+    EXPECT_EQ(run.musicEndTick, run.fanfareTick);
     // four rows of 50 and the full panel for 120, then the click on the waiting step
     EXPECT_EQ(run.leaveTick, 120 + 4 * 30 + 4 * 50 + 120 + 1);
     EXPECT_EQ(g_game.afterTalk.step, 5 + 5);
@@ -273,21 +297,41 @@ TEST_F(PacingTest, HardModeAndTheLastStageShowOnlyTheResultPanel) {
     };
     for (const Case& c : cases) {
         load(c.stage, c.mode);
+        std::filesystem::remove(root + "/user/save/gsd.dat"); // the case before saved
         std::memset(&g_saveData, 0, sizeof g_saveData);
         g_saveData.unlockedStages = c.unlockedBefore;
         g_game.cleared = 1;
         g_game.p = 1000;
-        bool savedFirst = false;
-        ClearRun run = runClear(5000, &savedFirst, root);
-        EXPECT_TRUE(savedFirst);
+        ClearRun run = runClear(5000, root);
+        EXPECT_EQ(run.clears, 1) << c.stage;
+        EXPECT_FALSE(run.savedByTheTick) << c.stage;
+        EXPECT_TRUE(run.savedOnFirstTick) << c.stage;
         EXPECT_EQ(g_saveData.unlockedStages, c.unlockedAfter) << c.stage;
         EXPECT_EQ(g_saveData.stageRecords[c.stage].modes[c.mode].cleared, 1) << c.stage;
         EXPECT_EQ(g_saveData.stageRecords[c.stage].modes[c.mode].bestScores[0], 21000) << c.stage;
         EXPECT_EQ(g_saveData.stageRecords[c.stage].modes[c.mode].bestScores[1], 0) << c.stage;
         EXPECT_EQ(run.fanfareTick, 301) << c.stage;
+        EXPECT_EQ(run.musicEndTick, 301) << c.stage;
         EXPECT_EQ(run.fanfares, 1) << c.stage;
         EXPECT_EQ(run.leaveTick, 300 + 4 * 50 + 120 + 1) << c.stage;
     }
+}
+
+// A replay watched to its clear is scored and shown like any clear, but the scene keeps nothing of
+// it: neither the save record nor its file changes.
+TEST_F(PacingTest, AWatchedReplaysClearKeepsNothing) {
+    load(0, 0);
+    g_game.p = 321.7;
+    g_game.cleared = 1;
+    SaveData before = g_saveData;
+    g_watchingReplay = 1;
+    ClearRun run = runClear(5000, root);
+    g_watchingReplay = 0;
+    EXPECT_EQ(run.clears, 1);
+    EXPECT_EQ(g_game.scoreTotal, 20321);
+    EXPECT_NE(run.leaveTick, 0);
+    EXPECT_EQ(std::memcmp(&g_saveData, &before, sizeof before), 0);
+    EXPECT_FALSE(std::filesystem::exists(root + "/user/save/gsd.dat"));
 }
 
 } // namespace

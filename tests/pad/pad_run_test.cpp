@@ -9,6 +9,7 @@
 #include "common/test_data.h"
 #include "audio/sound.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
 #include "sim/tower_panel.h"

@@ -4,6 +4,7 @@
 #include "common/scratch_folder.h"
 #include "common/test_data.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
 #include "state/frame.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 
 namespace fs = std::filesystem;
 

@@ -2,6 +2,7 @@
 // leaves exactly the frame of the plain draws: each light stretched once to its size, multiplied into
 // a white canvas one after another, and the canvas subtracted faintly from the frame.
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "render_fixture.h"
@@ -123,6 +124,67 @@ TEST_F(RenderTest, DarknessOverlayIsThePlainMultiplyOfThePreStretchedLights) {
         freeAllImages(0);
     }
     setDrawPath(best);
+}
+
+// The light map kept between frames follows every change of the lights and the view: each frame
+// is the plain overlay's, frame after frame, as towers come, go, move and grow, a lamp goes out and
+// the view scrolls, also past the margin the light map keeps around the map.
+TEST_F(RenderTest, DarknessFollowsTowersLampsAndTheScrollFromFrameToFrame) {
+    std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
+    makeMap(40, 30);
+    Game& g = g_game;
+    g.shadowLampImg = lightPicture(96, 0.3, 0.9, true, 0);
+    g.darknessCanvas = makeScreen(800, 600, 0);
+    g.darknessOn = 1;
+    g.scrollX = -24;
+    g.scrollY = -40;
+    g.lamps[0] = {1, 6, 0, 7, 0.0, 0};
+    g.lampMarks[0] = {1, 6, 0, 7};
+    g.lamps[1] = {1, 25, 0, 3, 0.0, 0};
+    g.lampMarks[1] = {1, 25, 0, 3};
+    const int ranges[6] = {96, 144, 336, 62, 256, 200};
+    for (int t = 0; t < 40; t++) {
+        Tower& tw = g.tower[t];
+        tw.active = 1;
+        tw.range = ranges[t % 6];
+        tw.x = -60 + (t * 137) % 960 + 0.4;
+        tw.y = -50 + (t * 89) % 760 + 0.7;
+    }
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"the first frame", [] {}},
+        {"the same frame again", [] {}},
+        {"scrolled", [&] { g.scrollX -= 37, g.scrollY -= 11; }},
+        {"a tower built", [&] {
+             g.tower[60].active = 1, g.tower[60].range = 144, g.tower[60].x = 400.5, g.tower[60].y = 300.5;
+         }},
+        {"a tower moved", [&] { g.tower[3].x += 70; }},
+        {"a tower's light grown", [&] { g.tower[5].range = 336; }},
+        {"a tower gone", [&] { g.tower[7].active = 0; }},
+        {"a lamp gone out", [&] { g.lampMarks[1].present = 0; }},
+        {"scrolled to the map's far corner", [&] { g.scrollX = -(40 * 32 - 800) - 380, g.scrollY = -(30 * 32 - 600) - 290; }},
+        {"scrolled past the light map's margin", [&] { g.scrollX = 450, g.scrollY = 320; }},
+        {"back, and a tower built meanwhile", [&] {
+             g.scrollX = -100, g.scrollY = -60;
+             g.tower[61].active = 1, g.tower[61].range = 256, g.tower[61].x = 700.2, g.tower[61].y = 500.9;
+         }},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        paintGround();
+        drawDarknessOverlay();
+        std::vector<uint32_t> fast(framePixelsOf(), framePixelsOf() + 800 * 600);
+        std::vector<uint32_t> plain = plainOverlay();
+        int differing = 0;
+        for (size_t i = 0; i < fast.size(); i++) differing += fast[i] != plain[i];
+        EXPECT_EQ(differing, 0) << step.name;
+        EXPECT_NE(std::count(fast.begin(), fast.end(), fast[0]), 800 * 600) << step.name;
+    }
+    if (g.map) destroyMapGrid(g.map);
+    g.map = nullptr;
+    freeAllImages(0);
 }
 
 }  // namespace

@@ -242,6 +242,8 @@ TEST_F(Recordings, BestThreeKeepTheirReplaysAndWatchingWritesNothing) {
             removeFile(path.c_str());
             if (*c.before[i]) writeText(path, c.before[i]);
         }
+        // Each case is a save of its own: a save adds to the file's scores, it never lowers them.
+        removeFile(userFilePath("save/gsd.dat").c_str());
         ASSERT_EQ(writeSaveFile(), 0);
 
         RecordedRun run = playAndRecord(0, 0, "", scratchFolder() + "/keep.json");
@@ -275,6 +277,7 @@ TEST_F(Recordings, BestThreeKeepTheirReplaysAndWatchingWritesNothing) {
     std::memset(&g_saveData, 0, sizeof g_saveData);
     g_saveData.unlockedStages = 1;
     for (int i = 1; i <= 3; ++i) removeFile(keptReplayPath(0, 0, i).c_str());
+    removeFile(userFilePath("save/gsd.dat").c_str());
     ASSERT_EQ(writeSaveFile(), 0);
     playAndRecord(0, 0, "", scratchFolder() + "/kept.json");
     ASSERT_TRUE(replayKept(0, 0, 1));

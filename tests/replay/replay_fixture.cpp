@@ -3,6 +3,7 @@
 #include "audio/sound.h"
 #include "autoplay/autoplay.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "shell/balance_report.h"
 #include "shell/input_script.h"
 #include "shell/recorder.h"

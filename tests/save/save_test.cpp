@@ -136,6 +136,7 @@ TEST_F(Save, ClearingAStageOpensTheNextAndWritesAtOnce) {
     for (const Case& c : cases) {
         g_saveData.unlockedStages = c.unlocked;
         for (int mode : {0, 1}) {
+            fs::remove(savePath()); // each case on a folder of its own: saves only ever add progress
             g_saveData.unlockedStages = c.unlocked;
             g_saveData.stageRecords[c.stage].modes[mode].cleared = 0;
             saveStageCleared(c.stage, mode);
@@ -149,57 +150,86 @@ TEST_F(Save, ClearingAStageOpensTheNextAndWritesAtOnce) {
     }
 }
 
-TEST_F(Save, AShortFileFillsWhatItHolds) {
-    SaveData file{};
-    file.stageRecords[0].modes[0].bestScores[0] = 4242;
-    file.unlockedStages = 5;
-    file.bgmVolume = 10; // beyond the cut: memory keeps its own value
-    writeBytes(savePath(), &file, 155648 + 4);
-    g_saveData.bgmVolume = 90;
-    g_saveData.seVolume = 91;
-    g_saveData.darknessOption = 0;
-    readSaveFile();
-    EXPECT_EQ(g_saveData.stageRecords[0].modes[0].bestScores[0], 4242);
-    EXPECT_EQ(g_saveData.unlockedStages, 5);
-    EXPECT_EQ(g_saveData.bgmVolume, 90);
-    EXPECT_EQ(g_saveData.seVolume, 91);
-    EXPECT_EQ(g_saveData.darknessOption, 0);
-    // An empty file reads nothing; the limits still hold for what memory had.
-    writeBytes(savePath(), "", 0);
-    memset(&g_saveData, 0, sizeof g_saveData);
-    readSaveFile();
-    EXPECT_EQ(g_saveData.unlockedStages, 1);
-}
-
-TEST_F(Save, DamagedValuesAreLimitedWhenRead) {
+// A file the game cannot have written is kept aside whole under a name of its own, said, and the game
+// goes on with the defaults of a missing file; a sound file at the edges of every range is read as it is.
+TEST_F(Save, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed) {
     struct Case {
-        int32_t unlocked, bgm, se;
-        uint8_t option, cleared;
-        int32_t expUnlocked, expBgm, expSe;
-        uint8_t expOption, expCleared;
+        const char* what;
+        size_t size;
+        void (*damage)(SaveData&);
+        const char* said; // in the message; "" for a sound file
     };
     const Case cases[] = {
-        {0, 300, -1, 7, 9, 1, 255, 0, 1, 1},
-        {-7, INT32_MIN, INT32_MAX, 255, 2, 1, 0, 255, 1, 1},
-        {99, 0, 255, 0, 0, 22, 0, 255, 0, 0},
-        {22, 128, 64, 1, 1, 22, 128, 64, 1, 1},
-        {23, 256, 254, 1, 0, 22, 255, 254, 1, 0},
+        {"empty", 0, nullptr, "is 0 bytes, not 155792"},
+        {"short", 100, nullptr, "is 100 bytes, not 155792"},
+        {"one short", 155791, nullptr, "is 155791 bytes"},
+        {"one long", 155793, nullptr, "is 155793 bytes"},
+        {"no open stage", 155792, [](SaveData& s) { s.unlockedStages = 0; }, "opens 0 stages (1-22)"},
+        {"too many open", 155792, [](SaveData& s) { s.unlockedStages = 23; }, "opens 23 stages"},
+        {"music too loud", 155792, [](SaveData& s) { s.bgmVolume = 256; }, "holds the volumes 256 and 64 (0-255)"},
+        {"effects below 0", 155792, [](SaveData& s) { s.seVolume = -1; }, "holds the volumes 128 and -1"},
+        {"darkness 7", 155792, [](SaveData& s) { s.darknessOption = 7; }, "holds the darkness option 7 (0 or 1)"},
+        {"cleared 9", 155792, [](SaveData& s) { s.stageRecords[40].modes[1].cleared = 9; },
+         "holds the cleared mark 9 for stage 40"},
+        {"the edges", 155792, [](SaveData& s) { s.unlockedStages = 22, s.bgmVolume = 0, s.seVolume = 255; }, ""},
+        {"one stage", 155792, [](SaveData& s) { s.unlockedStages = 1, s.darknessOption = 0; }, ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(savePath().parent_path());
         SaveData file{};
-        file.unlockedStages = c.unlocked;
-        file.bgmVolume = c.bgm;
-        file.seVolume = c.se;
-        file.darknessOption = c.option;
-        file.stageRecords[7].modes[1].cleared = c.cleared;
-        writeBytes(savePath(), &file, sizeof file);
+        file.stageRecords[0].modes[0].bestScores[0] = 4242;
+        file.stageRecords[0].modes[0].cleared = 1;
+        file.unlockedStages = 5;
+        file.bgmVolume = 128;
+        file.seVolume = 64;
+        file.darknessOption = 1;
+        if (c.damage) c.damage(file);
+        std::vector<uint8_t> bytes(c.size, 0x5a);
+        std::memcpy(bytes.data(), &file, std::min(c.size, sizeof file));
+        writeBytes(savePath(), bytes.data(), bytes.size());
+
+        memset(&g_saveData, 0, sizeof g_saveData);
+        g_saveData.stageRecords[9].modes[0].bestScores[0] = 99; // what memory holds stays, as with no file
+        int told = saveProblemsTold(), failed = saveFailures();
+        ::testing::internal::CaptureStderr();
         readSaveFile();
-        EXPECT_EQ(g_saveData.unlockedStages, c.expUnlocked) << c.unlocked;
-        EXPECT_EQ(g_saveData.bgmVolume, c.expBgm) << c.bgm;
-        EXPECT_EQ(g_saveData.seVolume, c.expSe) << c.se;
-        EXPECT_EQ(g_saveData.darknessOption, c.expOption) << (int)c.option;
-        EXPECT_EQ(g_saveData.stageRecords[7].modes[1].cleared, c.expCleared) << (int)c.cleared;
+        std::string err = ::testing::internal::GetCapturedStderr();
+        fs::path aside = savePath().string() + ".damaged";
+        if (!*c.said) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(memcmp(&g_saveData, &file, sizeof file), 0);
+            EXPECT_FALSE(fs::exists(aside));
+            EXPECT_EQ(saveProblemsTold(), told);
+            continue;
+        }
+        EXPECT_NE(err.find(savePath().string() + " " + c.said), std::string::npos) << err;
+        EXPECT_NE(err.find("kept as " + aside.string()), std::string::npos) << err;
+        EXPECT_EQ(readBytes(aside), bytes) << "kept aside whole";
+        EXPECT_FALSE(fs::exists(savePath()));
+        EXPECT_EQ(g_saveData.unlockedStages, 1);
+        EXPECT_EQ(g_saveData.bgmVolume, 255);
+        EXPECT_EQ(g_saveData.seVolume, 255);
+        EXPECT_EQ(g_saveData.darknessOption, 1);
+        EXPECT_EQ(g_saveData.stageRecords[9].modes[0].bestScores[0], 99);
+        EXPECT_EQ(g_saveData.stageRecords[0].modes[0].bestScores[0], 0) << "nothing of the damaged file is used";
+        EXPECT_EQ(saveProblemsTold(), told + 1) << "told in the game";
+        EXPECT_STREQ(lastSaveProblem(), "セーブデータが壊れていたため、別の名前で残して新しく始めます");
+        EXPECT_EQ(saveFailures(), failed) << "reading is no failed save";
     }
+
+    // A second damaged file does not replace the first one kept.
+    ::testing::internal::CaptureStderr();
+    writeBytes(savePath(), "first", 5);
+    readSaveFile();
+    writeBytes(savePath(), "x", 1);
+    readSaveFile();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readBytes(savePath().string() + ".damaged.2"), std::vector<uint8_t>{'x'}) << err;
+    EXPECT_EQ(fs::file_size(savePath().string() + ".damaged"), 5u);
+    // The next clear writes a new save beside them.
+    saveStageCleared(0, 0);
+    EXPECT_EQ(fs::file_size(savePath()), 155792u);
 }
 
 TEST_F(Save, RandomFilesAlwaysReadIntoRange) {
@@ -210,7 +240,9 @@ TEST_F(Save, RandomFilesAlwaysReadIntoRange) {
         bytes.resize(size);
         for (uint8_t& b : bytes) b = (uint8_t)rng();
         writeBytes(savePath(), bytes.data(), bytes.size());
+        ::testing::internal::CaptureStderr(); // each one is set aside and said
         readSaveFile();
+        ::testing::internal::GetCapturedStderr();
         ASSERT_GE(g_saveData.unlockedStages, 1);
         ASSERT_LE(g_saveData.unlockedStages, 22);
         ASSERT_GE(g_saveData.bgmVolume, 0);
@@ -236,6 +268,7 @@ TEST_F(Save, MissingFoldersAreCreatedSoProgressSurvives) {
 }
 
 TEST_F(Save, AFailedWriteIsReportedAndKeepsTheOldSave) {
+    int failedBefore = saveFailures();
     // The save's name is taken by a folder with something in it: nothing can replace it.
     fs::create_directories(savePath() / "kept");
     g_saveData.unlockedStages = 8;
@@ -246,6 +279,8 @@ TEST_F(Save, AFailedWriteIsReportedAndKeepsTheOldSave) {
     EXPECT_TRUE(fs::exists(savePath() / "kept"));
     EXPECT_EQ(namesIn(savePath().parent_path()), std::vector<std::string>{"gsd.dat"}); // no temporary left
     EXPECT_EQ(g_saveData.unlockedStages, 8); // memory keeps the progress for this run
+    EXPECT_STREQ(lastSaveProblem(), "セーブできませんでした。この進行状況はゲームを終えると失われます")
+        << "told in the game";
 
     // A file where the save folder should be.
     fs::path user = root / "blocked";
@@ -256,6 +291,7 @@ TEST_F(Save, AFailedWriteIsReportedAndKeepsTheOldSave) {
     EXPECT_EQ(writeSaveFile(), -1);
     err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("save"), std::string::npos) << err;
+    EXPECT_EQ(saveFailures(), failedBefore + 2) << "each failed save counts for the exit code";
 }
 
 TEST_F(Save, AnUnreadableSaveIsNeverWrittenOver) {
@@ -283,42 +319,125 @@ TEST_F(Save, AnUnreadableSaveIsNeverWrittenOver) {
     EXPECT_TRUE(fs::is_regular_file(savePath()));
 }
 
-// Two copies of the game on one user folder, each saving as fast as it can while a third reads: every
-// read finds a whole record one of them wrote (each write fills the record with one byte of its own).
-TEST_F(Save, TwoProcessesSavingAtOnceNeverLeaveAMixedRecord) {
-    constexpr int kWrites = 150;
-    auto writer = [&](uint8_t tag) {
+// What a second copy of the game on the same folder saved between this copy's reading and its save
+// stays: each save adds its change to the file as it is then.
+TEST_F(Save, ASaveKeepsWhatAnotherCopySavedMeanwhile) {
+    struct Case {
+        const char* what;
+        void (*other)(SaveData&); // the other copy's save, on the file
+        void (*ours)();           // this copy's change, then its save
+        void (*check)(const SaveData&);
+    };
+    const Case cases[] = {
+        {"they cleared stage 1, we changed the volume",
+         [](SaveData& s) { s.stageRecords[1].modes[0].cleared = 1, s.unlockedStages = 3; },
+         [] { g_saveData.bgmVolume = 40, writeSaveFile(); },
+         [](const SaveData& s) {
+             EXPECT_EQ(s.stageRecords[1].modes[0].cleared, 1);
+             EXPECT_EQ(s.unlockedStages, 3);
+             EXPECT_EQ(s.bgmVolume, 40);
+         }},
+        {"they changed the volume, we cleared stage 1",
+         [](SaveData& s) { s.bgmVolume = 40, s.darknessOption = 0; },
+         [] { insertBestScore(1, 0, 700), saveStageCleared(1, 0); },
+         [](const SaveData& s) {
+             EXPECT_EQ(s.stageRecords[1].modes[0].cleared, 1);
+             EXPECT_EQ(s.unlockedStages, 3);
+             EXPECT_EQ(s.bgmVolume, 40);
+             EXPECT_EQ(s.darknessOption, 0);
+             EXPECT_EQ(s.stageRecords[1].modes[0].bestScores[0], 700);
+         }},
+        {"both cleared the same stage: the best scores merge",
+         [](SaveData& s) {
+             s.stageRecords[0].modes[1].bestScores[0] = 900, s.stageRecords[0].modes[1].bestScores[1] = 500;
+             s.stageRecords[0].modes[1].cleared = 1;
+         },
+         [] { insertBestScore(0, 1, 800), saveStageCleared(0, 1); },
+         [](const SaveData& s) {
+             const int32_t* b = s.stageRecords[0].modes[1].bestScores;
+             EXPECT_EQ(b[0], 900);
+             EXPECT_EQ(b[1], 800);
+             EXPECT_EQ(b[2], 500);
+             EXPECT_EQ(savedClearPlace(0, 1, 800), 1) << "the replay is kept at the rank the file gives";
+         }},
+        {"they opened more stages than we did",
+         [](SaveData& s) { s.unlockedStages = 9; },
+         [] { saveStageCleared(2, 0); },
+         [](const SaveData& s) { EXPECT_EQ(s.unlockedStages, 9); }},
+        {"they set the settings, we set ours later: ours stand",
+         [](SaveData& s) { s.bgmVolume = 1, s.seVolume = 2, s.darknessOption = 0; },
+         [] { g_saveData.bgmVolume = 100, g_saveData.seVolume = 100, writeSaveFile(); },
+         [](const SaveData& s) {
+             EXPECT_EQ(s.bgmVolume, 100);
+             EXPECT_EQ(s.seVolume, 100);
+             EXPECT_EQ(s.darknessOption, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(savePath().parent_path());
+        SaveData start{};
+        start.unlockedStages = 2;
+        start.bgmVolume = start.seVolume = 255;
+        start.darknessOption = 1;
+        start.stageRecords[0].modes[1].bestScores[0] = 500;
+        writeBytes(savePath(), &start, sizeof start);
+        readSaveFile(); // this copy's title
+
+        SaveData other = start;
+        c.other(other);
+        writeBytes(savePath(), &other, sizeof other);
+
+        c.ours();
+        std::vector<uint8_t> bytes = readBytes(savePath());
+        ASSERT_EQ(bytes.size(), sizeof(SaveData));
+        SaveData file;
+        memcpy(&file, bytes.data(), sizeof file);
+        c.check(file);
+        EXPECT_EQ(memcmp(&file, &g_saveData, sizeof file), 0) << "memory holds what was written";
+    }
+}
+
+// Two copies of the game on one user folder clearing stages and keeping scores as fast as they can
+// while a third reads: every read finds a whole, sound record, and the end holds both copies' work.
+TEST_F(Save, TwoProcessesSavingAtOnceKeepEachOthersProgress) {
+    constexpr int kClears = 60;
+    auto writer = [&](int stage, int firstScore) {
         pid_t pid = fork();
         if (pid != 0) return pid;
         int failures = 0;
-        for (int i = 0; i < kWrites; ++i) {
-            memset(&g_saveData, tag + (i % 8), sizeof g_saveData);
-            if (writeSaveFile() != 0) failures++;
+        readSaveFile();
+        for (int i = 0; i < kClears; ++i) {
+            insertBestScore(stage, 0, firstScore + 2 * i);
+            saveStageCleared(stage, 0);
+            if (saveFailures() != 0) failures++;
         }
         _exit(failures == 0 ? 0 : 1);
     };
     fs::create_directories(savePath().parent_path());
-    memset(&g_saveData, 0x10, sizeof g_saveData);
+    g_saveData.unlockedStages = 1;
+    g_saveData.bgmVolume = g_saveData.seVolume = 255;
     ASSERT_EQ(writeSaveFile(), 0);
-    pid_t a = writer(0x20), b = writer(0x40);
+    pid_t a = writer(4, 1000), b = writer(4, 1001);
+    pid_t c = writer(10, 5000);
     ASSERT_GT(a, 0);
     ASSERT_GT(b, 0);
+    ASSERT_GT(c, 0);
 
-    // The byte a whole record is filled with, or -1 for a short or mixed one.
-    auto wholeFill = [](const std::vector<uint8_t>& bytes) {
-        if (bytes.size() != sizeof(SaveData)) return -1;
-        for (uint8_t v : bytes)
-            if (v != bytes[0]) return -1;
-        return int(bytes[0]);
+    auto sound = [](const std::vector<uint8_t>& bytes) {
+        if (bytes.size() != sizeof(SaveData)) return false;
+        SaveData s;
+        memcpy(&s, bytes.data(), sizeof s);
+        return s.unlockedStages >= 1 && s.unlockedStages <= 22 && s.bgmVolume == 255;
     };
-    int reads = 0, broken = 0, running = 2;
-    pid_t pids[2] = {a, b};
-    int status[2] = {};
-    bool done[2] = {};
+    int reads = 0, broken = 0, running = 3;
+    pid_t pids[3] = {a, b, c};
+    int status[3] = {};
+    bool done[3] = {};
     while (running > 0) {
-        if (wholeFill(readBytes(savePath())) < 0) broken++;
+        if (!sound(readBytes(savePath()))) broken++;
         reads++;
-        for (int k = 0; k < 2; ++k)
+        for (int k = 0; k < 3; ++k)
             if (!done[k] && waitpid(pids[k], &status[k], WNOHANG) == pids[k]) {
                 done[k] = true;
                 running--;
@@ -326,9 +445,34 @@ TEST_F(Save, TwoProcessesSavingAtOnceNeverLeaveAMixedRecord) {
     }
     for (int s : status) EXPECT_TRUE(WIFEXITED(s) && WEXITSTATUS(s) == 0) << "a writer failed to save: " << s;
     EXPECT_EQ(broken, 0) << "of " << reads << " reads";
-    int last = wholeFill(readBytes(savePath()));
-    EXPECT_TRUE(last == 0x20 + (kWrites - 1) % 8 || last == 0x40 + (kWrites - 1) % 8) << last;
+    std::vector<uint8_t> bytes = readBytes(savePath());
+    ASSERT_EQ(bytes.size(), sizeof(SaveData));
+    SaveData last;
+    memcpy(&last, bytes.data(), sizeof last);
+    EXPECT_EQ(last.stageRecords[4].modes[0].cleared, 1);
+    EXPECT_EQ(last.stageRecords[10].modes[0].cleared, 1);
+    EXPECT_EQ(last.unlockedStages, 12);
+    // The three best of both copies' scores on stage 4, and the third copy's on stage 10.
+    const int32_t* four = last.stageRecords[4].modes[0].bestScores;
+    EXPECT_EQ(four[0], 1001 + 2 * (kClears - 1));
+    EXPECT_EQ(four[1], 1000 + 2 * (kClears - 1));
+    EXPECT_EQ(four[2], 1001 + 2 * (kClears - 2));
+    EXPECT_EQ(last.stageRecords[10].modes[0].bestScores[0], 5000 + 2 * (kClears - 1));
     EXPECT_EQ(namesIn(savePath().parent_path()), std::vector<std::string>{"gsd.dat"}); // no temporary left
+}
+
+// A copy killed while writing leaves its temporary file; the next save in the folder removes it, and
+// nothing else.
+TEST_F(Save, TemporaryFilesLeftByAKilledWriteGoAtTheNextSave) {
+    fs::create_directories(savePath().parent_path());
+    std::vector<uint8_t> big(155792, 7);
+    writeBytes(savePath().string() + ".aB3xYz", big.data(), big.size());
+    writeBytes(savePath().string() + ".damaged", "d", 1);
+    writeBytes(savePath().parent_path() / "stage00-normal-1.replay", "r", 1);
+    g_saveData.unlockedStages = 1;
+    ASSERT_EQ(writeSaveFile(), 0);
+    EXPECT_EQ(namesIn(savePath().parent_path()),
+              (std::vector<std::string>{"gsd.dat", "gsd.dat.damaged", "stage00-normal-1.replay"}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "shell/input_script.h"
 #include "shell/shell.h"
 #include "state/game.h"

@@ -2,7 +2,11 @@
 #include "common/scratch_folder.h"
 #include "shell/startup.h"
 #include "shell_fixture.h"
+#include "common/test_data.h"
+#include "state/save_data.h"
 #include "title/title.h"
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -264,6 +268,54 @@ TEST_F(StartupTest, UnwritableScreenshotStopsWithExitCodeOne) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("/nonexistent-folder/shot.png"), std::string::npos) << err;
     EXPECT_EQ(g_titleUpdates, 1); // stopped after frame 2
+}
+
+// A save that cannot be written is told over the game in its language for five seconds, the old save
+// stays, and the run ends with exit code 3.
+TEST_F(StartupTest, AFailedSaveIsToldInTheGameAndEndsWithCodeThree) {
+    struct Case {
+        const char* language;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"ja", "セーブできませんでした。この進行状況はゲームを終えると失われます"},
+        {"en", "Could not save. This progress will be lost when you quit."},
+    };
+    static std::vector<std::string> texts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        fs::remove_all(user());
+        fs::create_directories(user() / "save" / "gsd.dat" / "kept"); // nothing can replace it
+        LaunchOptions o = headless(400);
+        o.language = c.language;
+        o.dataDir = testDataRoot(); // the catalogues
+        g_onTitleUpdate = [] {
+            if (g_titleUpdates == 3) writeSaveFile();
+        };
+        texts.clear();
+        setDrawWatch([](const char* text) { texts.push_back(text); }, nullptr);
+        testing::internal::CaptureStderr();
+        int code = startGame(o);
+        std::string err = testing::internal::GetCapturedStderr();
+        setDrawWatch(nullptr, nullptr);
+        EXPECT_EQ(code, 3);
+        EXPECT_NE(err.find("progress not saved"), std::string::npos) << err;
+        EXPECT_NE(err.find("1 save(s) failed in this run"), std::string::npos) << err;
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(c.told)), 300) << "every frame for five seconds";
+        EXPECT_TRUE(fs::is_directory(user() / "save" / "gsd.dat" / "kept"));
+        resetShellState();
+    }
+}
+
+// config.ini that cannot be written: said, told, and the exit code is 3 too.
+TEST_F(StartupTest, AConfigIniThatCannotBeWrittenEndsWithCodeThree) {
+    fs::create_directories(config() / "kept");
+    ASSERT_EQ(headlessChooserAnswer(2), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(startGame(headless(3)), 3);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("settings not saved: cannot write Mode=2 to " + config().string()), std::string::npos) << err;
+    EXPECT_STREQ(lastSaveProblem(), "設定を保存できませんでした");
 }
 
 TEST_F(StartupTest, UsageErrorsEndWithCodeTwoAndNameTheProblem) {

@@ -2,6 +2,7 @@
 #include "sim/sim_fixture.h"
 
 #include "audio/sound.h"
+#include "control/tick_events.h"
 #include "control/tick_input.h"
 #include "sim/game_tick.h"
 #include "sim/tower_panel.h"
@@ -156,7 +157,15 @@ TEST_F(TowersTest, BuildingStartsTheWaveBlocksTheCellAndClosesThePanel) {
     openPanelAt(2, 0, 1);
     EXPECT_EQ(g_game.cursorMode, CURSOR_PANEL);
     EXPECT_EQ(g_game.panelVisible, 1);
+    g_bgmRequested = 0;
+    g_bgmFadeCounter = 7;
     clickButton(TOVRA);
+    // the tick leaves the music to the scene, which starts the wave's from its beginning
+    EXPECT_EQ(g_game.tickEvents, TICK_TOWER_BUILT);
+    EXPECT_EQ(g_bgmRequested, 0);
+    carryOutTickEvents();
+    EXPECT_EQ(g_bgmRequested, 1);
+    EXPECT_EQ(g_bgmFadeCounter, 0);
     EXPECT_EQ(g_game.cursorMode, CURSOR_MAP);
     EXPECT_EQ(g_game.panelAnim, PANEL_FADING_OUT);
     EXPECT_EQ(g_game.waveStarted, 1);

@@ -7,6 +7,7 @@
 #include "control/rewind.h"
 #include "control/tick_input.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "shell/shell.h"
 #include "sim/tower_panel.h"
 #include "soak/consistency.h"

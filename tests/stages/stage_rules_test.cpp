@@ -374,9 +374,13 @@ TEST(PlaceChecks, TheLampMustStandInTheOpeningViewBelowTheHud) {
 
 // A ring of path round the middle of stage 0's grid, the spawn on its east side and the goal on its
 // west; `top` and `bottom` are the rows of its two halves, floors lie in the corridors or in nooks.
+// With `lane`, the top half is a straight path from the spawn to the goal instead (its row the
+// middle one) and the bottom half only a side lane beside its middle stretch, joined to it at both ends;
+// the floors then stand across the path beside the lane only.
 struct Ring {
     int top, bottom;
     bool floorsInCorridor;
+    bool lane = false;
 };
 
 std::vector<stages::RouteChoice> choicesOnRing(Loaded& l, const Ring& ring) {
@@ -385,9 +389,12 @@ std::vector<stages::RouteChoice> choicesOnRing(Loaded& l, const Ring& ring) {
     for (int layer = 0; layer < 2; layer++) std::fill(g.kinds[layer].begin(), g.kinds[layer].end(), 1);
     std::fill(g.plane[2].begin(), g.plane[2].end(), 255);
     auto open = [&](int c, int r) { g.kinds[0][r * g.cols + c] = 0; };
-    for (int c = west; c <= east; c++) open(c, ring.top), open(c, ring.bottom);
-    for (int r = ring.top; r <= ring.bottom; r++) open(west, r), open(east, r);
-    for (int c = 10; c <= 26; c += 4)
+    const int laneWest = ring.lane ? 9 : west, laneEast = ring.lane ? 27 : east;
+    for (int c = west; c <= east; c++) open(c, ring.top);
+    for (int c = laneWest; c <= laneEast; c++) open(c, ring.bottom);
+    for (int r = ring.top; r <= ring.bottom; r++) open(laneWest, r), open(laneEast, r);
+
+    for (int c = ring.lane ? 16 : 10; c <= (ring.lane ? 20 : 26); c += 4)
         for (int r : {ring.top, ring.bottom}) {
             int fr = ring.floorsInCorridor ? r : r == ring.top ? r - 1 : r + 1;
             open(c, fr);
@@ -410,6 +417,8 @@ TEST(PlaceChecks, RouteChoicesAreFoundAndTheirShiftByTowersJudged) {
         {"two even halves, floors in both", {4, 28, true}, 2, true},
         {"two even halves, floors only in nooks beside them", {4, 28, false}, 2, false},
         {"one half far longer than the other", {14, 31, true}, 1, false},
+        {"a side lane round the middle of one path", {16, 20, true, true}, 2, true},
+        {"a side lane too close to the path to be another way", {16, 18, true, true}, 1, false},
     };
     for (const Case& k : cases) {
         Loaded l = load(0, 0);

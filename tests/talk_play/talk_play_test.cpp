@@ -8,6 +8,7 @@
 #include "common/scene_run.h"
 
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "shell/shell.h"
 #include "sim/stage_pacing.h"
 #include "control/stage_setup.h"

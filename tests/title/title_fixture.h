@@ -4,6 +4,7 @@
 
 #include "audio/sound.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "shell/shell.h"
 #include "state/save_data.h"
 #include "title/title.h"

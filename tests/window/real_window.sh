@@ -6,8 +6,8 @@
 #   real_window.sh GAME WORKDIR MODE ANSWER     (ANSWER: yes = Return on the box; no = Escape, then End)
 game=$1 work=$2 mode=$3 answer=$4
 cd "$work" || exit 3
-# No sound card under Xvfb: keep SDL from probing for one.
-export SDL_AUDIODRIVER=dummy
+# No sound card under Xvfb: keep SDL from probing for one. The game's notes say how it presents.
+export SDL_AUDIODRIVER=dummy LANTERNWARD_DEBUG=1
 # Frame 31 is drawn only when the game carried on after the question.
 printf '30 screenshot %s/game.png\n30 close\n31 screenshot %s/after.png\n' "$work" "$work" > script.txt
 timeout -s KILL 200 "$game" --lang ja --display-mode "$mode" --user-dir "$work/user" --script "$work/script.txt" \
@@ -52,6 +52,7 @@ if [ $x2 -ge 0 ] && [ $y2 -ge 0 ] && [ $x1 -lt "$ww" ] && [ $y1 -lt "$wh" ]; the
 fi
 echo "differing=$(compare -metric AE -fuzz 8% x.png expected.png null: 2>&1)"
 echo "frame=$(identify -format '%wx%h' game.png)"
+grep -q "presenting through the window surface" game.log && echo "presented=surface" || echo "presented=renderer"
 echo "meancolour=$(convert game.png -resize 1x1! -format '%[pixel:p{0,0}]' info:)"
 
 # Real key presses: Return says Yes; Escape says No, and then holding End quits without asking.

@@ -30,12 +30,12 @@ std::string readText(const fs::path& path) {
 }
 
 // Runs the window script once in its own X server; returns its key=value report.
-std::map<std::string, std::string> runWindow(int mode, const char* answer, const fs::path& work) {
+std::map<std::string, std::string> runWindow(int mode, const char* answer, const char* present, const fs::path& work) {
     fs::remove_all(work);
     fs::create_directories(work);
     // An X server of its own, on a display it picks itself, so that parallel runs never share one.
     std::ostringstream command;
-    command << "timeout -s KILL 240 sh '" << LW_PRIVATE_X << "' 2400x1600x24 sh '"
+    command << "env LANTERNWARD_PRESENT=" << present << " timeout -s KILL 240 sh '" << LW_PRIVATE_X << "' 2400x1600x24 sh '"
             << LW_WINDOW_SCRIPT << "' '" << LW_GAME_EXE << "' '" << work.string() << "' " << mode << " "
             << answer << " > '" << (work / "report.txt").string() << "' 2>&1";
     std::system(command.str().c_str());
@@ -53,9 +53,13 @@ struct WindowCase {
     const char* answer;
     const char* width;
     const char* height;
+    const char* present;  // LANTERNWARD_PRESENT: gl, surface, or "" to let the game choose
+    const char* presented; // how the game then presents: renderer or surface
 };
 
-void PrintTo(const WindowCase& c, std::ostream* out) { *out << "mode " << c.mode << ", answer " << c.answer; }
+void PrintTo(const WindowCase& c, std::ostream* out) {
+    *out << "mode " << c.mode << ", answer " << c.answer << ", present " << c.present;
+}
 
 class RealWindow : public ::testing::TestWithParam<WindowCase> {};
 
@@ -67,7 +71,7 @@ TEST_P(RealWindow, ShowsTheGameFrameAtTheChosenSize) {
     const WindowCase& c = GetParam();
     fs::path work = fs::path(::testing::TempDir()) /
                     ("lw_window_" + std::to_string(c.mode) + c.answer + "_" + std::to_string(::getpid()));
-    std::map<std::string, std::string> r = runWindow(c.mode, c.answer, work);
+    std::map<std::string, std::string> r = runWindow(c.mode, c.answer, c.present, work);
     std::string log = "report:\n" + readText(work / "report.txt") + "\ngame:\n" + readText(work / "game.log");
 
     ASSERT_FALSE(r["box"].empty()) << "the close question never appeared\n" << log;
@@ -75,6 +79,7 @@ TEST_P(RealWindow, ShowsTheGameFrameAtTheChosenSize) {
     EXPECT_EQ(r["width"], c.width) << log;
     EXPECT_EQ(r["height"], c.height) << log;
     EXPECT_EQ(r["frame"], "800x600") << log;
+    EXPECT_EQ(r["presented"], c.presented) << log;
     // Pixels differing by more than 8 % between the X picture and the scaled frame.
     EXPECT_EQ(r["differing"], "0") << log;
     EXPECT_EQ(r["exit"], "0") << log;
@@ -84,10 +89,16 @@ TEST_P(RealWindow, ShowsTheGameFrameAtTheChosenSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RealWindow,
-                         ::testing::Values(WindowCase{1, "no", "800", "600"}, WindowCase{2, "yes", "1200", "900"}),
+                         // Xvfb has no GL but a software one, so left to choose the game presents
+                         // through the window surface; the renderer's picture is the same.
+                         ::testing::Values(WindowCase{1, "no", "800", "600", "", "surface"},
+                                           WindowCase{2, "yes", "1200", "900", "", "surface"},
+                                           WindowCase{1, "no", "800", "600", "gl", "renderer"},
+                                           WindowCase{2, "yes", "1200", "900", "gl", "renderer"}),
                          [](const ::testing::TestParamInfo<WindowCase>& info) {
                              return "Mode" + std::to_string(info.param.mode) + "Answer" +
-                                    (std::string(info.param.answer) == "no" ? "No" : "Yes");
+                                    (std::string(info.param.answer) == "no" ? "No" : "Yes") +
+                                    (*info.param.present ? "Gl" : "Chosen");
                          });
 
 // Without a display the game says so and ends, with and without the chooser first. SDL would

@@ -19,21 +19,20 @@ bool isFloorChip(int chip) { return chip == 29 || chip == 30 || chip == 61 || ch
 // A route within a third of the shortest counts as a choice.
 bool withinAThird(long length, long shortest) { return length * 3 <= shortest * 4; }
 
-// The cells within `radius` (same layer) of a route, less those within `endRadius` of its two ends,
-// where every way has to meet.
-std::set<int> bandOf(const Grid& g, const std::vector<int>& route, int radius, int endRadius) {
+// The cells within `radius` (same layer) of the cells of a route, less those within `endRadius` of
+// the route's two ends `endA` and `endB`, where every way has to meet (a negative radius: none).
+std::set<int> bandOf(const Grid& g, const std::vector<int>& cells, int radius, int endRadius, int endA, int endB) {
     std::set<int> band;
-    if (route.empty()) return band;
     const int per = g.cols * g.rows;
     auto colOf = [&](int cell) { return cell % per % g.cols; };
     auto rowOf = [&](int cell) { return cell % per / g.cols; };
     auto nearEnd = [&](int layer, int c, int r) {
-        for (int end : {route.front(), route.back()})
+        for (int end : {endA, endB})
             if (end / per == layer && std::abs(colOf(end) - c) <= endRadius && std::abs(rowOf(end) - r) <= endRadius)
                 return true;
         return false;
     };
-    for (int cell : route) {
+    for (int cell : cells) {
         int layer = cell / per, c0 = colOf(cell), r0 = rowOf(cell);
         for (int r = r0 - radius; r <= r0 + radius; r++)
             for (int c = c0 - radius; c <= c0 + radius; c++)
@@ -43,6 +42,11 @@ std::set<int> bandOf(const Grid& g, const std::vector<int>& route, int radius, i
     return band;
 }
 
+std::set<int> bandOf(const Grid& g, const std::vector<int>& route, int radius, int endRadius) {
+    if (route.empty()) return {};
+    return bandOf(g, route, radius, endRadius, route.front(), route.back());
+}
+
 Grid withWalls(const Grid& g, const std::set<int>& cells) {
     Grid out = g;
     const int per = g.cols * g.rows;
@@ -50,8 +54,10 @@ Grid withWalls(const Grid& g, const std::set<int>& cells) {
     return out;
 }
 
-constexpr int kApart = 2;  // routes count as different when one keeps more than this many cells off the other
-constexpr int kEnds = 4;   // ... away from the spawn and the goal, where every way meets
+constexpr int kApart = 2;   // a cell of one route is off another when it keeps more than this many cells from it
+constexpr int kEnds = 4;    // ... away from the spawn and the goal, where every way meets
+constexpr int kOff = 6;     // a route is another way when this many of its cells are off the ones before it
+constexpr int kStretch = 8; // the stretches of the shortest route that a way round is looked for
 
 } // namespace
 
@@ -94,15 +100,32 @@ std::vector<RouteChoice> routeChoices(const StageSource& s, const Grid& g, const
         std::vector<int> first = walkRoute(g, from, to, stairs, &shortest);
         if (first.empty()) continue; // the design rules report it
         choice.lengths.push_back(shortest);
-        // each further route keeps clear of the bands of those found before it
-        std::set<int> taken = bandOf(g, first, kApart, kEnds);
-        for (int k = 0; k < 3; k++) {
+        // a way round each stretch of the shortest: the stretch and the cells near it walled, what is
+        // left is another route when enough of it keeps off the shortest and off the ways found before
+        const std::set<int> near = bandOf(g, first, kApart, kEnds);
+        // the cells round both ends, where every way meets, are off no route
+        const std::set<int> ends = bandOf(g, {from, to}, kEnds, -1, -1, -1);
+        auto isOff = [&](int c) { return !near.count(c) && !ends.count(c); };
+        std::vector<std::set<int>> ways;
+        for (size_t at = 0; at < first.size() && choice.lengths.size() < 4; at += kStretch / 2) {
+            std::vector<int> stretch(first.begin() + at, first.begin() + std::min(first.size(), at + kStretch));
+            std::set<int> walls = bandOf(g, stretch, kApart, kEnds, from, to);
+            if (walls.empty()) continue;
             long cost = -1;
-            std::vector<int> next = walkRoute(withWalls(g, taken), from, to, stairs, &cost);
-            if (next.empty() || !withinAThird(cost, shortest)) break;
+            std::vector<int> next = walkRoute(withWalls(g, walls), from, to, stairs, &cost);
+            if (next.empty() || !withinAThird(cost, shortest)) continue;
+            std::set<int> off;
+            for (int c : next)
+                if (isOff(c)) off.insert(c);
+            if ((int)off.size() < kOff) continue;
+            bool known = false;
+            for (const std::set<int>& w : ways) {
+                long shared = std::count_if(off.begin(), off.end(), [&](int c) { return w.count(c) != 0; });
+                known = known || shared * 2 > (long)off.size();
+            }
+            if (known) continue;
+            ways.push_back(off);
             choice.lengths.push_back(cost);
-            std::set<int> band = bandOf(g, next, kApart, kEnds);
-            taken.insert(band.begin(), band.end());
         }
         // towers on every floor beside the shortest route: do the thieves walk another way?
         std::set<int> towers;
@@ -112,9 +135,8 @@ std::vector<RouteChoice> routeChoices(const StageSource& s, const Grid& g, const
         }
         if (choice.lengths.size() > 1 && !towers.empty()) {
             std::vector<int> shifted = walkRoute(withWalls(g, towers), from, to, stairs);
-            std::set<int> near = bandOf(g, first, kApart, kEnds);
-            long away = std::count_if(shifted.begin(), shifted.end(), [&](int c) { return !near.count(c); });
-            choice.towersShift = !shifted.empty() && away * 4 > (long)shifted.size();
+            long away = std::count_if(shifted.begin(), shifted.end(), isOff);
+            choice.towersShift = !shifted.empty() && away >= kOff;
         }
         out.push_back(choice);
     }
@@ -134,7 +156,10 @@ std::string describeChoices(const StageSource& s, const std::vector<RouteChoice>
     for (const RouteChoice& c : choices) {
         out += " spawn " + std::to_string(c.spawn) + " to goal " + std::to_string(c.goal) + ": " +
                std::to_string(c.lengths.size()) + (c.lengths.size() == 1 ? " route (" : " routes (");
-        for (size_t i = 0; i < c.lengths.size(); i++) out += (i ? " " : "") + std::to_string(c.lengths[i] / 100);
+        for (size_t i = 0; i < c.lengths.size(); i++) {
+            if (i) out += ' ';
+            out += std::to_string(c.lengths[i] / 100);
+        }
         out += c.lengths.size() > 1 ? (c.towersShift ? " cells), towers shift them;" : " cells), towers cannot shift them;")
                                     : " cells);";
     }
