@@ -19,6 +19,7 @@ Scene g_bootTarget = SCENE_TITLE;
 int (*g_passHook)(int pass, int after) = nullptr;
 int g_loopPass = 0;
 int g_firstPass = 1;
+int g_endWhenStageLeft = 0;
 
 // The raw mouse buttons and keys of the last sample, to tell a fresh press for the last device.
 static int s_lastButtons = 0;
@@ -173,6 +174,7 @@ void mainLoop() {
         updateFrame();
         drawFrame();
         if (g_passHook && g_passHook(pass, 1)) break;
+        if (g_endWhenStageLeft && g_currentScene == SCENE_GAME && g_nextScene == SCENE_TITLE) break;
 
         // The close button only asks; No carries on with nothing lost.
         if (closeRequested(1) == 1) {

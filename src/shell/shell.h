@@ -41,3 +41,5 @@ extern int (*g_passHook)(int pass, int after);
 // script in between; the loop carries on after them.
 extern int g_loopPass;
 extern int g_firstPass; // the pass mainLoop starts at: 1, or the one after the chooser's passes
+// 1: the loop ends once the stage is left for the title (an --autoplay run is that one stage).
+extern int g_endWhenStageLeft;

@@ -162,12 +162,26 @@ StartingWindow startingWindow(const LaunchOptions& options, int displayMode, boo
     return s;
 }
 
+std::vector<std::pair<const char*, int>> placementToRemember(int x, int y, int w, int h) {
+    std::vector<std::pair<const char*, int>> keys;
+    // Only what the next start reads back without a word: a size it would refuse is not written.
+    if (w >= kMinWindowWidth && w <= 16384 && h >= kMinWindowHeight && h <= 16384) {
+        keys.push_back({"Width", w});
+        keys.push_back({"Height", h});
+    }
+    if (x >= -65536 && x <= 65536 && y >= -65536 && y <= 65536) {
+        keys.push_back({"X", x});
+        keys.push_back({"Y", y});
+    }
+    return keys;
+}
+
 void rememberWindowPlacement() {
     int x = 0, y = 0, w = 0, h = 0;
     if (windowPlacement(&x, &y, &w, &h) != 0) return;
     std::string path = userFilePath("config.ini");
-    const std::pair<const char*, int> values[] = {{"Width", w}, {"Height", h}, {"X", x}, {"Y", y}};
-    for (const auto& [key, value] : values) writeSetting("Window", key, std::to_string(value).c_str());
+    for (const auto& [key, value] : placementToRemember(x, y, w, h))
+        writeSetting("Window", key, std::to_string(value).c_str());
     char scaling[16];
     if (!iniReadString(path.c_str(), "Window", "Scaling", scaling, sizeof scaling))
         writeSetting("Window", "Scaling", "smooth");
@@ -318,7 +332,9 @@ int startGame(const LaunchOptions& options) {
         return 1;
     }
     autoplayStart(options.autoplay ? AUTOPLAY_DEFEND : AUTOPLAY_OFF);
+    g_endWhenStageLeft = options.autoplay ? 1 : 0;
     mainLoop();
+    g_endWhenStageLeft = 0;
     stopWatching();
     int failed = scripted ? scriptRunFailed() : 0;
     if (scripted) removeScriptRunner();

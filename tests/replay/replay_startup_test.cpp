@@ -57,6 +57,19 @@ TEST(ReplayStart, AHeaderOutOfRangeEndsTheStartAtOnceNamingItsLine) {
 }
 
 // An empty data/ once gave a black title and exit code 0: the title's first picture is named.
+// The autoplayer's run is its one stage: it ends as the stage is left, with the clear saved and kept.
+TEST(ReplayStart, AnAutoplayRunEndsWhenItLeavesItsStage) {
+    fs::path work = scratch("autoplay");
+    int code = runWith({"--headless", "--display-mode", "1", "--lang", "ja", "--data", testDataRoot(), "--user-dir",
+                        (work / "user").string(), "--stage", "0", "--mode", "0", "--autoplay"});
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(fs::exists(work / "user" / "save" / "stage00-normal-1.replay"));
+    std::string save = readText((work / "user" / "save" / "gsd.dat").string());
+    ASSERT_EQ(save.size(), 155792u);
+    EXPECT_EQ(save[12], 1) << "stage 0 normal cleared";
+    fs::remove_all(work);
+}
+
 TEST(ReplayStartDeathTest, AnEmptyDataFolderEndsAtTheTitleNamingItsFirstPicture) {
     fs::path work = scratch("empty");
     fs::create_directories(work / "game" / "data");
