@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,9 @@ void onChooserClick(int mode) {
     rememberDisplayMode(mode);
 }
 void onChooserLanguage(const char* code) { rememberLanguage(code); }
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+void onEndSignal(int) { g_endSignalled = 1; }
 
 bool sameWord(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
@@ -309,6 +313,10 @@ int startGame(const LaunchOptions& options) {
     setUserCloseEnabled(0);
     setLogFileOutput(0);
     if (kitInit() == -1) return -1;
+    // A kill or a logout ends the run at once, as End does (the window's own handling would only
+    // ask, as the close button does); the recording and the save end whole.
+    g_endSignalled = 0;
+    for (int sig : kEndSignals) std::signal(sig, onEndSignal);
 
     // A recording's own random position and stage, unless the command line gives others.
     if (options.seeded) seedRandom(options.seed);
@@ -328,11 +336,13 @@ int startGame(const LaunchOptions& options) {
 
     g_answerWatch = recordAnswer;
     if (!options.recordFile.empty() && startRecording(options.recordFile, stage, mode) != 0) {
+        for (int sig : kEndSignals) std::signal(sig, SIG_DFL);
         kitEnd();
         return 1;
     }
     autoplayStart(options.autoplay ? AUTOPLAY_DEFEND : AUTOPLAY_OFF);
-    g_endWhenStageLeft = options.autoplay ? 1 : 0;
+    // With nothing else to end it (no script, no --frames), an autoplayed run ends with its stage.
+    g_endWhenStageLeft = options.autoplay && !scripted ? 1 : 0;
     mainLoop();
     g_endWhenStageLeft = 0;
     stopWatching();
@@ -346,6 +356,7 @@ int startGame(const LaunchOptions& options) {
 
     rememberWindowPlacement();
     resetNotice();
+    for (int sig : kEndSignals) std::signal(sig, SIG_DFL);
     kitEnd();
     if (failed) return 1;
     // Progress or settings that could not be saved were told in the game; the end says so too.
