@@ -226,6 +226,7 @@ void closeGrowingFile(int handle);
 // (gettext, keyed by the Japanese text) and its pictures under data/lang/<code>/, which loadImage
 // takes instead of data/... wherever the language has its own. Japanese until set.
 int setLanguage(const char* code);                  // 0 ok; -1 for a missing or broken catalogue (language unchanged)
+const char* languageProblem();                      // why the last setLanguage failed ("" when it did not)
 const char* language();                             // code of the language in use
 int languageIsSource();                             // 1 while the language is Japanese
 const char* tr(const char* japanese);               // the text in the language in use; the key when it has none

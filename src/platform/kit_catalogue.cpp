@@ -135,8 +135,18 @@ bool validCode(const char* code) {
 
 }  // namespace
 
+namespace {
+std::string s_languageProblem;
+}
+
+const char* languageProblem() { return s_languageProblem.c_str(); }
+
 int setLanguage(const char* code) {
-    if (!validCode(code)) return -1;
+    s_languageProblem.clear();
+    if (!validCode(code)) {
+        s_languageProblem = "not a language code";
+        return -1;
+    }
     if (std::strcmp(code, "ja") == 0) {
         s_current = Catalogue{};
         return 0;
@@ -147,6 +157,7 @@ int setLanguage(const char* code) {
     std::string path = resolvePath(("data/lang/" + next.code + ".mo").c_str());
     if (readCatalogue(path, &next.words, &why) != 0) {
         debugPrint("%s: %s", path.c_str(), why.c_str());
+        s_languageProblem = path + ": " + why;
         return -1;
     }
     s_current = std::move(next);

@@ -53,10 +53,20 @@ int createFolders(const std::string& folder) {
     for (size_t i = 1; i <= folder.size(); ++i) {
         if (i < folder.size() && folder[i] != '/') continue;
         std::string part = folder.substr(0, i);
-        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return -1;
+        if (::mkdir(part.c_str(), 0755) == 0) continue;
+        if (errno != EEXIST) return -1;
+        // Something is there already: a file in the way is named as such, not as a missing right.
+        struct stat st;
+        if (::stat(part.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            errno = ENOTDIR;
+            return -1;
+        }
     }
     struct stat st;
-    return (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? 0 : -1;
+    int found = ::stat(folder.c_str(), &st);
+    if (found == 0 && S_ISDIR(st.st_mode)) return 0;
+    if (found == 0) errno = ENOTDIR;
+    return -1;
 }
 
 int makeUserFolder(const char* name) { return createFolders(userFilePath(name)); }

@@ -341,7 +341,11 @@ int actAfterDrawing(const ScriptCommand& c) {
         const char* lines[3] = {};
         int count = g_currentScene == SCENE_GAME ? talkLinesOnScreen(lines) : 0;
         if (writeStateDump(c.file.c_str(), lines, count) == 0) return 0;
-        std::fprintf(stderr, "lanternward: cannot write the state dump %s (script line %d)\n", c.file.c_str(), c.line);
+        // Line 0: the dump was asked for with --dump-at, not by a script line.
+        if (c.line > 0)
+            std::fprintf(stderr, "lanternward: cannot write the state dump %s (script line %d)\n", c.file.c_str(), c.line);
+        else
+            std::fprintf(stderr, "lanternward: --dump-at %d:%s: cannot write the state dump\n", c.frame, c.file.c_str());
         return 1;
     }
     case SCRIPT_CHECK: {
@@ -349,10 +353,16 @@ int actAfterDrawing(const ScriptCommand& c) {
         parseCheckText(c.file, recorded);
         int group = firstDifferingGroup(recorded, now);
         if (group < 0) return 0;
-        std::fprintf(stderr,
-                     "lanternward: the replay parted from its recording at frame %d (script line %d): "
-                     "first in the field group '%s' (recorded %08x, now %08x)\n",
-                     c.frame, c.line, kCheckGroupNames[group], recorded.group[group], now.group[group]);
+        if (group == kCheckGroups)
+            std::fprintf(stderr,
+                         "lanternward: the check at frame %d (script line %d) is damaged: every field group "
+                         "matches, but its whole hash %016llx is not theirs (%016llx)\n",
+                         c.frame, c.line, (unsigned long long)recorded.whole, (unsigned long long)now.whole);
+        else
+            std::fprintf(stderr,
+                         "lanternward: the replay parted from its recording at frame %d (script line %d): "
+                         "first in the field group '%s' (recorded %08x, now %08x)\n",
+                         c.frame, c.line, kCheckGroupNames[group], recorded.group[group], now.group[group]);
         return 1;
     }
     default: return 0;

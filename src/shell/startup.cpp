@@ -254,12 +254,14 @@ int startGame(const LaunchOptions& options) {
     // build does not ship falls back to Japanese.
     std::string code = chooseLanguage(options.language);
     if (setLanguage(code.c_str()) != 0) {
+        std::string why = languageProblem();
         if (!options.language.empty()) {
-            std::fprintf(stderr, "lanternward: --lang: no catalogue for '%s' (data/lang/%s.mo)\n", code.c_str(),
-                         code.c_str());
+            std::fprintf(stderr, "lanternward: --lang: no catalogue for '%s' (data/lang/%s.mo): %s\n", code.c_str(),
+                         code.c_str(), why.c_str());
             return 2;
         }
-        debugPrint("config.ini: Language=%s has no catalogue; Japanese is used", code.c_str());
+        std::fprintf(stderr, "lanternward: %s: Language=%s cannot be used (%s); Japanese is used\n",
+                     userFilePath("config.ini").c_str(), code.c_str(), why.c_str());
         setLanguage("ja");
     }
     setChooserLanguageHandler(onChooserLanguage);

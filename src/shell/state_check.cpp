@@ -171,7 +171,7 @@ bool parseCheckText(std::string_view text, StateCheck& check) {
 int firstDifferingGroup(const StateCheck& recorded, const StateCheck& now) {
     for (int g = 0; g < kCheckGroups; ++g)
         if (recorded.group[g] != now.group[g]) return g;
-    return recorded.whole == now.whole ? -1 : 0;
+    return recorded.whole == now.whole ? -1 : kCheckGroups;
 }
 
 uint64_t hashDataFolder(const std::string& folder, double* elapsedMs) {

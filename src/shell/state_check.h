@@ -22,7 +22,8 @@ StateCheck checkGameRecord();
 std::string checkText(const StateCheck& check);
 // Reads checkText's words; false when they are not that.
 bool parseCheckText(std::string_view text, StateCheck& check);
-// The first group whose hash differs (index), or -1 when the two agree.
+// The first group whose hash differs (index), kCheckGroups when every group agrees but the whole
+// hash does not (the check line itself was changed), or -1 when the two agree.
 int firstDifferingGroup(const StateCheck& recorded, const StateCheck& now);
 
 // 64-bit hash of bytes, continuing from `h` (start with kHashStart).

@@ -96,7 +96,17 @@ TEST_F(LanguageChoice, OptionThenConfigThenJapanese) {
 }
 
 TEST_F(LanguageChoice, UnknownLanguageOptionEndsWithCodeTwo) {
+    testing::internal::CaptureStderr();
     EXPECT_EQ(startGame(options("zz")), 2);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("--lang: no catalogue for 'zz' (data/lang/zz.mo): "), std::string::npos) << said;
+    EXPECT_NE(said.find("zz.mo: cannot open the file"), std::string::npos) << "with the reason: " << said;
+    // In config.ini it is said too, and Japanese is used.
+    writeText(config(), "[Game]\r\nLanguage=zz\r\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(startGame(options("")), 0);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("config.ini: Language=zz cannot be used ("), std::string::npos) << said;
     std::vector<std::string> args = {"--lang", "e n"};
     EXPECT_NE(parseCommandLine(args).error.find("--lang"), std::string::npos);
     args = {"--lang"};
@@ -189,6 +199,8 @@ TEST_F(Catalogues, BrokenCataloguesAreRefusedAndTheLanguageStays) {
     for (const auto& c : cases) {
         writeText(root / "data/lang" / (std::string(c.name) + ".mo"), c.bytes);
         EXPECT_EQ(setLanguage(c.name), -1) << c.name;
+        EXPECT_NE(std::string(languageProblem()).find(std::string(c.name) + ".mo: "), std::string::npos)
+            << c.name << ": the reason names the file: " << languageProblem();
         EXPECT_STREQ(language(), "xx") << c.name;
         EXPECT_STREQ(tr("ゲーム起動"), "Go go") << c.name;
     }

@@ -62,6 +62,9 @@ TEST(RecordingText, HeaderAndCheckReadBack) {
     StateCheck read{};
     ASSERT_TRUE(parseCheckText(text, read));
     EXPECT_EQ(firstDifferingGroup(check, read), -1);
+    read.whole ^= 1; // a line whose groups all hold but whose whole hash is not theirs
+    EXPECT_EQ(firstDifferingGroup(check, read), kCheckGroups);
+    read.whole ^= 1;
     read.group[6] ^= 1;
     EXPECT_EQ(firstDifferingGroup(check, read), 6);
     EXPECT_STREQ(kCheckGroupNames[6], "towers");

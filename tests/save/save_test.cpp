@@ -290,7 +290,9 @@ TEST_F(Save, AFailedWriteIsReportedAndKeepsTheOldSave) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(writeSaveFile(), -1);
     err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("save"), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot create the folder " + (user / "save").string() + ": Not a directory"),
+              std::string::npos)
+        << "a file in the way is named as such: " << err;
     EXPECT_EQ(saveFailures(), failedBefore + 2) << "each failed save counts for the exit code";
 }
 

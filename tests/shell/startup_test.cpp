@@ -268,6 +268,16 @@ TEST_F(StartupTest, UnwritableScreenshotStopsWithExitCodeOne) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("/nonexistent-folder/shot.png"), std::string::npos) << err;
     EXPECT_EQ(g_titleUpdates, 1); // stopped after frame 2
+
+    // A dump asked for with --dump-at is named by the option, not by a script line.
+    resetShellState();
+    LaunchOptions d = headless(50);
+    d.dumps.push_back({3, "/nonexistent-folder/state.json"});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(startGame(d), 1);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("--dump-at 3:/nonexistent-folder/state.json: cannot write the state dump"), std::string::npos)
+        << err;
 }
 
 // A save that cannot be written is told over the game in its language for five seconds, the old save
