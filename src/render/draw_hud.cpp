@@ -4,17 +4,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "audio/sound.h"
 #include "platform/digits.h"
 #include "platform/kit.h"
 #include "state/frame.h"
+#include "sim/stage_pacing.h"
 #include "state/game.h"
 #include "talk/talk_draw.h"
 
 namespace {
 
 constexpr double kTwoTurns = 4.0 * 3.14159265358979323846;
+constexpr int kBannerFontSize = 44;
 
 uint32_t black() { return makeColor(0, 0, 0); }
 
@@ -161,6 +165,61 @@ void drawChosenMark(WordBox w) {
     drawBox(w.left - 1, 190, w.right + 1, 211, amber, 0);
 }
 
+// The "stage clear" banner across the map during the pause that opens the after-clear sequence: a
+// dark band with brass rules and the words in a large face, fading in, and out before the talk or
+// the result panel comes. Not part of the game record: it only reads afterTalk.
+struct BannerFont {
+    int handle = -1;
+    char face[64] = {};
+};
+
+int bannerFont() {
+    static BannerFont f;
+    const char* face = tr("ＭＳ ゴシック");
+    if (f.handle >= 0 && std::strcmp(f.face, face) == 0) return f.handle;
+    if (f.handle >= 0) releaseHandle(f.handle);
+    f.handle = createFont(face, kBannerFontSize, 1, 34, -1, 3, 0, -1);
+    std::snprintf(f.face, sizeof f.face, "%s", face);
+    return f.handle;
+}
+
+// 0-255: in over the first 12 ticks, out over the last 16 of the pause.
+int bannerAlpha(int count, int pause) {
+    int in = std::min(255, count * 22), out = std::min(255, std::max(0, (pause - count) * 16));
+    return std::min(in, out);
+}
+
+void drawClearBanner() {
+    const Game& g = g_game;
+    if (g.afterTalk.step != 0) return;
+    int alpha = bannerAlpha(g.afterTalk.count, clearPauseTicks(g.stage, g.mode));
+    if (alpha <= 0) return;
+    const int top = 252, bottom = 340;  // the band, across the whole frame
+    setBlendMode(1, alpha * 200 / 255);
+    drawBox(0, top, 800, bottom, makeColor(18, 10, 4), 1);
+    setBlendMode(1, alpha);
+    const uint32_t brass = makeColor(214, 168, 84), dark = makeColor(96, 64, 28);
+    drawBox(0, top, 800, top + 2, brass, 1);
+    drawBox(0, top + 4, 800, top + 5, dark, 1);
+    drawBox(0, bottom - 5, 800, bottom - 4, dark, 1);
+    drawBox(0, bottom - 2, 800, bottom, brass, 1);
+    int font = bannerFont();
+    if (font >= 0) {
+        const char* words = tr("ステージクリア");
+        int w = textWidth(words, font);
+        int x = 400 - w / 2, y = (top + bottom) / 2 - kBannerFontSize / 2 - 2;
+        // a lamp's flame at each side of the words
+        for (int side : {-1, 1}) {
+            int cx = side < 0 ? x - 34 : x + w + 34, cy = (top + bottom) / 2;
+            drawCircle(cx, cy + 3, 7, makeColor(255, 170, 60), 1);
+            drawCircle(cx, cy - 1, 5, makeColor(255, 214, 120), 1);
+            drawCircle(cx, cy - 6, 3, makeColor(255, 240, 190), 1);
+        }
+        drawTextWithFont(x, y, words, makeColor(255, 232, 168), font, makeColor(52, 28, 8), 0);
+    }
+    setBlendMode(0, 0);
+}
+
 } // namespace
 
 void drawPFigure(long long value) { drawDigits(value, 139, 12, 11, g_game.font00); }
@@ -224,6 +283,7 @@ void drawStageMessage() {
     if (g.lost == 1) {
         if (g.lossState == LOSS_SHOWN || g.lossState == LOSS_DONE) drawImage(247, 210, g.gameOverFrameImg, 1);
     } else if (g.cleared == 1) {
+        drawClearBanner();
         drawAfterTalk();
     } else if (g.waveStarted == 0) {
         drawBeforeTalk();

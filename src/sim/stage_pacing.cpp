@@ -87,6 +87,9 @@ int playStep(int stage) {
 int startingP(int stage) { return pacedStage(stage) ? kStartingP[stage] : -1; }
 // M: the closing talk's lines are steps 1 ... M - 1 (normal mode, stages 0-20).
 int closingTalkEnd(int stage) { return stage >= 0 && stage < kLastStage ? talkAfterTalkSteps(stage) + 1 : -1; }
+int clearPauseTicks(int stage, int mode) {
+    return mode == 0 && stage >= 0 && stage < kLastStage ? kClearPauseTalk : kClearPauseNoTalk;
+}
 
 void preWaveController(const TickCommand& cmd) {
     int stage = g_game.stage;

@@ -14,3 +14,4 @@ void afterClearController(const TickCommand& cmd); // closing talk, computeScore
 int playStep(int stage);        // the beforeTalk.step at which building is allowed
 int startingP(int stage);       // P granted when building is allowed
 int closingTalkEnd(int stage);  // the afterTalk.step M at which the closing talk ends (stages 0-20)
+int clearPauseTicks(int stage, int mode);  // ticks of the after-clear pause (afterTalk.step 0)

@@ -279,6 +279,88 @@ TEST(TalkValidator, RefusesAnEnglishLineWiderThanTheBoxAndAWordMissingFromACatal
     fs::remove_all(dir);
 }
 
+// The editing rules: English lines broken at the box's width (the wrap mends them in place), the
+// glossary's words in the talk and the catalogues, one spelling of every Japanese name.
+TEST(TalkValidator, KeepsTheWrapTheGlossaryAndTheNamesAndTheWrapMendsItsOwnFaults) {
+    fs::path dir = scratch("editing");
+    fs::copy(fs::path(LW_SOURCE_DIR) / "content/talk", dir / "talk", fs::copy_options::recursive);
+    fs::create_directories(dir / "po");
+    fs::copy(fs::path(LW_SOURCE_DIR) / "po/en.po", dir / "po/en.po");
+
+    // A line of words as wide as the box holds, measured in the English face as the validator does.
+    kitUseHeadless(1);
+    ASSERT_EQ(kitInit(), 0);
+    setDataRoot(LW_BINARY_DIR);
+    ASSERT_EQ(setLanguage("en"), 0);
+    int font = createFont(tr("ＭＳ ゴシック"), kTalkFontSize, 1, 34, -1, kTalkEdge, 0, -1);
+    ASSERT_GE(font, 0);
+    std::string full = "The";
+    while (textWidth((full + " lamp").c_str(), font) + 2 * kTalkEdge <= kTalkBoxWidth) full += " lamp";
+    releaseHandle(font);
+    setLanguage("ja");
+    kitEnd();
+
+    // Replaces the text of the step whose first line is `first` in a script.
+    auto replaceStep = [&](const fs::path& file, const std::string& first, int lines, const std::string& text) {
+        std::string s = readText(file);
+        size_t at = s.find("  " + first + "\n");
+        ASSERT_NE(at, std::string::npos) << first;
+        size_t end = at;
+        for (int k = 0; k < lines; k++) end = s.find('\n', end) + 1;
+        s.replace(at, end - at, text);
+        writeText(file, s);
+        return;
+    };
+    fs::path en = dir / "talk/en/before_00.txt";
+    // 1: a sentence broken short of the box; 2: a full line, then the sentence's last two words
+    replaceStep(en, "...The wind's turning cold, Obrey.", 1, "  The wind is turning\n  cold tonight, Obrey.\n");
+    replaceStep(en, "Tovra. Look inside the lamp.", 1, "  " + full + "\n  wonderfully bright.\n");
+    replaceStep(en, "Mm... little flames, drifting about.", 1, "  Let us strengthen the golems.\n");
+    fs::path ja = dir / "talk/before_00.txt";
+    std::string jaText = readText(ja);
+    size_t name = jaText.find("オストメア");
+    ASSERT_NE(name, std::string::npos);
+    jaText.replace(name, std::string("オストメア").size(), "オストミア");
+    writeText(ja, jaText);
+    std::string po = readText(dir / "po/en.po");
+    po += "\nmsgid \"デルムーアの廃都\"\nmsgstr \"Scrap\"\n";
+    writeText(dir / "po/en.po", po);
+
+    std::string base = std::string(LW_TALK_CHECK) + " " + (dir / "talk").string() + " --data " + LW_BINARY_DIR +
+                       " --catalogues " + (dir / "po").string();
+    std::string out = (dir / "out.txt").string();
+    EXPECT_NE(std::system((base + " 2>" + out).c_str()), 0);
+    std::string faults = readText(out);
+    auto has = [&](const std::string& what) { return faults.find(what) != std::string::npos; };
+    EXPECT_TRUE(has(en.string() + ":3: the lines break before the talk box is full")) << faults;
+    EXPECT_TRUE(has("the text ends on a line of one or two words: \"wonderfully bright.\"")) << faults;
+    EXPECT_TRUE(has("\"strengthen\" is not the glossary's word; use \"upgrade")) << faults;
+    EXPECT_TRUE(has(ja.string() + ":") && has("\"オストミア\" is spelt \"オストメア\" everywhere else")) << faults;
+    EXPECT_TRUE(has("\"デルムーア\" is spelt \"デルモア\" everywhere else")) << faults;
+    EXPECT_TRUE(has("\"Scrap\" is not the glossary's word; use \"sell")) << faults;
+
+    // The wrap mends the two broken steps in place and leaves the words alone.
+    std::system((base + " --wrap >/dev/null 2>" + out).c_str());
+    faults = readText(out);
+    EXPECT_FALSE(has("the lines break before")) << faults;
+    EXPECT_FALSE(has("one or two words")) << faults;
+    EXPECT_TRUE(has("strengthen")) << faults;
+    std::string mended = readText(en);
+    EXPECT_NE(mended.find("  The wind is turning cold tonight, Obrey.\n"), std::string::npos) << mended;
+    size_t cut = full.rfind(' ');
+    EXPECT_NE(mended.find("  " + full.substr(0, cut) + "\n  " + full.substr(cut + 1) + " wonderfully bright.\n"),
+              std::string::npos)
+        << mended;
+
+    // With the words and the names put right, the folder passes.
+    replaceStep(en, "Let us strengthen the golems.", 1, "  Let us upgrade the golems.\n");
+    jaText.replace(name, std::string("オストミア").size(), "オストメア");
+    writeText(ja, jaText);
+    writeText(dir / "po/en.po", readText(fs::path(LW_SOURCE_DIR) / "po/en.po"));
+    EXPECT_EQ(std::system((base + " 2>" + out).c_str()), 0) << readText(out);
+    fs::remove_all(dir);
+}
+
 }  // namespace
 
 namespace {

@@ -67,8 +67,8 @@ TEST(Prompts, FollowTheLastDeviceInBothLanguages) {
          {"R1ボタン/右トリガー：早送り", "Xボタン：敵進行前の会話省略", "STARTボタン：メニュー画面表示",
           "Yボタンを押すとゲーム内"}},
         {"en",
-         {"F: fast-forward", "S: skip the talk", "Esc: menu", "Backspace: rewind"},
-         {"R1 / right trigger: fast-forward", "X: skip the talk", "Start: menu", "Y: rewind"}},
+         {"F: fast-forward", "S: skip the talk", "Esc: menu", "Press Backspace to turn the stage back"},
+         {"R1 / right trigger: fast-forward", "X: skip the talk", "Start: menu", "Press Y to turn the stage back"}},
     };
     for (const Language& language : languages) {
         SCOPED_TRACE(language.code);

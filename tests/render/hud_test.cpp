@@ -329,3 +329,40 @@ TEST_F(RenderTest, BusyFrameIsPureAndRepeatable) {
     drawBox(0, 0, 800, 600, makeColor(1, 2, 3), 1);
     EXPECT_EQ(colourAt(799, 599), rgb(1, 2, 3));
 }
+
+// The clear banner: across the map during the after-clear pause only (120 ticks before the closing
+// talk, 300 in hard mode), faded in and out, with its words over the band; gone once the result
+// panel's first step begins.
+TEST_F(RenderTest, ClearBannerShowsDuringThePauseOnly) {
+    constexpr uint32_t kGround = 0x507050, kBrass = 0xD6A854;
+    g_game.cleared = 1;
+    g_game.stage = 0;
+    struct Case {
+        int mode, step, count;
+        int shown;  // 0 not drawn, 1 fading, 2 fully drawn
+    } cases[] = {{0, 0, 0, 0},   {0, 0, 4, 1},   {0, 0, 60, 2},  {0, 0, 118, 1}, {0, 0, 120, 0},
+                 {0, 0, 200, 0}, {1, 0, 200, 2}, {1, 0, 299, 1}, {1, 1, 60, 0}};
+    for (const Case& c : cases) {
+        g_game.mode = c.mode;
+        g_game.afterTalk.step = c.step;
+        g_game.afterTalk.count = c.count;
+        drawBox(0, 0, 800, 600, kGround, 1);
+        drawStageMessage();
+        std::string where = std::to_string(c.mode) + "/" + std::to_string(c.step) + "/" + std::to_string(c.count);
+        uint32_t rule = colourAt(10, 253), band = colourAt(10, 300);
+        if (c.shown == 0) {
+            EXPECT_EQ(rule, kGround) << where;
+            EXPECT_EQ(band, kGround) << where;
+            continue;
+        }
+        EXPECT_NE(rule, kGround) << where;
+        EXPECT_LT(band & 0xFF00u, kGround & 0xFF00u) << where << ": the band darkens the map";
+        if (c.shown == 2) {
+            EXPECT_EQ(rule, kBrass) << where;
+            int bright = 0;
+            for (int y = 262; y < 332; y++)
+                for (int x = 150; x < 650; x++) bright += (colourAt(x, y) >> 16) > 0xF0;
+            EXPECT_GT(bright, 200) << where << ": the words";
+        }
+    }
+}

@@ -36,14 +36,16 @@ Canvas soulCell(int k) {  // a small soul flame, flickering over the 16 cells
   return c;
 }
 
-Canvas missileCell(int k) {
+Canvas missileCell(int k) {  // tovra's bolt, pointing right: a gold arrowhead with a white core and a short flame trail
   Canvas c(16, 16);
-  for (int i = 0; i < 7; ++i) fillEllipse(c, 4 + i, 8, 1.2 + i * 0.2, 0.8 + i * 0.15, rgb(255, 200 + i * 8, 90 + i * 20, 255));
-  fillEllipse(c, 11, 8, 3.2, 2.6, rgb(255, 240, 170));
-  fillEllipse(c, 11.5, 8, 1.8, 1.4, rgb(255, 255, 255));
-  if (k % 2) c.set(2, 7, rgb(255, 220, 120)), c.set(1, 9, rgb(255, 200, 100));
-  else c.set(2, 9, rgb(255, 220, 120)), c.set(0, 8, rgb(255, 200, 100));
-  outline(c, rgb(120, 60, 20));
+  for (int i = 0; i < 6; ++i)
+    fillEllipse(c, 2.5 + i, 8, 0.8 + i * 0.25, 0.7 + i * 0.22, rgb(255, 190 + i * 10, 70 + i * 25));
+  if (k % 2) c.set(1, 7, rgb(255, 230, 140)), c.set(0, 9, rgb(255, 200, 100));
+  else c.set(1, 9, rgb(255, 230, 140)), c.set(0, 8, rgb(255, 200, 100));
+  fillPolygon(c, {6.5, 3.5, 14.5, 8, 6.5, 12.5, 8.5, 8}, rgb(255, 206, 70));
+  fillPolygon(c, {8, 5.8, 13.2, 8, 8, 10.2, 9.5, 8}, rgb(255, 248, 200));
+  fillEllipse(c, 11, 8, 1.4, 1.1, rgb(255, 255, 255));
+  outline(c, rgb(110, 50, 10));
   return c;
 }
 
@@ -63,13 +65,15 @@ Canvas pyraCell(int level, int k) {
   return c;
 }
 
-Canvas talisman() {
+Canvas talisman() {  // balso's paper talisman: a wide slip with a red seal and red bands at its ends
   Canvas c(16, 16);
-  fillRect(c, 2, 5, 12, 6, rgb(250, 244, 220));
-  fillRect(c, 2, 5, 12, 1, rgb(255, 255, 245));
-  for (int x : {4, 7, 10}) fillRect(c, x, 7, 2, 2, rgb(220, 40, 60));
-  fillRect(c, 2, 5, 1, 6, rgb(220, 40, 60));
-  outline(c, rgb(90, 30, 40));
+  fillRect(c, 1, 4, 14, 8, rgb(252, 246, 222));
+  fillRect(c, 1, 4, 14, 1, rgb(255, 255, 250));
+  fillRect(c, 1, 4, 2, 8, rgb(225, 35, 55));
+  fillRect(c, 13, 4, 2, 8, rgb(225, 35, 55));
+  fillEllipse(c, 8, 8, 2.6, 2.6, rgb(225, 35, 55));
+  c.set(7, 7, rgb(255, 220, 200)), c.set(8, 8, rgb(255, 220, 200));
+  outline(c, rgb(90, 20, 30));
   return c;
 }
 
@@ -139,18 +143,17 @@ Canvas brandCell(int k) {  // the blade along the bottom, its sweep trailing abo
   return c;
 }
 
-Canvas shotFade(Rgba tint, int k) {
+Canvas shotFade(Rgba tint, int k) {  // a hit: a white-hot core, eight rays and a ring that widens and fades
   Canvas c(24, 24);
-  double r = 4 + k * 2.6;
-  int alpha = 255 - k * 55;
-  radial(c, 12, 12, r, [&](double d, double) {
-    if (d > r - 1.6) return withAlpha(tint, alpha);
-    if (k == 0) return withAlpha(shade(tint, 1.6), alpha);
-    return kClear;
-  });
-  for (int s = 0; s < 4; ++s) {
-    double a = s * M_PI / 2 + M_PI / 4 + k * 0.2;
-    for (double t = r * 0.6; t < r + 2; t += 0.5) c.blend(int(12 + std::cos(a) * t), int(12 + std::sin(a) * t), withAlpha(shade(tint, 1.5), alpha));
+  double r = 4.5 + k * 2.2;
+  int alpha = 255 - k * 50;
+  Rgba hot = shade(tint, 1.7);
+  if (k < 2) fillEllipse(c, 12, 12, 4.5 - k * 1.5, 4.5 - k * 1.5, withAlpha(rgb(255, 255, 255), alpha));
+  ellipseRing(c, 12, 12, r, r, k < 2 ? 2.4 : 1.6, withAlpha(tint, alpha));
+  for (int s = 0; s < 8; ++s) {
+    double a = s * M_PI / 4 + k * 0.15, len = std::min(11.5, s % 2 ? r + 1 : r + 3);
+    for (double t = r * 0.4; t < len; t += 0.5)
+      c.blend(int(12 + std::cos(a) * t), int(12 + std::sin(a) * t), withAlpha(hot, alpha));
   }
   return c;
 }
@@ -163,7 +166,7 @@ Canvas disappearCell(int k) {
     double ang = p * 2 * M_PI / 7;
     double r = 3 + t * 14;
     double cx = 27 + std::cos(ang) * r, cy = 28 + std::sin(ang) * r * 0.5 - t * 12;
-    fillEllipse(c, cx, cy, 5 - t * 2.5, 4.5 - t * 2, withAlpha(mix(rgb(236, 226, 250), rgb(150, 140, 170), t), a));
+    fillEllipse(c, cx, cy, 6 - t * 3, 5.5 - t * 2.5, withAlpha(mix(rgb(240, 232, 252), rgb(150, 140, 170), t), a));
   }
   for (int s = 0; s < 6; ++s) {  // sparkles drifting up
     double x = 27 + std::sin(s * 2.1 + t * 4) * (6 + s * 2), y = 30 - t * 26 - s * 2;
@@ -171,6 +174,15 @@ Canvas disappearCell(int k) {
     c.blend(int(x), int(y), withAlpha(rgb(255, 250, 200), a));
     c.blend(int(x) + 1, int(y), withAlpha(rgb(255, 220, 140), a / 2));
     c.blend(int(x), int(y) - 1, withAlpha(rgb(255, 220, 140), a / 2));
+  }
+  if (k < 4) {  // the flash of the defeat over the puffs: a white star, gone in four cells
+    double fr = 9 + k * 4;
+    int fa = 255 - k * 60;
+    radial(c, 27, 24, fr, [&](double d, double ang) {
+      double ray = 0.3 + 0.7 * std::pow(std::fabs(std::cos(ang * 2)), 10);
+      if (d > fr * ray) return kClear;
+      return withAlpha(d < fr * 0.25 ? rgb(255, 255, 255) : rgb(255, 244, 200), int(fa * (1 - 0.5 * d / fr)));
+    });
   }
   return c;
 }

@@ -2,12 +2,16 @@
 // every Japanese line can be written in Shift_JIS; checks the scripts of every other language (the
 // folders <source>/<code>/) the same way, with each line measured in pixels of that language's face
 // against the talk box; checks that every catalogue word the game looks up (the keys of a .pot
-// template) is in every language's catalogue; then copies the sources into the data folder.
+// template) is in every language's catalogue; keeps the editing rules of talk_style.h (lines of
+// another language broken at the box's width, the glossary of <source>/README.md, one spelling of
+// every Japanese name in the scripts and the catalogues); then copies the sources into the data folder.
 // Usage: lanternward_talk_check <source folder> [<output folder>] [--data <root holding data/lang>]
-//                               [--words <template.pot>]
+//                               [--words <template.pot>] [--catalogues <po folder>] [--wrap]
 // Prints "<file>:<line>: <what>" for each fault and exits with 1; nothing is copied then.
+// --wrap first breaks again, in place, every step of another language that the wrapping rule refuses.
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +22,7 @@
 
 #include "platform/kit.h"
 #include "talk/talk_scripts.h"
+#include "talk_style.h"
 
 #include <vector>
 
@@ -63,8 +68,50 @@ void report(const fs::path& path, const DataError& error) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), error.what);
 }
 
-// Checks the 43 scripts of one folder; font >= 0 measures every line in its pixels. Returns the faults.
-int checkFolder(const fs::path& source, int font) {
+// The glossary and its names, read once from the talk README; empty when there is none.
+std::vector<GlossaryTerm> g_terms;
+std::vector<std::string> g_names;
+
+int textLineWidth(const std::string& line, int font) { return textWidth(line.c_str(), font) + 2 * kTalkEdge; }
+
+// Breaks again, in the file, every step whose lines the wrapping rule refuses. Returns the faults.
+int wrapFile(const fs::path& path, const TalkScript& script, int font, int* changed) {
+    bool ok = false;
+    std::vector<std::string> file;
+    std::istringstream in(readWhole(path, &ok));
+    for (std::string line; std::getline(in, line);) file.push_back(line);
+    LineWidth width = [font](const std::string& s) { return textLineWidth(s, font); };
+    int failures = 0;
+    for (int i = script.stepCount - 1; i >= 0; i--) {
+        const TalkStep& step = script.step[i];
+        if (step.lineCount == 0) continue;
+        std::vector<std::string> lines(step.lines, step.lines + step.lineCount), wrapped;
+        std::vector<StyleFault> faults;
+        checkStepWrap(lines, step.sourceLine + 1, kTalkBoxWidth, width, &faults);
+        if (faults.empty()) continue;
+        if (!wrapStep(lines, kTalkBoxWidth, width, &wrapped)) {
+            std::fprintf(stderr, "%s:%d: the words need more than three lines: shorten them\n", path.c_str(),
+                         step.sourceLine + 1);
+            failures++;
+            continue;
+        }
+        auto at = file.begin() + step.sourceLine;  // the first text line (sourceLine is 1-based)
+        file.erase(at, at + step.lineCount);
+        for (size_t k = 0; k < wrapped.size(); k++) file.insert(file.begin() + step.sourceLine + long(k), "  " + wrapped[k]);
+        (*changed)++;
+    }
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& line : file) out << line << "\n";
+    if (!out) {
+        std::fprintf(stderr, "%s: cannot write the file\n", path.c_str());
+        failures++;
+    }
+    return failures;
+}
+
+// Checks the 43 scripts of one folder; font >= 0 measures every line in its pixels (and with wrap
+// set breaks refused steps again first). Returns the faults.
+int checkFolder(const fs::path& source, int font, bool wrap = false) {
     int failures = 0;
     for (int stage = 0; stage < kTalkStages; stage++) {
         for (int after = 0; after < 2; after++) {
@@ -82,8 +129,16 @@ int checkFolder(const fs::path& source, int font) {
             static TalkScript script;
             DataError error{};
             int rule = font >= 0 ? talkWidthPixels : talkWidthShiftJis;
-            if (parseTalkScript(text.data(), text.size(), after, &script, &error, rule) == 0)
-                checkTalkScript(stage, after, script, &error);
+            if (parseTalkScript(text.data(), text.size(), after, &script, &error, rule) == 0 && wrap) {
+                int changed = 0;
+                failures += wrapFile(path, script, font, &changed);
+                if (changed) {
+                    std::printf("%s: %d step%s broken again\n", path.c_str(), changed, changed == 1 ? "" : "s");
+                    text = readWhole(path, &ok);
+                    parseTalkScript(text.data(), text.size(), after, &script, &error, rule);
+                }
+            }
+            if (!error.failed) checkTalkScript(stage, after, script, &error);
             if (!error.failed && font < 0) {
                 std::string bad;
                 int badLine = checkShiftJis(script, &bad);
@@ -101,8 +156,59 @@ int checkFolder(const fs::path& source, int font) {
             if (error.failed) {
                 report(path, error);
                 failures++;
+                continue;
             }
+            // The editing rules, every fault of the file
+            std::vector<StyleFault> faults;
+            LineWidth width = [font](const std::string& s) { return textLineWidth(s, font); };
+            for (int i = 0; i < script.stepCount; i++) {
+                const TalkStep& step = script.step[i];
+                std::vector<std::string> lines(step.lines, step.lines + step.lineCount);
+                if (font >= 0 && !lines.empty()) checkStepWrap(lines, step.sourceLine + 1, kTalkBoxWidth, width, &faults);
+                for (int l = 0; l < step.lineCount; l++) {
+                    std::string word, found, name;
+                    const GlossaryTerm* term = font >= 0 ? avoidedWord(lines[size_t(l)], g_terms, &word) : nullptr;
+                    if (term)
+                        faults.push_back({step.sourceLine + 1 + l, "\"" + word + "\" is not the glossary's word; use \"" +
+                                                                       term->english + "\" (content/talk/README.md)"});
+                    if (font < 0 && misspeltName(lines[size_t(l)], g_names, &found, &name))
+                        faults.push_back({step.sourceLine + 1 + l, "\"" + found + "\" is spelt \"" + name +
+                                                                       "\" everywhere else (content/talk/README.md)"});
+                }
+            }
+            std::sort(faults.begin(), faults.end(), [](const StyleFault& a, const StyleFault& b) { return a.line < b.line; });
+            for (const StyleFault& f : faults) std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), f.line, f.what.c_str());
+            failures += int(faults.size());
         }
+    }
+    return failures;
+}
+
+// The catalogue sources of a po folder: Japanese keys spelt as the glossary spells the names, and
+// translations that use the glossary's words. Returns the faults.
+int checkCatalogues(const fs::path& folder) {
+    int failures = 0;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.path().extension() != ".po") continue;
+        bool ok = false;
+        std::istringstream in(readWhole(entry.path(), &ok));
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            number++;
+            std::string word, found, name;
+            const GlossaryTerm* term = nullptr;
+            if (line.rfind("msgid ", 0) == 0 && misspeltName(line, g_names, &found, &name))
+                std::fprintf(stderr, "%s:%d: \"%s\" is spelt \"%s\" everywhere else (content/talk/README.md)\n",
+                             entry.path().c_str(), number, found.c_str(), name.c_str()), failures++;
+            else if (line.rfind("msgstr ", 0) == 0 && (term = avoidedWord(line, g_terms, &word)))
+                std::fprintf(stderr, "%s:%d: \"%s\" is not the glossary's word; use \"%s\" (content/talk/README.md)\n",
+                             entry.path().c_str(), number, word.c_str(), term->english.c_str()), failures++;
+        }
+    }
+    if (ec) {
+        std::fprintf(stderr, "%s: cannot read the folder: %s\n", folder.c_str(), ec.message().c_str());
+        failures++;
     }
     return failures;
 }
@@ -158,10 +264,13 @@ std::vector<Word> readTemplate(const fs::path& path, bool* ok) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> positional;
-    std::string dataRoot, templatePath;
+    std::string dataRoot, templatePath, catalogues;
+    bool wrap = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if ((a == "--data" || a == "--words") && i + 1 < argc) (a == "--data" ? dataRoot : templatePath) = argv[++i];
+        else if (a == "--catalogues" && i + 1 < argc) catalogues = argv[++i];
+        else if (a == "--wrap") wrap = true;
         else positional.push_back(a);
     }
     if (positional.empty()) {
@@ -169,7 +278,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     fs::path source = positional[0];
-    int failures = checkFolder(source, -1);
+    int failures = 0;
+    // The glossary: needed for another language's words and for the names; a folder of Japanese
+    // scripts alone may go without.
+    bool haveReadme = false;
+    std::string readme = readWhole(source / "README.md", &haveReadme), glossaryError;
+    if (haveReadme && !readGlossary(readme, &g_terms, &glossaryError)) {
+        std::fprintf(stderr, "%s: %s\n", (source / "README.md").c_str(), glossaryError.c_str());
+        failures++;
+    } else if (!haveReadme && !dataRoot.empty()) {
+        std::fprintf(stderr, "%s: cannot open the file (the glossary)\n", (source / "README.md").c_str());
+        failures++;
+    }
+    g_names = glossaryNames(g_terms);
+    failures += checkFolder(source, -1);
+    if (!catalogues.empty()) failures += checkCatalogues(catalogues);
 
     // Every other language: a catalogue in data/lang and, when it has one, a folder of scripts.
     std::vector<std::string> languages;
@@ -212,7 +335,7 @@ int main(int argc, char** argv) {
             failures++;
             continue;
         }
-        failures += checkFolder(folder, font);
+        failures += checkFolder(folder, font, wrap);
         releaseHandle(font);
     }
     setLanguage("ja");

@@ -435,21 +435,100 @@ static void talkFrame() {
   freePic(arrow);
 }
 
+// A small emblem for a result row, centred on (cx, cy): the P coin, a golem, a soul's flame, the lamp.
+static void resultEmblem(cairo_t* cr, int row, double cx, double cy) {
+  cairo_save(cr);
+  if (row == 0) {  // a brass coin with the P sign
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx - 2, cy - 2, 0, cx, cy, 7);
+    Col hi = pal("brass_light"), lo = pal("brass");
+    cairo_pattern_add_color_stop_rgb(g, 0, hi.r, hi.g, hi.b);
+    cairo_pattern_add_color_stop_rgb(g, 1, lo.r, lo.g, lo.b);
+    cairo_arc(cr, cx, cy, 7, 0, 2 * M_PI);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    setCol(cr, pal("brass_dark"));
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    TextStyle p;
+    p.size = 10;
+    p.bold = true;
+    p.fill = pal("brass_dark");
+    drawText(cr, "P", cx, cy + 4, alignCentre, p);
+  } else if (row == 1) {  // a golem's head and shoulders, as on the tower floors
+    setCol(cr, pal("ink_soft"));
+    roundRect(cr, cx - 7, cy - 1, 14, 8, 2);
+    cairo_fill(cr);
+    roundRect(cr, cx - 4.5, cy - 8, 9, 8, 2);
+    cairo_fill(cr);
+    setCol(cr, pal("amber"));
+    cairo_rectangle(cr, cx - 2.5, cy - 5, 1.5, 1.5);
+    cairo_rectangle(cr, cx + 1, cy - 5, 1.5, 1.5);
+    cairo_fill(cr);
+  } else {  // a flame: a soul's (pale) or the lamp's (amber) for the total
+    Col outer = row == 2 ? hex("#9fd8ff") : pal("amber_glow"), inner = row == 2 ? hex("#f2fbff") : pal("amber_pale");
+    for (int k = 0; k < 2; k++) {
+      double s = k == 0 ? 1.0 : 0.55;
+      cairo_move_to(cr, cx, cy - 8 * s);
+      cairo_curve_to(cr, cx + 3 * s, cy - 4 * s, cx + 6 * s, cy - 1 * s, cx + 5 * s, cy + 3 * s);
+      cairo_curve_to(cr, cx + 4 * s, cy + 7 * s, cx - 4 * s, cy + 7 * s, cx - 5 * s, cy + 3 * s);
+      cairo_curve_to(cr, cx - 6 * s, cy - 1 * s, cx - 3 * s, cy - 4 * s, cx, cy - 8 * s);
+      setCol(cr, k == 0 ? outer : inner);
+      cairo_fill(cr);
+    }
+    if (row == 3) {  // the lamp's stand
+      setCol(cr, pal("brass_dark"));
+      cairo_rectangle(cr, cx - 5, cy + 7, 10, 2);
+      cairo_fill(cr);
+    }
+  }
+  cairo_restore(cr);
+}
+
 // Result frame at (287, 215); the game writes the four values right-aligned ending at x 507 on
 // the rows y 261, 292, 322, 356.
 static void resultFrame() {
   Pic p = newPic(240, 180);
   cairo_t* cr = p.cr;
   framedPanel(cr, 0, 0, 240, 180, 6, 401);
+  // the heading on a warm glow, between two rules with a diamond, like the title's
+  cairo_pattern_t* glow = cairo_pattern_create_radial(120, 26, 4, 120, 26, 70);
+  Col a = pal("amber_pale");
+  cairo_pattern_add_color_stop_rgba(glow, 0, a.r, a.g, a.b, 0.55);
+  cairo_pattern_add_color_stop_rgba(glow, 1, a.r, a.g, a.b, 0);
+  cairo_rectangle(cr, 8, 8, 224, 32);
+  cairo_set_source(cr, glow);
+  cairo_fill(cr);
+  cairo_pattern_destroy(glow);
   TextStyle title;
-  title.size = 20;
+  title.size = 21;
   title.bold = true;
+  title.gradient = true;
   title.fill = pal("cream");
+  title.fillBottom = pal("amber");
   title.edge = pal("wood_dark");
-  title.edgeWidth = 2;
+  title.edgeWidth = 2.5;
   title.glow = withAlpha(pal("amber_glow"), 0.6);
   title.glowRadius = 4;
   drawText(cr, "リザルト", 120, 32, alignCentre, title);
+  for (int side : {-1, 1}) {  // the rules beside the heading
+    double inner = 120 + side * 52, outer = 120 + side * 100;
+    cairo_pattern_t* rule = cairo_pattern_create_linear(inner, 0, outer, 0);
+    Col b = pal("brass");
+    cairo_pattern_add_color_stop_rgba(rule, 0, b.r, b.g, b.b, 1);
+    cairo_pattern_add_color_stop_rgba(rule, 1, b.r, b.g, b.b, 0);
+    cairo_rectangle(cr, std::min(inner, outer), 24.5, std::abs(outer - inner), 1.5);
+    cairo_set_source(cr, rule);
+    cairo_fill(cr);
+    cairo_pattern_destroy(rule);
+    setCol(cr, pal("brass_dark"));
+    cairo_move_to(cr, inner - side * 1, 21.5);
+    cairo_line_to(cr, inner + side * 3, 25.25);
+    cairo_line_to(cr, inner - side * 1, 29);
+    cairo_line_to(cr, inner - side * 5, 25.25);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  }
   const char* labels[4] = {"所持P", "タワー", "魂", "合計"};
   const int rows[4] = {261, 292, 322, 356};
   TextStyle ls;
@@ -457,11 +536,24 @@ static void resultFrame() {
   ls.fill = pal("ink");
   for (int i = 0; i < 4; i++) {
     int y = rows[i] - 215;
-    // a darker well behind the figures so the light digits stand out on the parchment
-    setCol(cr, withAlpha(pal("wood_dark"), 0.78));
+    bool total = i == 3;
+    // a dark well behind the figures, lit from below, with a brass rim (amber for the total)
+    cairo_pattern_t* well = cairo_pattern_create_linear(0, y - 2, 0, y + 19);
+    Col top = shade(pal("wood_dark"), 0.7), bottom = pal("wood_dark");
+    cairo_pattern_add_color_stop_rgb(well, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(well, 1, bottom.r, bottom.g, bottom.b);
     roundRect(cr, 98, y - 2, 128, 21, 3);
+    cairo_set_source(cr, well);
     cairo_fill(cr);
-    drawTextBox(cr, labels[i], 16, y, 80, 17, alignLeft, ls);
+    cairo_pattern_destroy(well);
+    setCol(cr, total ? pal("amber") : withAlpha(pal("brass"), 0.8));
+    cairo_set_line_width(cr, 1);
+    roundRect(cr, 98.5, y - 1.5, 127, 20, 3);
+    cairo_stroke(cr);
+    resultEmblem(cr, i, 23, y + 8);
+    TextStyle rowStyle = ls;
+    if (total) rowStyle.bold = true;
+    drawTextBox(cr, labels[i], 34, y, 62, 17, alignLeft, rowStyle);
   }
   setCol(cr, pal("brass_dark"));
   cairo_rectangle(cr, 14, 346 - 215, 212, 1.5);
