@@ -162,6 +162,10 @@ int bestDrawPath();                                 // the best path this proces
 // rows, on the kit's threads; work may change only its own rows. -1 for a bad handle.
 int drawRowBands(int image, void (*work)(uint32_t* px, int pitch, int w, int y1, int y2, void* ctx), void* ctx);
 
+// A picture may have at most this many pixels (4096 x 4096, 64 MB unpacked; the game's largest has
+// under a million): a larger one is refused naming the file, before it is unpacked.
+constexpr uint64_t kMaxPicturePixels = 4096ull * 4096;
+
 // ---- Text -----------------------------------------------------------------------------------
 
 int createFont(const char* face, int size, int thickness, int type, int charset, int edgeSize, int italic,

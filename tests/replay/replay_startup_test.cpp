@@ -56,6 +56,17 @@ TEST(ReplayStart, AHeaderOutOfRangeEndsTheStartAtOnceNamingItsLine) {
     fs::remove_all(work);
 }
 
+// An empty data/ once gave a black title and exit code 0: the title's first picture is named.
+TEST(ReplayStartDeathTest, AnEmptyDataFolderEndsAtTheTitleNamingItsFirstPicture) {
+    fs::path work = scratch("empty");
+    fs::create_directories(work / "game" / "data");
+    EXPECT_EXIT(runWith({"--headless", "--display-mode", "1", "--data", (work / "game").string(), "--user-dir",
+                         (work / "user").string(), "--frames", "5"}),
+                ::testing::ExitedWithCode(1),
+                "data/img/title/top_background_img.png: cannot read the title picture");
+    fs::remove_all(work);
+}
+
 TEST(ReplayStartDeathTest, AFatalErrorLeavesTheRecordingAndSaysWhereItIs) {
     // The game data with a broken roster for stage 0: the stage's set-up stops the program.
     fs::path work = scratch("fatal");
