@@ -350,9 +350,9 @@ void drawPickups() {
     for (const PPickup& p : g.pickup) {
         if (p.active == 0) continue;
         if (p.state == 0)
-            drawImageRotatedPivot(tx(p.x), ty(p.y), 6, 6, 1.0, p.spin, g.dotCollectPImg, 1, 0);
+            drawImageRotatedPivot(tx(p.x), ty(p.y), 9, 9, 1.0, p.spin, g.dotCollectPImg, 1, 0);
         else if (p.state == 1)
-            drawImage(int(p.x) - 6, int(p.y) - 6, g.dotCollectPImg, 0); // already in frame pixels
+            drawImage(int(p.x) - 9, int(p.y) - 9, g.dotCollectPImg, 0); // already in frame pixels
     }
     setDrawFilter(0);
 }
