@@ -16,7 +16,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run test check build deps bench asan clean install uninstall package sheets web web-serve
+.PHONY: run test check build deps bench asan clean install uninstall package sheets web web-serve web-test web-test-run web-bench
 
 deps:
 	@scripts/install-deps.sh
@@ -42,10 +42,11 @@ asan: deps
 TEST_HOME := $(CURDIR)/build/test-home
 TEST_TMP := $(CURDIR)/build/test-tmp
 
-test: build asan
+test: build asan web
 	rm -rf $(TEST_HOME) $(TEST_TMP) && mkdir -p $(TEST_HOME) $(TEST_TMP)
 	cd $(RELEASE) && XDG_DATA_HOME=$(TEST_HOME) TEST_TMPDIR=$(TEST_TMP) ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && XDG_DATA_HOME=$(TEST_HOME) TEST_TMPDIR=$(TEST_TMP) LANTERNWARD_TEST_DATA=$(CURDIR)/$(RELEASE) ctest --output-on-failure -j $(JOBS) -LE nosan
+	@$(MAKE) --no-print-directory web-test-run
 
 # The unit and fixture tests of the release tree: everything but the whole-game and whole-campaign
 # runs (labels scenario, campaign, soak), the real windows (nosan) and the install checks.
@@ -69,6 +70,20 @@ web: build
 	    -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/node;--no-experimental-fetch" >/dev/null && \
 	  cmake --build $(WEB_TREE) -j $(JOBS)
 	@echo "web: the browser edition is in $(WEB)/ (make web-serve shows it)"
+
+# The browser tests (tests/web/): Debian's chromium driven by puppeteer-core, on the built page.
+WEB_NODE := build/web-node
+web-test: web
+	@$(MAKE) --no-print-directory web-test-run
+
+web-test-run:
+	@scripts/web-test-deps.sh $(WEB_NODE)
+	@mkdir -p $(TEST_TMP)
+	cd tests/web && LW_WEB_NODE_MODULES=$(CURDIR)/$(WEB_NODE)/node_modules TEST_TMPDIR=$(TEST_TMP) node --test page_test.mjs
+
+web-bench: web
+	@scripts/web-test-deps.sh $(WEB_NODE)
+	cd tests/web && LW_WEB_NODE_MODULES=$(CURDIR)/$(WEB_NODE)/node_modules node frame_rate.mjs
 
 web-serve: web
 	@echo "web-serve: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends it)"

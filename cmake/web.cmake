@@ -22,11 +22,21 @@ find_file(LW_FONT_EN LinBiolinum_R.otf PATHS /usr/share/fonts/opentype/linux-lib
 find_file(LW_FILE_PACKAGER file_packager.py PATHS ${EMSCRIPTEN_ROOT_PATH}/tools /usr/share/emscripten/tools
           NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
 file(GLOB_RECURSE lw_web_data_files CONFIGURE_DEPENDS ${LW_WEB_DATA}/*)
+# The packager passes over hidden files in a folder; the data's hash counts them, so they are named
+# one by one (a recording carries the hash, and the page's must be the desktop's).
+set(lw_web_hidden)
+foreach(file ${lw_web_data_files})
+  get_filename_component(name ${file} NAME)
+  if(name MATCHES "^\\.")
+    file(RELATIVE_PATH rel ${LW_WEB_DATA} ${file})
+    list(APPEND lw_web_hidden ${file}@/game/data/${rel})
+  endif()
+endforeach()
 add_custom_command(
   OUTPUT ${LW_WEB_OUT}/lanternward.data ${LW_WEB_OUT}/lanternward-data.js
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
-          python3 ${LW_FILE_PACKAGER} lanternward.data --lz4 --js-output=lanternward-data.js
-          --preload ${LW_WEB_DATA}@/game/data ${LW_FONT_JA}@/fonts/ipag.ttf ${LW_FONT_EN}@/fonts/LinBiolinum_R.otf
+          python3 ${LW_FILE_PACKAGER} lanternward.data --js-output=lanternward-data.js
+          --preload ${LW_WEB_DATA}@/game/data ${lw_web_hidden} ${LW_FONT_JA}@/fonts/ipag.ttf ${LW_FONT_EN}@/fonts/LinBiolinum_R.otf
   WORKING_DIRECTORY ${LW_WEB_OUT}
   DEPENDS ${lw_web_data_files} ${LW_FONT_JA} ${LW_FONT_EN}
   COMMENT "Packing the game data and its fonts for the page")
@@ -39,14 +49,15 @@ endforeach()
 
 # The game. Asyncify lets the game's own loop hand the page its thread at every frame; the file
 # system is the packed data plus the player's folder in IndexedDB (mounted by page.js).
-target_sources(lanternward PRIVATE ${CMAKE_SOURCE_DIR}/web/page_hooks.cpp)
+# Its start is the page's own (web/page_hooks.cpp), which tells the page how the game ended.
+set_property(TARGET lanternward PROPERTY SOURCES ${CMAKE_SOURCE_DIR}/web/page_hooks.cpp)
 set_target_properties(lanternward PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LW_WEB_OUT} SUFFIX .js)
 target_link_options(lanternward PRIVATE
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=8388608
-  -sFORCE_FILESYSTEM=1 -sLZ4=1 -lidbfs.js -sEXIT_RUNTIME=1 -sENVIRONMENT=web
-  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','addRunDependency','removeRunDependency']"
-  "-sEXPORTED_FUNCTIONS=['_main','_lw_page_dump_state','_lw_page_scene','_lw_page_open_stages']"
+  -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=1 -sENVIRONMENT=web
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','HEAPU8','addRunDependency','removeRunDependency']"
+  "-sEXPORTED_FUNCTIONS=['_main','_lw_page_dump_state','_lw_page_scene','_lw_page_open_stages','_lw_page_frame']"
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['lw_page_sdl_needs']" --js-library ${CMAKE_SOURCE_DIR}/web/page_library.js)
 set_property(TARGET lanternward APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/page_library.js)
 add_dependencies(lanternward web_data)

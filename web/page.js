@@ -7,8 +7,8 @@
   const canvas = $('canvas');
   const languageKey = 'lanternward-language';
   const userFolder = '/player';
-  // A test may set window.lanternwardTestSetup before the page runs: more arguments for the game
-  // and files to place in the page's file system.
+  // A test may set window.lanternwardTestSetup before the page runs: more arguments for the game,
+  // environment variables, and files to place in the page's file system.
   const testSetup = window.lanternwardTestSetup || {};
 
   function showMessage(text) {
@@ -54,13 +54,22 @@
     exitCode: null,
     started: false,
     framesShown: () => Module.lwFramesShown || 0,
-    scene: () => Module.ccall('lw_page_scene', 'number', [], []),  // 2 title, 3 a stage
-    openStages: () => Module.ccall('lw_page_open_stages', 'number', [], []),
+    scene: () => Module._lw_page_scene(),  // 2 title, 3 a stage
+    openStages: () => Module._lw_page_open_stages(),
+    // The last frame shown, as 800 x 600 RGBA bytes.
+    frame() {
+      const at = Module._lw_page_frame();
+      const argb = Module.HEAPU8.subarray(at, at + 800 * 600 * 4);  // B, G, R, A in memory
+      const rgba = new Uint8Array(argb.length);
+      for (let i = 0; i < argb.length; i += 4) {
+        rgba[i] = argb[i + 2]; rgba[i + 1] = argb[i + 1]; rgba[i + 2] = argb[i]; rgba[i + 3] = 255;
+      }
+      return rgba;
+    },
     // The game's state as the desktop's --dump-at writes it.
     state() {
-      const path = '/tmp/page-state.json';
-      if (Module.ccall('lw_page_dump_state', 'number', ['string'], [path]) !== 0) return null;
-      return JSON.parse(Module.FS.readFile(path, { encoding: 'utf8' }));
+      if (Module._lw_page_dump_state() !== 0) return null;
+      return JSON.parse(Module.FS.readFile('/tmp/page-state.json', { encoding: 'utf8' }));
     },
     // Resolves once every write so far is in the browser's storage.
     synced: () => new Promise((resolve) => { if (!syncing) resolve(); else syncWaiters.push(resolve); }),
@@ -93,6 +102,7 @@
 
   function mountUserFolder() {
     const FS = Module.FS;
+    Object.assign(Module.ENV, testSetup.env || {});
     FS.mkdir(userFolder);
     FS.mount(FS.filesystems.IDBFS, {}, userFolder);
     Module.addRunDependency('player-files');
@@ -134,7 +144,7 @@
     lwSyncUserFiles: syncUserFiles,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
-    onExit(code) {
+    lwGameEnded(code) {
       window.lanternward.exitCode = code;
       if (!testSetup.args) showMessage(language === 'ja' ? 'ゲームを終了しました。ページを再読み込みすると、また遊べます。'
                                                          : 'The game has ended. Reload the page to play again.');

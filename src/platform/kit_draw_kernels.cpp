@@ -23,6 +23,11 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define LW_GATHER 1
+#endif
+
 namespace kit {
 
 bool g_skipClearMargins = true;
@@ -400,13 +405,70 @@ LW_INLINE uint32_t withAlpha(uint32_t s, uint32_t key) {
     else return (s & 0xFFFFFFu) == key ? 0 : s | 0xFF000000u;
 }
 
+#ifdef LW_GATHER
+// Lane k holds x + dx k.
+LW_ON_AVX2 inline __m256i lanes4(int64_t x, int64_t dx) {
+    return _mm256_setr_epi64x(x, x + dx, x + 2 * dx, x + 3 * dx);
+}
+
+// withAlpha on four samples.
 template <int SRC>
-LW_INLINE void nearestRun(const Sampler& sm, int64_t& u, int64_t& v, int64_t du, int64_t dv, uint32_t* out, int n) {
+LW_ON_AVX2 inline __m128i withAlpha4(__m128i s, __m128i key) {
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    if constexpr (SRC == SRC_OPAQUE) return _mm_or_si128(s, opaque);
+    else if constexpr (SRC == SRC_ALPHA) return s;
+    else return _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(s, _mm_set1_epi32(0xFFFFFF)), key), _mm_or_si128(s, opaque));
+}
+
+// The same samples as the scalar loop below, eight at a time: the picture index (v >> 32) pitch +
+// (u >> 32) of four positions per vector, fetched by a gather. Every position lies inside the picture.
+template <int SRC>
+LW_ON_AVX2 void insideRunAvx2(const Sampler& sm, int64_t u, int64_t v, int64_t du, int64_t dv, uint32_t* out, int n) {
+    const int* base = reinterpret_cast<const int*>(sm.px);
+    const __m256i pitch = _mm256_set1_epi64x(sm.pitch);
+    // the whole parts are below the picture's size, so the 32-bit multiply by the pitch is exact
+    __m256i ua = lanes4(u, du), va = lanes4(v, dv);
+    __m256i ub = lanes4(u + 4 * du, du), vb = lanes4(v + 4 * dv, dv);
+    const __m256i du8 = _mm256_set1_epi64x(8 * du), dv8 = _mm256_set1_epi64x(8 * dv);
+    const __m128i key = _mm_set1_epi32(int(sm.key));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i ia = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(va, 32), pitch), _mm256_srli_epi64(ua, 32));
+        __m256i ib = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(vb, 32), pitch), _mm256_srli_epi64(ub, 32));
+        __m128i sa = _mm256_i64gather_epi32(base, ia, 4);
+        __m128i sb = _mm256_i64gather_epi32(base, ib, 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), withAlpha4<SRC>(sa, key));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), withAlpha4<SRC>(sb, key));
+        ua = _mm256_add_epi64(ua, du8);
+        va = _mm256_add_epi64(va, dv8);
+        ub = _mm256_add_epi64(ub, du8);
+        vb = _mm256_add_epi64(vb, dv8);
+    }
+    u += du * i;
+    v += dv * i;
+    for (; i < n; i++, u += du, v += dv)
+        out[i] = withAlpha<SRC>(sm.px[size_t(v >> 32) * sm.pitch + size_t(u >> 32)], sm.key);
+}
+#endif
+
+template <int SRC>
+LW_INLINE void nearestRun(const Sampler& sm, int64_t& u, int64_t& v, int64_t du, int64_t dv, uint32_t* out, int n,
+                          bool avx2) {
     // Positions move in a straight line, so when both ends of the run lie inside the picture every
     // sample does and needs no clamping; a row of a stretched picture also stays on one picture row.
     const int64_t uLast = u + du * (n - 1), vLast = v + dv * (n - 1);
     const int64_t wFixed = int64_t(sm.w) << 32, hFixed = int64_t(sm.h) << 32;
     if (u >= 0 && uLast >= 0 && u < wFixed && uLast < wFixed && v >= 0 && vLast >= 0 && v < hFixed && vLast < hFixed) {
+#ifdef LW_GATHER
+        if (avx2 && n >= 8) {
+            insideRunAvx2<SRC>(sm, u, v, du, dv, out, n);
+            u += du * n;
+            v += dv * n;
+            return;
+        }
+#else
+        (void)avx2;
+#endif
         if (dv == 0) {
             const uint32_t* row = sm.px + size_t(v >> 32) * sm.pitch;
             for (int i = 0; i < n; i++, u += du) out[i] = withAlpha<SRC>(row[u >> 32], sm.key);
@@ -424,11 +486,12 @@ LW_INLINE void nearestRun(const Sampler& sm, int64_t& u, int64_t& v, int64_t du,
     }
 }
 
-LW_INLINE void nearestSamples(const Sampler& sm, int64_t& u, int64_t& v, int64_t du, int64_t dv, uint32_t* out, int n) {
+LW_INLINE void nearestSamples(const Sampler& sm, int64_t& u, int64_t& v, int64_t du, int64_t dv, uint32_t* out, int n,
+                              bool avx2) {
     switch (sm.kind) {
-        case SRC_OPAQUE: nearestRun<SRC_OPAQUE>(sm, u, v, du, dv, out, n); return;
-        case SRC_ALPHA: nearestRun<SRC_ALPHA>(sm, u, v, du, dv, out, n); return;
-        default: nearestRun<SRC_KEYED>(sm, u, v, du, dv, out, n); return;
+        case SRC_OPAQUE: nearestRun<SRC_OPAQUE>(sm, u, v, du, dv, out, n, avx2); return;
+        case SRC_ALPHA: nearestRun<SRC_ALPHA>(sm, u, v, du, dv, out, n, avx2); return;
+        default: nearestRun<SRC_KEYED>(sm, u, v, du, dv, out, n, avx2); return;
     }
 }
 
@@ -591,7 +654,7 @@ LW_KERNEL_BODY void mappedRows(const DrawOp& op, const MappedShape& shape, int b
             xe = xs + k1;
             for (int x = xs + k0; x < xe;) {
                 int n = std::min(xe - x, kSampleRun);
-                if (fixed) nearestSamples(sm, fu, fv, fdu, fdv, samples, n);
+                if (fixed) nearestSamples(sm, fu, fv, fdu, fdv, samples, n, avx2);
                 else sampleRun(sm, u, v, m[0], m[3], samples, n);
                 blendRow(row + x, samples, n, c, 0);
                 x += n;

@@ -123,6 +123,18 @@ static void pngError(png_structp png, png_const_charp msg) {
 }
 static void pngWarning(png_structp, png_const_charp) {}
 
+// The picture being read, for the message that refuses it.
+static std::string s_reading;
+
+// A picture the game could hold: its header's size is checked before any pixel is unpacked, so a
+// small file that declares a huge picture costs nothing.
+static bool withinPictureBudget(uint32_t w, uint32_t h) {
+    if (uint64_t(w) * h <= kMaxPicturePixels) return true;
+    std::fprintf(stderr, "lanternward: %s: %u x %u pixels is more than the %llu a picture may have\n",
+                 s_reading.c_str(), w, h, (unsigned long long)kMaxPicturePixels);
+    return false;
+}
+
 static bool loadPng(FILE* f, Pixels& out, bool& hasAlpha) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!png) return false;
@@ -140,6 +152,10 @@ static bool loadPng(FILE* f, Pixels& out, bool& hasAlpha) {
     png_init_io(png, f);
     png_set_user_limits(png, 16384, 16384);
     png_read_info(png, info);
+    if (!withinPictureBudget(png_get_image_width(png, info), png_get_image_height(png, info))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     int colourType = png_get_color_type(png, info);
     hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
     png_set_expand(png);  // palette -> RGB, gray < 8 bits -> 8 bits, tRNS -> alpha
@@ -235,6 +251,7 @@ static bool loadBmp(const std::vector<uint8_t>& file, Pixels& out) {
     if (w <= 0 || w > 16384 || hRaw == 0 || hRaw < -16384 || hRaw > 16384) return false;
     bool topDown = hRaw < 0;
     int h = topDown ? -hRaw : hRaw;
+    if (!withinPictureBudget(uint32_t(w), uint32_t(h))) return false;
     // BI_RGB, or BI_BITFIELDS for 32-bit with the usual masks.
     if (!(compression == 0 || (compression == 3 && bits == 32))) return false;
     if (bits != 8 && bits != 24 && bits != 32) return false;
@@ -277,6 +294,7 @@ static bool loadBmp(const std::vector<uint8_t>& file, Pixels& out) {
 
 static bool loadPicture(const char* path, Pixels& out, bool& hasAlpha) {
     std::string full = languagePicturePath(path);
+    s_reading = full;
     FILE* f = fopen(full.c_str(), "rb");
     if (!f) return false;
     uint8_t sig[8] = {};

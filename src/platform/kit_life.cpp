@@ -229,10 +229,24 @@ void seedRandomAt(uint32_t seed, uint64_t draws) {
     r.draws = draws;
 }
 
+// 0 to n from the engine's 32-bit words by multiplying and rejecting (Lemire's method), written out
+// here: each C++ library's own uniform_int_distribution is an algorithm of its own, and a recorded run
+// must draw the same numbers on the desktop and on a web page. It is the method the desktop's
+// library uses, so the numbers (and the engine's draw count) are those the game always drew.
 int randomInt(int n) {
     if (n <= 0) return 0;
-    std::uniform_int_distribution<int> d(0, n);
-    return d(rng());
+    CountedEngine& r = rng();
+    const uint32_t range = uint32_t(n) + 1;
+    uint64_t product = uint64_t(uint32_t(r())) * range;
+    uint32_t low = uint32_t(product);
+    if (low < range) {
+        const uint32_t threshold = uint32_t(0u - range) % range;
+        while (low < threshold) {
+            product = uint64_t(uint32_t(r())) * range;
+            low = uint32_t(product);
+        }
+    }
+    return int(product >> 32);
 }
 
 // ---- Operating-system services --------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -31,11 +32,23 @@ int defaultThreads() {
     return std::clamp(int(n), 1, 4);
 }
 
+// How long a worker looks for the next round before it sleeps.
+constexpr std::chrono::microseconds kLookFor{50};
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 struct Pool {
     std::mutex lock;
     std::condition_variable wake, done;
     std::vector<std::thread> threads;
     uint64_t round = 0;  // bumped for every published round
+    std::atomic<uint64_t> published{0};  // round, for workers looking without the lock
     bool stopping = false;
     void (*job)(int, void*) = nullptr;
     void* ctx = nullptr;
@@ -67,6 +80,13 @@ struct Pool {
             void (*fn)(int, void*);
             void* arg;
             int count;
+            // The rounds of one frame follow each other within microseconds: a worker that sleeps
+            // between them wakes too late for its share, so it looks for the next one a while first.
+            const auto until = std::chrono::steady_clock::now() + kLookFor;
+            for (int i = 1; published.load(std::memory_order_relaxed) == seen; i++) {
+                relax();
+                if (i % 32 == 0 && std::chrono::steady_clock::now() >= until) break;
+            }
             {
                 std::unique_lock<std::mutex> g(lock);
                 wake.wait(g, [&] { return stopping || round != seen; });
@@ -137,6 +157,7 @@ void startJobs(int jobs, void (*job)(int, void*), void* ctx) {
         p.left = jobs;
         p.next.store(0, std::memory_order_relaxed);
         p.round++;
+        p.published.store(p.round, std::memory_order_relaxed);
     }
     p.inFlight = true;
     p.wake.notify_all();

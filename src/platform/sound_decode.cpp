@@ -16,6 +16,15 @@ bool fail(std::string* error, const std::string& why) {
     return false;
 }
 
+// More frames than a sound may last at its rate.
+bool tooLong(size_t frames, long rate) { return rate > 0 && frames / size_t(rate) >= size_t(kMaxSoundSeconds); }
+
+bool failTooLong(DecodedSound* out, std::string* error) {
+    out->samples.clear();
+    out->overBudget = true;
+    return fail(error, "lasts longer than the " + std::to_string(kMaxSoundSeconds) + " s a sound may last");
+}
+
 uint32_t readLe(const uint8_t* p, int bytes) {
     uint32_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
@@ -64,6 +73,10 @@ bool decodeOgg(const std::string& path, DecodedSound* out, std::string* error) {
         vorbis_info* link = ov_info(&vf, section);
         int channels = link ? link->channels : info->channels;
         appendStereo(&out->samples, chunk.data(), (size_t)got / 2 / channels, channels);
+        if (tooLong(out->samples.size() / 2, out->rate)) {
+            ov_clear(&vf);
+            return failTooLong(out, error);
+        }
     }
     ov_clear(&vf);
     if (broken && out->samples.empty()) return fail(error, "damaged Ogg Vorbis stream");
@@ -90,6 +103,11 @@ bool decodeMp3(const std::string& path, DecodedSound* out, std::string* error) {
             size_t done = 0;
             int r = mpg123_read(mh, (unsigned char*)chunk.data(), chunk.size() * 2, &done);
             appendStereo(&out->samples, chunk.data(), done / 2 / channels, channels);
+            if (tooLong(out->samples.size() / 2, rate)) {
+                mpg123_close(mh);
+                mpg123_delete(mh);
+                return failTooLong(out, error);
+            }
             if (r == MPG123_NEW_FORMAT) {
                 mpg123_getformat(mh, &rate, &channels, &encoding);
                 continue;
@@ -142,6 +160,7 @@ bool decodeWav(const uint8_t* data, size_t size, DecodedSound* out, std::string*
     if (!pcm) return fail(error, "WAVE file has no data chunk");
     size_t frameBytes = (size_t)channels * (bits / 8);
     size_t frames = pcmBytes / frameBytes;
+    if (tooLong(frames, long(rate))) return failTooLong(out, error);
     out->rate = (int)rate;
     out->samples.clear();
     out->samples.reserve(frames * 2);
@@ -174,7 +193,7 @@ bool decodeSoundFile(const std::string& path, DecodedSound* out, std::string* er
     } else {
         return fail(error, "not an OGG, MP3 or WAV file");
     }
-    if (ok && out->samples.empty()) return fail(error, "the file holds no sound");
+    if (ok && out->samples.empty() && !out->overBudget) return fail(error, "the file holds no sound");
     return ok;
 }
 

@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+// A sound may last at most this long (ten minutes: 110 MB at the mixer's rate; the game's longest
+// track lasts under two): a longer one is refused before it is resampled.
+constexpr int kMaxSoundSeconds = 600;
+
 struct DecodedSound {
     std::vector<int16_t> samples; // interleaved left, right
     int rate = 0;                 // frames per second
+    bool overBudget = false;      // refused for lasting longer than kMaxSoundSeconds
     int64_t frames() const { return (int64_t)samples.size() / 2; }
 };
 

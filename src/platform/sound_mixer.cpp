@@ -75,7 +75,8 @@ int loadSound(const char* path, int buffers, int) {
     DecodedSound decoded;
     std::string error;
     if (!decodeSoundFile(file, &decoded, &error)) {
-        debugPrint("sound %s: %s", path, error.c_str());
+        if (decoded.overBudget) std::fprintf(stderr, "lanternward: %s: %s\n", file.c_str(), error.c_str());
+        else debugPrint("sound %s: %s", path, error.c_str());
         return -1;
     }
     resampleSound(&decoded, kMixRate);

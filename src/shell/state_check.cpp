@@ -62,17 +62,47 @@ uint64_t hashBytes(const void* bytes, size_t size, uint64_t h) {
     return h;
 }
 
+// The runs of bytes in each group's spans that hold member values. Padding is left out: where the
+// compiler puts it depends on the build (a pointer is 8 bytes on the desktop and 4 on a web page, so
+// the padding after it moves), and a recording must check the same on both. copyValues() writes
+// the same values into a record of zeros and into one of 0xFF bytes; the bytes that still differ
+// are the padding.
+struct ValueRun {
+    size_t first, size;
+};
+const std::vector<ValueRun>& valueRuns(int group) {
+    static const std::vector<std::vector<ValueRun>> runs = [] {
+        static Game zeros, ones;
+        std::memset(static_cast<void*>(&ones), 0xFF, sizeof ones);
+        copyValues(zeros, g_game);
+        copyValues(ones, g_game);
+        const unsigned char* a = reinterpret_cast<const unsigned char*>(&zeros);
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(&ones);
+        std::vector<std::vector<ValueRun>> all(8);
+        for (int g = 0; g < 8; ++g)
+            for (int s = 0; s < kSpans[g].count; ++s)
+                for (size_t i = kSpans[g].spans[s].first; i < kSpans[g].spans[s].end; ++i) {
+                    if (a[i] != b[i]) continue;
+                    if (!all[g].empty() && all[g].back().first + all[g].back().size == i) all[g].back().size++;
+                    else all[g].push_back({i, 1});
+                }
+        return all;
+    }();
+    return runs[group];
+}
+
 StateCheck checkGameRecord() {
-    // Values only: the copy's padding was zeroed with it and copyValues() never writes padding.
+    // Values only: the copy's padding was zeroed with it and copyValues() never writes padding; the
+    // values of a group are hashed as one stream, whatever the padding between them.
     static Game copy;
     copyValues(copy, g_game);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&copy);
     StateCheck check{};
+    static std::vector<unsigned char> stream;
     for (int g = 0; g < 8; ++g) {
-        uint64_t h = kHashStart;
-        for (int s = 0; s < kSpans[g].count; ++s)
-            h = hashBytes(bytes + kSpans[g].spans[s].first, kSpans[g].spans[s].end - kSpans[g].spans[s].first, h);
-        check.group[g] = fold(h);
+        stream.clear();
+        for (const ValueRun& run : valueRuns(g)) stream.insert(stream.end(), bytes + run.first, bytes + run.first + run.size);
+        check.group[g] = fold(hashBytes(stream.data(), stream.size(), kHashStart));
     }
     // The floors and the links exist only while a stage is loaded.
     uint64_t floors = kHashStart, links = kHashStart;

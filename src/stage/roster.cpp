@@ -92,6 +92,12 @@ static void noteUnknownKey(RosterReport* report, TextField key, int line, int is
     report->unknownKeyIsDraw[i] = isDraw;
 }
 
+struct IntRange {
+    int column; // the file's, from 1
+    const char* name;
+    int value, low, high;
+};
+
 // Column numbers below are the file's, 1-based.
 static int intColumn(const TextField* fields, int column, int line, int* out, DataError* error) {
     if (parseIntField(fields[column - 1], out)) return 1;
@@ -151,6 +157,24 @@ int readRosterText(Game& game, const char* text, size_t length, RosterReport* re
         }
         if (row.count < 0) {
             setDataError(error, n, "enemy count %d is negative", row.count);
+            return -1;
+        }
+        // Every other number to the range the game can play: a bad one would leave an enemy standing for
+        // ever or moving to an endless position.
+        const IntRange ranges[] = {
+            {8, "hit points", row.hitPoints, 1, INT_MAX},    {9, "shield", row.shield, 0, INT_MAX},
+            {11, "size", row.size, 0, kMaxEnemySize},         {13, "reward", row.reward, 0, INT_MAX},
+            {14, "interval", row.interval, 0, INT_MAX},       {15, "spawn point", row.spawnPoint, 0, 3},
+            {16, "goal point", row.goalPoint, 0, 3},          {17, "exit point", row.exitPoint, 0, 3},
+        };
+        for (const IntRange& r : ranges)
+            if (r.value < r.low || r.value > r.high) {
+                setDataError(error, n, "column %d (%s) %d is outside %d-%d", r.column, r.name, r.value, r.low, r.high);
+                return -1;
+            }
+        if (!(row.speed > 0 && row.speed <= kMaxEnemySpeed)) {
+            setDataError(error, n, "column 10 (speed) %g is outside 0-%g (pixels a tick, above 0)", row.speed,
+                         kMaxEnemySpeed);
             return -1;
         }
         // The enemy update spawns strictly in list order, so frames must never go backwards.

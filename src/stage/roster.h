@@ -13,6 +13,10 @@ constexpr int kKinds = 60;           // 30 characters, small and big
 constexpr int kRosterRowsUsed = 255; // enemyListA holds 256, of which 255 are used
 constexpr int kSpawnEntriesUsed = 2303;
 constexpr int kMaxSoulCapacity = 3;
+// The largest speed (pixels a tick: one cell a tick) and size (hit radius, pixels: two cells) a roster
+// row may give.
+constexpr double kMaxEnemySpeed = 32;
+constexpr int kMaxEnemySize = 64;
 constexpr int kMaxWaves = 45; // snapshotFrames keeps a frame for every third wave in 16 slots
 constexpr int kRosterColumns = 17;
 

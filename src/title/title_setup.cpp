@@ -1,6 +1,7 @@
 // title_setup.cpp — entering the title: pictures, the save file, volumes, the first layout and sounds.
 #include "audio/sound.h"
 #include "platform/kit.h"
+#include "state/data_error.h"
 #include "state/frame.h"
 #include "state/save_data.h"
 #include "title/title.h"
@@ -26,10 +27,14 @@ constexpr TitleArea kTitleAreas[] = {
     {"ostmere", 0, 6}, {"velden", 6, 4}, {"harrowby", 10, 4}, {"delmoor", 14, 4}, {"crestfall", 18, 4},
 };
 
+// The title cannot be shown without any of its pictures: a missing or unreadable one ends the game
+// naming it, as a missing stage file does.
 int titleImage(const char* stem) {
     char path[128];
     std::snprintf(path, sizeof path, "data/img/title/%s.png", stem);
-    return loadImage(path, 0);
+    int image = loadImage(path, 0);
+    if (image < 0) fatalDataError(path, 0, "cannot read the title picture (missing, damaged or too large)");
+    return image;
 }
 
 int areaImage(const TitleArea& area, int number, const char* ending) {
@@ -86,8 +91,9 @@ void loadTitleImages() {
     im.scoreFrame = titleImage("game_mode_select_score_frame_img");
 
     std::fill(std::begin(im.scoreDigits), std::end(im.scoreDigits), -1);
-    if (loadImageStrip("data/img/title/game_mode_select_score_font_img.png", 10, 10, 1, 10, 15, im.scoreDigits, 0) < 0)
-        std::fill(std::begin(im.scoreDigits), std::end(im.scoreDigits), -1);
+    const char* digits = "data/img/title/game_mode_select_score_font_img.png";
+    if (loadImageStrip(digits, 10, 10, 1, 10, 15, im.scoreDigits, 0) < 0)
+        fatalDataError(digits, 0, "cannot read the title picture (missing, damaged or too small for 10 digits)");
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The campaign pass: every stage in both modes played once by the autoplayer, recorded as it goes.
 // On that one run the game state is held against a path graph rebuilt from the map file, the
 // recording is replayed headless to the same state and watched from the mode screen as a kept
-// replay, and the balance figures are taken; the stage is played once more with no defence. One ctest entry per stage, so the stages run side by side;
-// the rows are left in files for the rules over the whole campaign (campaign_rules_test.cpp).
+// replay, and the balance figures are taken; the stage is played once more with no defence. One
+// ctest entry per stage, so the stages run side by side; the rows are left in files for the rules
+// over the whole campaign (campaign_rules_test.cpp).
 #include "campaign/campaign_run.h"
 
 #include "autoplay/autoplay.h"
@@ -100,7 +101,9 @@ TEST_P(CampaignPass, PlayedOnceTheStageKeepsItsGraphItsReplayAndItsBalance) {
                     run.recorded.frames, run.checks, run.towersSeen);
         checkPlayed(run);
         checkReplay(run, base);
+#ifndef LW_CAMPAIGN_WATCH_IN_RELEASE_ONLY
         checkWatch(run, stage, mode);
+#endif
         defended[mode] = run.row;
 
         BalanceRun bare = balanceRunStage(stage, mode, AUTOPLAY_NO_TOWERS);

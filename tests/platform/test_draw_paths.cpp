@@ -1,5 +1,6 @@
 // Every drawing path this processor runs (baseline x86-64, AVX2, AVX-512) leaves the same bytes: a
-// table of draws — plain, clipped and off-edge blits, stretched, turned and quad-mapped pictures,
+// table of draws — plain, clipped and off-edge blits, stretched, turned and quad-mapped pictures
+// with and without transparency,
 // boxes — in every blend mode, parameter, bright and picture kind, each drawn on every path over
 // the same busy background and compared with the baseline path's frame.
 #include <cmath>
@@ -68,6 +69,8 @@ TEST_F(KitTest, EveryDrawingPathLeavesTheBytesOfTheBaseline) {
              resetDrawArea();
          }},
         {"quad", [](int p) { drawImageQuad(600.5, 100, 700, 130.5, 690, 220, 590, 190, p, 1); }},
+        {"turned without transparency", [](int p) { drawImageRotated(260.5, 520.5, 1.3, 0.35, p, 0, 0); }},
+        {"stretched without transparency", [](int p) { drawImageStretched(640, 300, 760, 350, p, 0); }},
         {"box", [](int) { drawBox(20, 500, 117, 533, makeColor(210, 40, 120), 1); }},
     };
     struct Picture {

@@ -1,6 +1,8 @@
 // Picture loading: PNG colour types, BMP depths, strips cut row by row, broken files, the data root.
 #include "kit_fixture.h"
 
+#include <fstream>
+
 namespace {
 
 // A 2 x 1 PNG of any colour type from raw row bytes.
@@ -159,4 +161,84 @@ TEST_F(KitTest, PresentedFrameSavesAsPng) {
     EXPECT_EQ(pixelAt(img, 9, 9) & 0xFFFFFF, 0xC80A14u);
     EXPECT_EQ(pixelAt(img, 10, 10) & 0xFFFFFF, 0u);
     EXPECT_NE(saveFramePng("/nonexistent-folder/frame.png"), 0);
+}
+
+namespace {
+
+// The CRC of a PNG chunk (ISO 3309), bit by bit.
+uint32_t chunkCrc(const std::vector<uint8_t>& bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (uint8_t b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+void putBe32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift : {24, 16, 8, 0}) out.push_back(uint8_t(v >> shift));
+}
+
+// A PNG of a signature, a header chunk declaring w x h, an empty data chunk and an end chunk.
+std::vector<uint8_t> pngHeaderOnly(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        putBe32(out, uint32_t(data.size()));
+        std::vector<uint8_t> typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        out.insert(out.end(), typed.begin(), typed.end());
+        putBe32(out, chunkCrc(typed));
+    };
+    std::vector<uint8_t> ihdr;
+    putBe32(ihdr, w);
+    putBe32(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA
+    chunk("IHDR", ihdr);
+    chunk("IDAT", {0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}); // an empty deflate stream
+    chunk("IEND", {});
+    return out;
+}
+
+} // namespace
+
+// A small file that declares a huge picture is refused from its header, naming the file; pictures
+// within the budget still load.
+TEST_F(KitTest, PicturesOverThePixelBudgetAreRefusedByName) {
+    struct Case {
+        const char* name;
+        uint32_t w, h;
+    };
+    const Case cases[] = {{"huge.png", 16384, 16384}, {"wide.png", 4097, 4096}, {"tall.png", 1, 16777217}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path p = tempDir() / c.name;
+        std::vector<uint8_t> bytes = pngHeaderOnly(c.w, c.h);
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(loadImage(p.c_str(), 0), -1);
+        std::string err = testing::internal::GetCapturedStderr();
+        if (c.h <= 16384)
+            EXPECT_NE(err.find(p.string() + ": " + std::to_string(c.w) + " x " + std::to_string(c.h) +
+                               " pixels is more than the 16777216 a picture may have"),
+                      std::string::npos)
+                << err;
+    }
+    // A BMP header declaring 8192 x 8192.
+    std::vector<uint8_t> bmp(54, 0);
+    bmp[0] = 'B', bmp[1] = 'M';
+    auto le = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; i++) bmp[at + i] = uint8_t(v >> (8 * i));
+    };
+    le(10, 54), le(14, 40), le(18, 8192), le(22, 8192);
+    bmp[26] = 1, bmp[28] = 24;
+    fs::path b = tempDir() / "huge.bmp";
+    std::ofstream(b, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(loadImage(b.c_str(), 0), -1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(b.string() + ": 8192 x 8192 pixels is more than"), std::string::npos) << err;
+
+    fs::path small = tempDir() / "small.png";
+    writeRawPng(small, 2, 1, 8, PNG_COLOR_TYPE_RGB, {1, 2, 3, 4, 5, 6});
+    EXPECT_GE(loadImage(small.c_str(), 0), 0);
 }

@@ -131,11 +131,28 @@ TEST(RosterRead, RostersBeyondTheRecordAreRejectedNamingTheLine) {
         {"46 waves", many + "0\n", 47, "at most 45 waves"},
         {"group before the previous enemy", row(100, 1, "\"pell\"", 3, 50) + row(150, 1, "\"pell\"", 1) + "0\n", 3,
          "starts at frame 150, before the previous enemy (frame 200)"},
-        {"negative interval", row(100, 1, "\"pell\"", 3, -5) + "0\n", 2, "interval -5"},
+        {"negative interval", row(100, 1, "\"pell\"", 3, -5) + "0\n", 2, "(interval) -5"},
         {"negative count", row(100, 1, "\"pell\"", -2) + "0\n", 2, "enemy count -2"},
         {"short row", "1,0,x,1,\"pell\",\"pell\",1,50\n0\n", 2, "needs 17 columns, this one has 8"},
         {"not a number", "1,0,x,1,\"pell\",\"pell\",1,5o,5,1.0,12,1,7,30,0,1,2\n0\n", 2, "column 8 is not a number: \"5o\""},
         {"speed not a number", "1,0,x,1,\"pell\",\"pell\",1,50,5,fast,12,1,7,30,0,1,2\n0\n", 2, "column 10 (speed)"},
+        {"speed 1e308", "1,0,x,1,\"pell\",\"pell\",1,50,5,1e308,12,1,7,30,0,1,2\n0\n", 2,
+         "column 10 (speed) 1e+308 is outside 0-32"},
+        {"speed infinite", "1,0,x,1,\"pell\",\"pell\",1,50,5,inf,12,1,7,30,0,1,2\n0\n", 2, "column 10 (speed)"},
+        {"speed 0", "1,0,x,1,\"pell\",\"pell\",1,50,5,0,12,1,7,30,0,1,2\n0\n", 2, "column 10 (speed) 0 is outside"},
+        {"speed negative", "1,0,x,1,\"pell\",\"pell\",1,50,5,-1.5,12,1,7,30,0,1,2\n0\n", 2, "(speed) -1.5"},
+        {"hit points 0", "1,0,x,1,\"pell\",\"pell\",1,0,5,1,12,1,7,30,0,1,2\n0\n", 2,
+         "column 8 (hit points) 0 is outside 1-2147483647"},
+        {"hit points negative", "1,0,x,1,\"pell\",\"pell\",1,-50,5,1,12,1,7,30,0,1,2\n0\n", 2, "(hit points) -50"},
+        {"shield negative", "1,0,x,1,\"pell\",\"pell\",1,50,-5,1,12,1,7,30,0,1,2\n0\n", 2, "column 9 (shield) -5"},
+        {"size 65", "1,0,x,1,\"pell\",\"pell\",1,50,5,1,65,1,7,30,0,1,2\n0\n", 2, "column 11 (size) 65 is outside 0-64"},
+        {"reward negative", "1,0,x,1,\"pell\",\"pell\",1,50,5,1,12,1,-7,30,0,1,2\n0\n", 2, "column 13 (reward) -7"},
+        {"reward beyond int", "1,0,x,1,\"pell\",\"pell\",1,50,5,1,12,1,2147483648,30,0,1,2\n0\n", 2,
+         "column 13 is not a number"},
+        {"interval negative, one enemy", row(100, 1, "\"pell\"", 1, -5) + "0\n", 2, "column 14 (interval) -5"},
+        {"spawn point 99", row(0, 1, "\"pell\"", 1, 30, 1, 99) + "0\n", 2, "column 15 (spawn point) 99 is outside 0-3"},
+        {"goal point 4", "1,0,x,1,\"pell\",\"pell\",1,50,5,1,12,1,7,30,0,4,2\n0\n", 2, "column 16 (goal point) 4"},
+        {"exit point -1", "1,0,x,1,\"pell\",\"pell\",1,50,5,1,12,1,7,30,0,1,-1\n0\n", 2, "column 17 (exit point) -1"},
     };
     for (const Case& c : cases) {
         std::string text = c.name == std::string("empty file") ? "" : std::string(kHeader) + c.body;
@@ -169,7 +186,7 @@ TEST(RosterRead, MoreThan255RowsIsTheRecordOverflow) {
 
 TEST(RosterExpand, EnemiesFollowTheirGroupsWithPositionsResolved) {
     RosterRun run = readText(std::string(kHeader) + row(10, 1, "\"pell\"", 3, 20, 1, 1) +
-                             row(100, 2, "\"wisk大\"", 2, 5, 3, 4) + "0\n");
+                             row(100, 2, "\"wisk大\"", 2, 5, 3, 3) + "0\n");
     ASSERT_EQ(run.result, 0) << run.error.what;
     Game& g = *run.game;
     g.spawnPoints[1] = {2, 1, 3};
@@ -190,13 +207,13 @@ TEST(RosterExpand, EnemiesFollowTheirGroupsWithPositionsResolved) {
     EXPECT_DOUBLE_EQ(first.goalX, 5 * 32 + 16);
     EXPECT_DOUBLE_EQ(first.exitX, 7 * 32 + 16);
     EXPECT_DOUBLE_EQ(first.exitY, 16);
-    // Spawn point number 4 places the enemy at (0, 0, 0).
+    // A spawn point the map does not mark is the first cell's (numbers beyond 0-3 are refused on reading).
     const SpawnEntry& last = g.enemyListB.entry[4];
     EXPECT_EQ(last.kind, 3);
     EXPECT_EQ(last.soulCapacity, 3);
-    EXPECT_DOUBLE_EQ(last.spawnX, 0);
+    EXPECT_DOUBLE_EQ(last.spawnX, 16);
     EXPECT_DOUBLE_EQ(last.spawnZ, 0);
-    EXPECT_DOUBLE_EQ(last.spawnY, 0);
+    EXPECT_DOUBLE_EQ(last.spawnY, 16);
 }
 
 TEST(RosterExpand, MoreThan2303EnemiesOverflowsTheList) {

@@ -186,7 +186,7 @@ TEST_F(Save, ADamagedFileIsKeptAsideAndTheDefaultsAreUsed) {
         file.darknessOption = 1;
         if (c.damage) c.damage(file);
         std::vector<uint8_t> bytes(c.size, 0x5a);
-        std::memcpy(bytes.data(), &file, std::min(c.size, sizeof file));
+        if (c.size > 0) std::memcpy(bytes.data(), &file, std::min(c.size, sizeof file)); // no buffer when empty
         writeBytes(savePath(), bytes.data(), bytes.size());
 
         memset(&g_saveData, 0, sizeof g_saveData);

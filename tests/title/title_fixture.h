@@ -76,7 +76,10 @@ protected:
         ASSERT_FALSE(userFolder.empty());
         ASSERT_FALSE(emptyData.empty());
         setUserDir(userFolder);
-        setDataRoot(emptyData.c_str()); // logic tests load no pictures and no sounds
+        // Logic tests load no sounds; the title's pictures it needs to open at all.
+        std::filesystem::create_directories(emptyData + "/data");
+        std::filesystem::create_directory_symlink(builtDataRoot() + "/data/img", emptyData + "/data/img");
+        setDataRoot(emptyData.c_str());
 
         releaseInput();
         resetFrameState();
