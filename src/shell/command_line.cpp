@@ -41,7 +41,8 @@ const OptionHelp kOptionHelp[] = {
                        " else ~/.local/share/lanternward)"},
     {"--stage S --mode M", "start stage S (0-21) in mode M (0 normal, 1 hard) instead of the title"},
     {"--dump-at FRAME:FILE", "write the game state as JSON after frame FRAME"},
-    {"--autoplay", "the computer plays the stage given by --stage (best with --headless)"},
+    {"--autoplay", "the computer plays the stage given by --stage (best with --headless); without\n"
+                   "--script or --frames the run ends when it leaves the stage"},
     {"--balance-report", "play every stage and mode headless, with the autoplayer and with no\n"
                          "towers, print one row per run, and end"},
 };

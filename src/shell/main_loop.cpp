@@ -19,6 +19,8 @@ Scene g_bootTarget = SCENE_TITLE;
 int (*g_passHook)(int pass, int after) = nullptr;
 int g_loopPass = 0;
 int g_firstPass = 1;
+int g_endWhenStageLeft = 0;
+volatile std::sig_atomic_t g_endSignalled = 0;
 
 // The raw mouse buttons and keys of the last sample, to tell a fresh press for the last device.
 static int s_lastButtons = 0;
@@ -66,9 +68,9 @@ static void advanceFade(Fade& fade) {
 
 // A black box over the whole frame at the given opacity.
 static void drawFadeBox(int alpha) {
-    setBlendMode(1, alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+    setBlendMode(BLEND_ALPHA, alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
     drawBox(0, 0, g_screenWidth, g_screenHeight, makeColor(0, 0, 0), 1);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
 }
 
 static void updateCounter(int& counter, bool held) { counter = held ? counter + 1 : 0; }
@@ -160,11 +162,11 @@ void drawFrame() {
 }
 
 void mainLoop() {
-    if (processMessages() != 0) return;
+    if (processMessages() != 0 || g_endSignalled) return;
     for (int pass = g_firstPass;; pass = g_loopPass + 1) {
         g_loopPass = pass;
-        // End quits at once, without asking.
-        if (g_input.endFrames != 0) break;
+        // End quits at once, without asking; so does a termination signal.
+        if (g_input.endFrames != 0 || g_endSignalled) break;
         // A replay the title asked for takes over the input as its stage opens.
         if (g_watchRequest.rank != 0 && g_nextScene == SCENE_GAME) startWatching(pass);
         if (g_passHook && g_passHook(pass, 0)) break;
@@ -173,6 +175,7 @@ void mainLoop() {
         updateFrame();
         drawFrame();
         if (g_passHook && g_passHook(pass, 1)) break;
+        if (g_endWhenStageLeft && g_currentScene == SCENE_GAME && g_nextScene == SCENE_TITLE) break;
 
         // The close button only asks; No carries on with nothing lost.
         if (closeRequested(1) == 1) {

@@ -1,6 +1,8 @@
 // shell.h — the frame loop: its passes, the scenes' hooks and the run's own settings.
 #pragma once
 
+#include <csignal>
+
 #include "platform/kit.h"
 #include "state/frame.h"
 
@@ -41,3 +43,7 @@ extern int (*g_passHook)(int pass, int after);
 // script in between; the loop carries on after them.
 extern int g_loopPass;
 extern int g_firstPass; // the pass mainLoop starts at: 1, or the one after the chooser's passes
+// 1: the loop ends once the stage is left for the title (an --autoplay run is that one stage).
+extern int g_endWhenStageLeft;
+// Set by a termination signal (a kill, a logout, Ctrl-C): the loop ends at its next pass, as End does.
+extern volatile std::sig_atomic_t g_endSignalled;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,9 @@ void onChooserClick(int mode) {
     rememberDisplayMode(mode);
 }
 void onChooserLanguage(const char* code) { rememberLanguage(code); }
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+void onEndSignal(int) { g_endSignalled = 1; }
 
 bool sameWord(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
@@ -162,12 +166,26 @@ StartingWindow startingWindow(const LaunchOptions& options, int displayMode, boo
     return s;
 }
 
+std::vector<std::pair<const char*, int>> placementToRemember(int x, int y, int w, int h) {
+    std::vector<std::pair<const char*, int>> keys;
+    // Only what the next start reads back without a word: a size it would refuse is not written.
+    if (w >= kMinWindowWidth && w <= 16384 && h >= kMinWindowHeight && h <= 16384) {
+        keys.push_back({"Width", w});
+        keys.push_back({"Height", h});
+    }
+    if (x >= -65536 && x <= 65536 && y >= -65536 && y <= 65536) {
+        keys.push_back({"X", x});
+        keys.push_back({"Y", y});
+    }
+    return keys;
+}
+
 void rememberWindowPlacement() {
     int x = 0, y = 0, w = 0, h = 0;
     if (windowPlacement(&x, &y, &w, &h) != 0) return;
     std::string path = userFilePath("config.ini");
-    const std::pair<const char*, int> values[] = {{"Width", w}, {"Height", h}, {"X", x}, {"Y", y}};
-    for (const auto& [key, value] : values) writeSetting("Window", key, std::to_string(value).c_str());
+    for (const auto& [key, value] : placementToRemember(x, y, w, h))
+        writeSetting("Window", key, std::to_string(value).c_str());
     char scaling[16];
     if (!iniReadString(path.c_str(), "Window", "Scaling", scaling, sizeof scaling))
         writeSetting("Window", "Scaling", "smooth");
@@ -295,12 +313,16 @@ int startGame(const LaunchOptions& options) {
     setUserCloseEnabled(0);
     setLogFileOutput(0);
     if (kitInit() == -1) return -1;
+    // A kill or a logout ends the run at once, as End does (the window's own handling would only
+    // ask, as the close button does); the recording and the save end whole.
+    g_endSignalled = 0;
+    for (int sig : kEndSignals) std::signal(sig, onEndSignal);
 
     // A recording's own random position and stage, unless the command line gives others.
     if (options.seeded) seedRandom(options.seed);
     else if (recorded.hasRandom) seedRandomAt(recorded.seed, recorded.draws);
     if (g_displayMode == 0) showMouse(1);
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     setTransparentColor(0, 117, 117);
 
     int stage = options.stage >= 0 ? options.stage : recorded.stage;
@@ -314,11 +336,15 @@ int startGame(const LaunchOptions& options) {
 
     g_answerWatch = recordAnswer;
     if (!options.recordFile.empty() && startRecording(options.recordFile, stage, mode) != 0) {
+        for (int sig : kEndSignals) std::signal(sig, SIG_DFL);
         kitEnd();
         return 1;
     }
     autoplayStart(options.autoplay ? AUTOPLAY_DEFEND : AUTOPLAY_OFF);
+    // With nothing else to end it (no script, no --frames), an autoplayed run ends with its stage.
+    g_endWhenStageLeft = options.autoplay && !scripted ? 1 : 0;
     mainLoop();
+    g_endWhenStageLeft = 0;
     stopWatching();
     int failed = scripted ? scriptRunFailed() : 0;
     if (scripted) removeScriptRunner();
@@ -330,6 +356,7 @@ int startGame(const LaunchOptions& options) {
 
     rememberWindowPlacement();
     resetNotice();
+    for (int sig : kEndSignals) std::signal(sig, SIG_DFL);
     kitEnd();
     if (failed) return 1;
     // Progress or settings that could not be saved were told in the game; the end says so too.

@@ -4,11 +4,14 @@
 #include "shell/command_line.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // "Window"/"Mode" of config.ini in the user folder; 0 when the file, section or key is missing.
 int readDisplayModeSetting();
 
-// Remembers a choice of the chooser at once: g_displayMode and config.ini (write failures are ignored).
+// Remembers a choice of the chooser at once: g_displayMode and config.ini (a failed write is told and
+// ends the run with code 3).
 void rememberDisplayMode(int mode);
 
 // config.ini's [Window] settings besides Mode: Scaling (smooth or sharp) and the last window's Width,
@@ -37,6 +40,9 @@ StartingWindow startingWindow(const LaunchOptions& options, int displayMode, boo
 // Writes the window's size and place now into config.ini (and Scaling=smooth when the file has no
 // Scaling yet, so that the setting can be found); nothing in full screen or headless.
 void rememberWindowPlacement();
+// The config.ini keys of a window's place and size that readWindowSettings takes back: a size below
+// the smallest window (a window shrunk to 1 x 1) or a place out of range is left as it was.
+std::vector<std::pair<const char*, int>> placementToRemember(int x, int y, int w, int h);
 // The language to start in: the option, else "Game"/"Language" of config.ini, else "ja".
 std::string chooseLanguage(const std::string& option);
 

@@ -56,7 +56,7 @@ const struct {
     {"s100", 0x29cda296dec39370ull},  // the talk, a line being revealed
     {"s300", 0x82923f409318fef4ull},
     {"s400", 0xd02136e3632cc645ull},  // play after the talk was skipped
-    {"s2000", 0xa28c5d39aa2b05b9ull},
+    {"s2000", 0xbd0c54664451285cull},
     {"p1560", 0x87dceb1fc7601b4aull},  // the tips over the map
     {"p8500", 0x95426c5609ac529eull},  // the result panel
     {"p9000", 0xa28d8a373e626e54ull},  // back on the stage carousel

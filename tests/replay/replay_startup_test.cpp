@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -57,6 +61,54 @@ TEST(ReplayStart, AHeaderOutOfRangeEndsTheStartAtOnceNamingItsLine) {
 }
 
 // An empty data/ once gave a black title and exit code 0: the title's first picture is named.
+// A kill, a logout or Ctrl-C ends the run at once as End does: exit code 0, the recording ended whole.
+TEST(ReplayStart, ATerminationSignalEndsTheRunAsEndDoes) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        fs::path work = scratch("signal");
+        fs::path recording = work / "run.txt";
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(runWith({"--headless", "--display-mode", "1", "--lang", "ja", "--data", testDataRoot(), "--user-dir",
+                           (work / "user").string(), "--stage", "0", "--record", recording.string()}));
+        // The run is under way once its recording holds its first check (frame 600); then the signal,
+        // again until it is seen, within a bound.
+        for (int w = 0; w < 600 && readText(recording.string()).find(" check ") == std::string::npos; ++w)
+            usleep(50000);
+        int status = 0;
+        pid_t done = 0;
+        for (int tries = 0; tries < 100 && done == 0; ++tries) {
+            kill(child, sig);
+            for (int w = 0; w < 10 && (done = waitpid(child, &status, WNOHANG)) == 0; ++w) usleep(20000);
+        }
+        if (done == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by the signal itself, not by the game";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        std::string recorded = readText(recording.string());
+        EXPECT_NE(recorded.find(" check "), std::string::npos);
+        ASSERT_GE(recorded.size(), 6u);
+        EXPECT_EQ(recorded.substr(recorded.size() - 6), " quit\n") << "the recording ends where the run ended";
+        fs::remove_all(work);
+    }
+}
+
+// The autoplayer's run is its one stage: it ends as the stage is left, with the clear saved and kept.
+TEST(ReplayStart, AnAutoplayRunEndsWhenItLeavesItsStage) {
+    fs::path work = scratch("autoplay");
+    int code = runWith({"--headless", "--display-mode", "1", "--lang", "ja", "--data", testDataRoot(), "--user-dir",
+                        (work / "user").string(), "--stage", "0", "--mode", "0", "--autoplay"});
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(fs::exists(work / "user" / "save" / "stage00-normal-1.replay"));
+    std::string save = readText((work / "user" / "save" / "gsd.dat").string());
+    ASSERT_EQ(save.size(), 155792u);
+    EXPECT_EQ(save[12], 1) << "stage 0 normal cleared";
+    fs::remove_all(work);
+}
+
 TEST(ReplayStartDeathTest, AnEmptyDataFolderEndsAtTheTitleNamingItsFirstPicture) {
     fs::path work = scratch("empty");
     fs::create_directories(work / "game" / "data");

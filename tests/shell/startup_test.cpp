@@ -318,6 +318,28 @@ TEST_F(StartupTest, AConfigIniThatCannotBeWrittenEndsWithCodeThree) {
     EXPECT_STREQ(lastSaveProblem(), "設定を保存できませんでした");
 }
 
+// A window's place and size are remembered only as the next start reads them back: a window shrunk
+// to 1 x 1 keeps the size remembered before.
+TEST_F(StartupTest, OnlyAWindowSizeTheNextStartTakesIsRemembered) {
+    struct Case {
+        int x, y, w, h;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {10, 20, 1024, 768, {"Width=1024", "Height=768", "X=10", "Y=20"}},
+        {10, 20, 1, 1, {"X=10", "Y=20"}},
+        {0, 0, 320, 240, {"Width=320", "Height=240", "X=0", "Y=0"}},
+        {0, 0, 319, 600, {"X=0", "Y=0"}},
+        {-70000, 5, 800, 600, {"Width=800", "Height=600"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got;
+        for (const auto& [key, value] : placementToRemember(c.x, c.y, c.w, c.h))
+            got.push_back(std::string(key) + "=" + std::to_string(value));
+        EXPECT_EQ(got, c.keys) << c.w << " x " << c.h << " at " << c.x << ", " << c.y;
+    }
+}
+
 TEST_F(StartupTest, UsageErrorsEndWithCodeTwoAndNameTheProblem) {
     fs::create_directories(dir / "content" / "data");
     fs::path script = dir / "bad.txt";
