@@ -136,7 +136,7 @@ void updateMusic() {
     if (g_bgmRequested >= 0 && g_bgmRequested < 3) {
         int handle = g_bgmHandles[g_bgmRequested];
         setSoundVolume(g_bgmVolume, handle); // before the start, so the audio thread never hears a stale volume
-        playSound(handle, 3, 1);
+        playSound(handle, PLAY_LOOP, 1);
     }
     g_bgmPlaying = g_bgmRequested;
 }
@@ -150,7 +150,7 @@ void updateSoundEffects() {
         SoundEffect& e = g_soundEffects[entry];
         if (e.request == 1) {
             e.request = 0;
-            playSound(e.handle, 1, 1);
+            playSound(e.handle, PLAY_ONCE, 1);
         }
         if (kCoolDown[entry] > 0 && e.coolDown > INT_MIN) e.coolDown--;
     }

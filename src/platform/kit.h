@@ -112,7 +112,8 @@ int makeScreen(int w, int h, int alpha);            // off-screen drawable image
 // 0xAARRGGBB (straight alpha), pitch in pixels; null for a bad handle. Valid until the picture is
 // freed; fetch it again after any draw from or into the picture before changing the pixels again.
 uint32_t* imagePixelsForWriting(int image, int* w, int* h, int* pitch);
-int setDrawTarget(int target);                      // later draws go to this image; -2 = the back buffer
+constexpr int kBackBuffer = -2;                     // the draw target presentFrame shows
+int setDrawTarget(int target);                      // later draws go to this image or kBackBuffer
 void clearScreen();                                 // the draw target becomes black (and the clip rectangle applies)
 void presentFrame();                                // shows the back buffer; waits for the retrace (window) or not (headless)
 void freeAllImages(int flag);                       // releases every picture and off-screen image
@@ -132,7 +133,8 @@ void drawBox(int x1, int y1, int x2, int y2, uint32_t colour, int filled); // ri
 void drawCircle(int cx, int cy, int radius, uint32_t colour, int filled);
 
 uint32_t makeColor(int r, int g, int b);            // colour value for boxes, circles and texts
-void setBlendMode(int mode, int param);             // 0 none, 1 alpha, 2 add, 3 subtract, 4 multiply, 11 multiply*alpha
+enum KitBlend { BLEND_NONE = 0, BLEND_ALPHA = 1, BLEND_ADDITIVE = 2, BLEND_SUBTRACTIVE = 3, BLEND_MULTIPLY = 4, BLEND_MULTIPLY_ALPHA = 11 };
+void setBlendMode(int mode, int param);             // KitBlend; param 0-255 (the opacity for alpha)
 void setDrawBright(int r, int g, int b);            // colour multiplier, 255 = unchanged
 void setDrawArea(int x1, int y1, int x2, int y2);   // clip rectangle (right and bottom exclusive)
 void resetDrawArea();                               // clip = the whole draw target
@@ -176,7 +178,8 @@ void releaseHandle(int handle);                     // releases a font or a data
 // ---- Sound ----------------------------------------------------------------------------------
 
 int loadSound(const char* path, int buffers, int unused); // OGG, MP3 or PCM WAV with `buffers` play buffers; -1 on failure
-int playSound(int sound, int type, int fromStart);  // type 1 once, 3 looped (back to the loop point); -1 bad handle
+enum KitPlay { PLAY_ONCE = 1, PLAY_LOOP = 3 };      // once in the background; looped, back to the loop point
+int playSound(int sound, int type, int fromStart);  // KitPlay; -1 bad handle
 int stopSound(int sound);                           // stops every play buffer of the sound
 int setSoundVolume(int volume, int sound);          // 0 silent ... 255 full, logarithmic curve
 int setLoopPosition(int milliseconds, int sound);   // where a looped play returns to

@@ -47,9 +47,9 @@ void drawTileWindow(int plane, int originX, int originY, int colFirst, int colLa
             if (chip == kTileNothing || chip < 0 || chip >= kTileCodes) continue;
             int x = col * kCellPixels + originX;
             if (plane == 4 && chip == kTileHalfTransparent) {
-                setBlendMode(1, 128);
+                setBlendMode(BLEND_ALPHA, 128);
                 drawImage(x, y, g.mapChip[31], 1);
-                setBlendMode(0, 0);
+                setBlendMode(BLEND_NONE, 0);
             } else {
                 drawImage(x, y, g.mapChip[chip], 1);
             }
@@ -87,9 +87,9 @@ void drawLampGlows(int layer) {
     for (int i = 0; i < kLamps; i++) {
         const Lamp& lamp = g.lamps[i];
         if (lamp.present == 0 || lamp.layer != layer) continue;
-        setBlendMode(2, int(lamp.glow));
+        setBlendMode(BLEND_ADDITIVE, int(lamp.glow));
         drawImage(lamp.col * kCellPixels + g.scrollX + 2, lamp.row * kCellPixels + g.scrollY + 2, g.pentagramImg, 1);
-        setBlendMode(0, 0);
+        setBlendMode(BLEND_NONE, 0);
     }
 }
 
@@ -125,16 +125,16 @@ void drawGameScene() {
     drawTilePlane(2);
     drawLampGlows(0);
     drawDepthList(g.groundList);
-    setBlendMode(2, 255); // souls glow
+    setBlendMode(BLEND_ADDITIVE, 255); // souls glow
     drawSouls(1);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
     drawTilePlane(3);
     drawLampGlows(1);
     drawDepthList(g.upperList);
     drawStairOverlays();
-    setBlendMode(2, 255);
+    setBlendMode(BLEND_ADDITIVE, 255);
     drawSouls(2);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
     drawTilePlane(4);
     if (g.waveStarted == 0) drawMapArrows();
     drawBullets();

@@ -335,9 +335,9 @@ void drawResourceFrame() {
 
 void drawProgressMeter() {
     const Game& g = g_game;
-    setBlendMode(1, 180);
-    drawBox(175, 1, 624, 40, black(), 1);
-    setBlendMode(0, 0);
+    // An opaque slate band under the faces and the wave figures: the map no longer shows through
+    // and muddies them, and dark faces still stand out.
+    drawBox(175, 1, 624, 40, makeColor(58, 62, 76), 1);
     if (g.waveStarted == 1) {
         int first = 0, last = -1;
         if (g.stage >= 22 && g.stage <= 29) last = 11; // stray stages wear the first area's faces

@@ -248,9 +248,9 @@ void drawTower(int t) {
         static constexpr int Game::*kFloor[3] = {&Game::towerFloorGreenImg, &Game::towerFloorYellowImg,
                                                  &Game::towerFloorRedImg};
         if (tw.level >= 0 && tw.level <= 2) {
-            setBlendMode(2, g.blinkAlpha);
+            setBlendMode(BLEND_ADDITIVE, g.blinkAlpha);
             drawImage(p.cx - 16, p.cy - 16, g.*kFloor[tw.level], 0);
-            setBlendMode(0, 0);
+            setBlendMode(BLEND_NONE, 0);
         }
         drawImage(p.cx - 17, p.cy - 11, g.shadowCharaBigImg, 1);
         int body = tw.facing >= 0 && tw.facing < 8 ? g.towerImg[tw.kind][tw.facing] : -1;
@@ -309,16 +309,16 @@ void drawBullets() {
             case QUENDO: {
                 const int* sheet = b.level == 0 ? g.pyra00Img : b.level == 1 ? g.pyra01Img : b.level == 2 ? g.pyra02Img : nullptr;
                 if (!sheet) break;
-                setBlendMode(1, b.alpha);
+                setBlendMode(BLEND_ALPHA, b.alpha);
                 drawImage(x - 8, y - 10, sheet[((wf + i) % 36 + 36) % 36 / 4], 1);
-                setBlendMode(0, 0);
+                setBlendMode(BLEND_NONE, 0);
                 break;
             }
             case BALSO: pivot(8, 8, b.angle, g.talismanImg); break;
             case VEXA:
-                setBlendMode(2, b.alpha);
+                setBlendMode(BLEND_ADDITIVE, b.alpha);
                 drawImageStretched(x - b.size - 6, y - b.size - 6, x + b.size + 6, y + b.size + 6, g.stillclockImg, 1);
-                setBlendMode(0, 0);
+                setBlendMode(BLEND_NONE, 0);
                 break;
             case HORLA: pivot(b.size, b.size, b.frames / 3.0, g.bulletDollImg); break; // the doll spins
             case FENNO: {
@@ -329,12 +329,12 @@ void drawBullets() {
                 int sx = g.scrollX, sy = g.scrollY;
                 int p1x = q[0].x + sx, p1y = q[0].y + sy, p4x = q[3].x + sx, p4y = q[3].y + sy;
                 // the first cell is the muzzle flash, about 32 pixels of beam; the second the rest
-                setBlendMode(2, 150);
+                setBlendMode(BLEND_ADDITIVE, 150);
                 drawImageQuad(p1x, p1y, p1x - u, p1y - v, p4x - u, p4y - v, p4x, p4y,
                               g.fennoLaserCell[(2 * a) / 4][(2 * a) % 4], 1);
                 drawImageQuad(p1x - u, p1y - v, q[1].x + sx, q[1].y + sy, q[2].x + sx, q[2].y + sy, p4x - u, p4y - v,
                               g.fennoLaserCell[(2 * a + 1) / 4][(2 * a + 1) % 4], 1);
-                setBlendMode(0, 0);
+                setBlendMode(BLEND_NONE, 0);
                 break;
             }
             case GADDO: pivot(24, 24, b.angle, g.gaddoMissileImg[(wf % 6 + 6) % 6 / 2]); break;
@@ -350,9 +350,9 @@ void drawPickups() {
     for (const PPickup& p : g.pickup) {
         if (p.active == 0) continue;
         if (p.state == 0)
-            drawImageRotatedPivot(tx(p.x), ty(p.y), 6, 6, 1.0, p.spin, g.dotCollectPImg, 1, 0);
+            drawImageRotatedPivot(tx(p.x), ty(p.y), 9, 9, 1.0, p.spin, g.dotCollectPImg, 1, 0);
         else if (p.state == 1)
-            drawImage(int(p.x) - 6, int(p.y) - 6, g.dotCollectPImg, 0); // already in frame pixels
+            drawImage(int(p.x) - 9, int(p.y) - 9, g.dotCollectPImg, 0); // already in frame pixels
     }
     setDrawFilter(0);
 }

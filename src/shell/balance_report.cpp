@@ -45,7 +45,7 @@ int balanceOpen(const char* dataRoot) {
     g_screenHeight = 600;
     setGraphMode(800, 600, 32, 60);
     if (kitInit() == -1) return -1;
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     headlessSetActive(1);
     g_savedUserDir = userDir();
     g_scratchDir = makeScratchFolder("lanternward-balance");

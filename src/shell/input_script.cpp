@@ -290,7 +290,7 @@ int saveMapPicture(const char* path) {
     setDrawTarget(s_picture);
     clearScreen();
     drawWholeMap();
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     return saveImagePng(s_picture, path);
 }
 

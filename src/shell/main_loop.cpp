@@ -68,9 +68,9 @@ static void advanceFade(Fade& fade) {
 
 // A black box over the whole frame at the given opacity.
 static void drawFadeBox(int alpha) {
-    setBlendMode(1, alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+    setBlendMode(BLEND_ALPHA, alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
     drawBox(0, 0, g_screenWidth, g_screenHeight, makeColor(0, 0, 0), 1);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
 }
 
 static void updateCounter(int& counter, bool held) { counter = held ? counter + 1 : 0; }

@@ -324,7 +324,7 @@ int startGame(const LaunchOptions& options) {
     if (options.seeded) seedRandom(options.seed);
     else if (recorded.hasRandom) seedRandomAt(recorded.seed, recorded.draws);
     if (g_displayMode == 0) showMouse(1);
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     setTransparentColor(0, 117, 117);
 
     int stage = options.stage >= 0 ? options.stage : recorded.stage;

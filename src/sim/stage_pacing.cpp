@@ -7,26 +7,16 @@
 #include "sim/economy.h"
 #include "state/game.h"
 #include "state/tick_command.h"
+#include "talk/talk_scripts.h"
 #include "talk/talk_state.h"
 
 namespace {
 
 constexpr int kLastStage = kStageCount - 1; // no closing talk and no stage after it
 
-struct PreWaveRow {
-    int playStep;  // N
-    int startingP;
-};
-
-constexpr PreWaveRow kPreWave[kStageCount] = {
-    {45, 200}, {37, 250}, {42, 275}, {17, 200}, {27, 200}, {27, 275}, {30, 300}, {24, 500},
-    {16, 450}, {15, 750}, {19, 300}, {26, 600}, {17, 450}, {23, 800}, {17, 900}, {18, 800},
-    {16, 500}, {12, 600}, {20, 500}, {41, 600}, {19, 550}, {47, 1200},
-};
-
-// M: the closing talk's lines are steps 1 ... M - 1 (normal mode, stages 0-20).
-constexpr int kClosingTalkEnd[kLastStage] = {5, 6, 6, 9, 9, 10, 12, 15, 13, 5, 10,
-                                             10, 9, 11, 9, 7, 6, 11, 10, 9, 9};
+// P granted when building is allowed.
+constexpr int kStartingP[kStageCount] = {200, 250, 275, 200, 200, 275, 300, 500, 450, 750, 300,
+                                         600, 450, 800, 900, 800, 500, 600, 500, 600, 550, 1200};
 
 // TIPS phase lengths; the phase after the last length stays.
 struct TipsRow {
@@ -88,9 +78,15 @@ void afterClearWithoutTalk(const TickCommand& cmd) {
 
 } // namespace
 
-int playStep(int stage) { return pacedStage(stage) ? kPreWave[stage].playStep : -1; }
-int startingP(int stage) { return pacedStage(stage) ? kPreWave[stage].startingP : -1; }
-int closingTalkEnd(int stage) { return stage >= 0 && stage < kLastStage ? kClosingTalkEnd[stage] : -1; }
+// N follows from the talk: building starts on the step after its last line, except on stage 0, whose
+// last step is the instruction that stays under play.
+int playStep(int stage) {
+    if (!pacedStage(stage)) return -1;
+    return stage == 0 ? talkBeforeSteps(stage) : talkBeforeSteps(stage) + 1;
+}
+int startingP(int stage) { return pacedStage(stage) ? kStartingP[stage] : -1; }
+// M: the closing talk's lines are steps 1 ... M - 1 (normal mode, stages 0-20).
+int closingTalkEnd(int stage) { return stage >= 0 && stage < kLastStage ? talkAfterTalkSteps(stage) + 1 : -1; }
 int clearPauseTicks(int stage, int mode) {
     return mode == 0 && stage >= 0 && stage < kLastStage ? kClearPauseTalk : kClearPauseNoTalk;
 }
@@ -110,7 +106,7 @@ void preWaveController(const TickCommand& cmd) {
     }
 
     TalkState& t = g_game.beforeTalk;
-    int n = kPreWave[stage].playStep;
+    int n = playStep(stage);
     // S skips the talk once.
     if (cmd.skipTalk && t.step != kIntMax) {
         t.step = kIntMax;
@@ -160,6 +156,6 @@ void afterLossController(const TickCommand& cmd) {
 
 void afterClearController(const TickCommand& cmd) {
     int stage = g_game.stage;
-    if (g_game.mode == 0 && stage >= 0 && stage < kLastStage) afterClearWithTalk(cmd, kClosingTalkEnd[stage]);
+    if (g_game.mode == 0 && stage >= 0 && stage < kLastStage) afterClearWithTalk(cmd, closingTalkEnd(stage));
     else afterClearWithoutTalk(cmd);
 }

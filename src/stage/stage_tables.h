@@ -93,7 +93,7 @@ constexpr StageMarkers kStageMarkers[kStageTableRows] = {
     {1, {{6, kHalfPi, 284, 751}}},                                         // 3
     {2, {{2, kPi, 752, 182}, {2, kHalfPi, 1088, 784}}},                    // 4
     {1, {{6, 0, 911, 368}}},                                               // 5
-    {2, {{2, kPi, 751, 304}, {2, kHalfPi, 1392, 752}}},                    // 6
+    {2, {{2, kPi, 751, 320}, {2, kHalfPi, 1392, 752}}},                    // 6 (the first clear of the wave meter)
     {1, {{6, 0, 1135, 188}}},                                              // 7
     {2, {{6, 0, 2224, 1190}, {4, kHalfPi, 2451, 752}}},                    // 8
     {2, {{2, kQuarterPi, 542, 1377}, {2, 0, 1200, 172}}},                  // 9

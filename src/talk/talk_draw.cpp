@@ -57,12 +57,12 @@ void drawPortrait(const TalkPortrait& p, int slot, int fade) {
     if (p.speaker < 0 || p.speaker >= kSpeakers || p.sheet < 0 || p.sheet > 1 || p.cell < 0 || p.cell > 5) return;
     int x = portraitX(p.speaker, slot);
     if (x < 0) return;
-    if (p.entering) setBlendMode(1, fade);
+    if (p.entering) setBlendMode(BLEND_ALPHA, fade);
     if (!p.lit) setDrawBright(100, 100, 100);
     drawImage(x, 0, g.portraitImg[p.speaker][p.sheet][p.cell], 1);
     drawImage(x, 300, g.portraitImg[p.speaker][0][0], 1); // the lower half
     setDrawBright(255, 255, 255);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
 }
 
 } // namespace
@@ -110,21 +110,21 @@ void drawTalkText(int colourIndex, int x, int y, const TalkState& state, const c
     }
     // The arrow comes after the characters so a short line still fading in keeps the step's opacity.
     if (n > total) {
-        setBlendMode(2, pageArrowAlpha(state.blink));
+        setBlendMode(BLEND_ADDITIVE, pageArrowAlpha(state.blink));
         drawImage(672, 574, g.turnPageArrowImg, 1);
-        setBlendMode(0, 0);
+        setBlendMode(BLEND_NONE, 0);
     }
 }
 
 void drawTalkStep(const TalkStep& step, const TalkState& state) {
     int fade = talkFadeAlpha(state.count);
     for (int slot : {talkLeft, talkMiddle, talkRight}) drawPortrait(step.portrait[slot], slot, fade);
-    setBlendMode(1, fade);
+    setBlendMode(BLEND_ALPHA, fade);
     drawImage(95, 490, g_game.talkFrameImg, 1);
     const char* lines[3];
     for (int k = 0; k < 3; k++) lines[k] = k < step.lineCount ? step.lines[k] : nullptr;
     drawTalkText(step.colour, 102, 502, state, lines);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
 }
 
 // A script step: the talk, or one of the result panel's steps.
@@ -139,9 +139,9 @@ void drawResultPanel(int kind) {
     const Game& g = g_game;
     if (kind < 0 || kind > 4) return;
     if (kind == 0) {
-        setBlendMode(1, talkFadeAlpha(g.afterTalk.count));
+        setBlendMode(BLEND_ALPHA, talkFadeAlpha(g.afterTalk.count));
         drawImage(287, 215, g.resultFrameImg, 1);
-        setBlendMode(0, 0);
+        setBlendMode(BLEND_NONE, 0);
         return;
     }
     drawImage(287, 215, g.resultFrameImg, 1);

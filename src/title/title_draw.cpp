@@ -12,9 +12,9 @@ namespace {
 
 // A picture drawn under multiply blending.
 void drawMultiplied(int x, int y, int image) {
-    setBlendMode(4, 255);
+    setBlendMode(BLEND_MULTIPLY, 255);
     drawImage(x, y, image, 1);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
 }
 
 // Each fog picture twice, so the layer wraps without a seam.
@@ -42,9 +42,9 @@ int decideReturnImage() {
 
 void drawArrow(const TitleArrow& a, int image) {
     if (!a.visible) return;
-    if (a.alpha.on) setBlendMode(1, a.alpha.value);
+    if (a.alpha.on) setBlendMode(BLEND_ALPHA, a.alpha.value);
     drawImage(a.x, a.y, image, 1);
-    if (a.alpha.on) setBlendMode(0, 0);
+    if (a.alpha.on) setBlendMode(BLEND_NONE, 0);
 }
 
 bool knownStage(int stage) { return stage >= 0 && stage < kStageCount; }
@@ -74,9 +74,9 @@ void drawPreviews() {
             continue;
         }
         setDrawArea(p.clip.x1, p.clip.y1, p.clip.x2, p.clip.y2);
-        setBlendMode(1, p.fade.alpha);
+        setBlendMode(BLEND_ALPHA, p.fade.alpha);
         drawImage((int)p.slide.x, (int)p.slide.y, im.mapPreview[p.stage], 0);
-        setBlendMode(0, 0);
+        setBlendMode(BLEND_NONE, 0);
         resetDrawArea();
     }
 }
@@ -117,14 +117,14 @@ void drawReplayMarks() {
 void drawScorePanel() {
     const TitleState& t = g_title;
     if (!t.scorePanel.visible) return;
-    setBlendMode(1, t.scorePanel.alpha);
+    setBlendMode(BLEND_ALPHA, t.scorePanel.alpha);
     drawImage(295, 312, g_titleImages.scoreFrame, 1);
     const ModeRecord& best = g_saveData.stageRecords[t.stageCursor].modes[t.modeCursor];
     drawScoreNumber(427, best.bestScores[0], 353);
     drawScoreNumber(447, best.bestScores[1], 380);
     drawScoreNumber(462, best.bestScores[2], 406);
     drawReplayMarks();
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
 }
 
 } // namespace

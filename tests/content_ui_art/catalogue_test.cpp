@@ -45,7 +45,7 @@ std::vector<Expect> catalogue() {
       // single pictures, sized by where the game draws them
       {kSys + "resource_frame_img.png", 150, 28},         // (10, 7), figures end at x 150
       {kSys + "resource_frame_p_img.png", 16, 16},        // the P sign at rest: (17, 12)-(33, 28)
-      {kSys + "dot_collect_p_img.bmp", 12, 12},           // pivot (6, 6)
+      {kSys + "dot_collect_p_img.bmp", 18, 18},           // pivot (9, 9)
       {kSys + "progress_meter_frame.png", 450, 40},       // over the band (175, 1)-(624, 40)
       {kSys + "dot_mark_shield_img.bmp", 10, 12},
       {kSys + "talk_frame_img.png", 610, 106},            // (95, 490), page arrow at (672, 574) inside

@@ -52,16 +52,16 @@ const struct {
     {"t200", 0x1128d03c5d5465f6ull},  // the stage carousel
     {"t360", 0xb1afc45354d8816aull},  // the mode screen
     {"t480", 0xfcda65fa563ea54aull},  // the stage opening
-    {"t700", 0x125821badae94ef2ull},  // the first line of the talk
-    {"s100", 0x29cda296dec39370ull},  // the talk, a line being revealed
-    {"s300", 0x82923f409318fef4ull},
-    {"s400", 0xd02136e3632cc645ull},  // play after the talk was skipped
-    {"s2000", 0xa28c5d39aa2b05b9ull},
-    {"p1560", 0x87dceb1fc7601b4aull},  // the tips over the map
-    {"p8500", 0x95426c5609ac529eull},  // the result panel
+    {"t700", 0x1cce2132c662cb89ull},  // the first line of the talk
+    {"s100", 0xed6b257955d4a8e0ull},  // the talk, a line being revealed
+    {"s300", 0x4387e14236fe5169ull},
+    {"s400", 0xa5fed29c5baca38eull},  // play after the talk was skipped
+    {"s2000", 0xcaf8906acaaac7e8ull},
+    {"p1560", 0xe57bc35f4c296dc8ull},  // the tips over the map
+    {"p8500", 0x8f1f5cc34359d166ull},  // the result panel
     {"p9000", 0xa28d8a373e626e54ull},  // back on the stage carousel
-    {"q260", 0x88d2c58e0527aa79ull},   // the pause menu
-    {"q320", 0xe20a014e9cd50873ull},   // the pause menu with an item lit
+    {"q260", 0xa59f8374c37e7405ull},   // the pause menu
+    {"q320", 0x6a250e7210f08edfull},   // the pause menu with an item lit
 };
 
 unsigned long long rgbHash(int image) {

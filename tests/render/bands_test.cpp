@@ -77,7 +77,7 @@ protected:
         g.towerFloorYellowImg = disc(32, 32, 120, 120, 0, true);
         g.towerFloorRedImg = disc(32, 32, 120, 0, 0, true);
         for (int q = 0; q < 4; q++) cells(g.floorQuarter[q], 4, 16, 16, true);
-        g.dotCollectPImg = disc(12, 12, 250, 220, 60);
+        g.dotCollectPImg = disc(18, 18, 250, 220, 60);
         cells(g.greenShotFadeImg, 4, 24, 24);
         cells(g.enemyDisappearImg, 16, 54, 54);
         // the light: white at its edge, darker towards the middle, opaque

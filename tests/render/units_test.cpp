@@ -239,7 +239,7 @@ TEST_F(RenderTest, LaserCellsByFrameCounter) {
 }
 
 TEST_F(RenderTest, PickupsInMapAndFramePixels) {
-    g_game.dotCollectPImg = solid(12, 12, kBody);
+    g_game.dotCollectPImg = solid(18, 18, kBody);
     g_game.scrollX = -100;
     g_game.scrollY = -50;
     PPickup& p = g_game.pickup[3];
@@ -249,14 +249,14 @@ TEST_F(RenderTest, PickupsInMapAndFramePixels) {
     p.y = 60.2;
     drawPickups();
     Box b = boxOfColour(kBody);
-    EXPECT_EQ(b.x1, 44);
-    EXPECT_EQ(b.y1, 54);
+    EXPECT_EQ(b.x1, 41);
+    EXPECT_EQ(b.y1, 51);
     clearScreen();
     p.state = PICKUP_RISING;
     p.x = 300;
     p.y = 300;
     drawPickups();
-    EXPECT_EQ(colourAt(200, 250), kBody); // pivot (6, 6) on the map point
+    EXPECT_EQ(colourAt(200, 250), kBody); // pivot (9, 9) on the map point
     p.state = PICKUP_ARRIVED;
     clearScreen();
     drawPickups();

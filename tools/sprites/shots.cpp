@@ -49,18 +49,19 @@ Canvas missileCell(int k) {  // tovra's bolt, pointing right: a gold arrowhead w
   return c;
 }
 
-Canvas pyraCell(int level, int k) {
+Canvas pyraCell(int level, int k) {  // quendo's fireball: a blazing ball ringed by seven tongues that turn as it flies
   Canvas c(16, 16);
-  double r = 2.8 + level * 0.8;
-  double wob = std::sin(k * 2 * M_PI / 9);
-  Rgba outer = level == 2 ? rgb(255, 80, 160) : rgb(255, 100, 140);
-  Rgba mid = level == 0 ? rgb(255, 170, 90) : rgb(255, 190, 120);
-  for (int t = 0; t < 3; ++t)  // flame tongues licking upwards
-    fillEllipse(c, 8 + (t - 1) * 2.2 + wob * 0.6, 10 - r - 1.2 - (t == 1 ? 1.5 : 0) + std::sin((k + t * 3) * 2 * M_PI / 9),
-                1.4, 2.2, outer);
-  fillEllipse(c, 8, 10.5, r + 1, r + 0.5, outer);
-  fillEllipse(c, 8, 10.5, r * 0.7, r * 0.65, mid);
-  fillEllipse(c, 8, 11, r * 0.35, r * 0.35, rgb(255, 250, 220));
+  double r = 2.6 + level * 0.7, phase = k * 2 * M_PI / 63;  // the tongues turn a seventh over the nine cells
+  Rgba outer = level == 2 ? rgb(255, 70, 150) : rgb(255, 90, 130);
+  Rgba mid = level == 0 ? rgb(255, 160, 60) : rgb(255, 185, 70);
+  radial(c, 8, 10, 7.9, [&](double d, double ang) {
+    double up = 0.5 - 0.5 * std::sin(ang);  // 1 straight up, 0 straight down: fire leans upwards
+    double tongue = std::pow(std::max(0.0, std::cos(7 * (ang - phase))), 3);
+    double edge = std::min(r + 1 + tongue * (1.4 + 2.6 * up), ang > 0 ? 5.4 : 7.9);
+    if (d > edge) return kClear;
+    double t = d / edge;
+    return t < 0.38 ? rgb(255, 252, 225) : t < 0.68 ? mid : outer;
+  });
   outline(c, rgb(110, 20, 50));
   return c;
 }

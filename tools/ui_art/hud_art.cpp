@@ -229,8 +229,21 @@ static void resourceFrame() {
   savePng(s, std::string(kSystemDir) + "resource_frame_p_img.png");
   freePic(s);
 
-  Pic c = newPic(12, 12);
-  goldPlaque(c.cr, 0, 0, 12);
+  // The coin a defeated enemy drops: the HUD's P plaque, larger and brighter, inside an ink ring and a
+  // white rim so that it stands out on fields and forest alike and can be followed at fast-forward.
+  Pic c = newPic(18, 18);
+  setCol(c.cr, pal("cream"));
+  cairo_rectangle(c.cr, 0, 0, 18, 18);
+  cairo_fill(c.cr);
+  setCol(c.cr, pal("ink"));
+  cairo_rectangle(c.cr, 1, 1, 16, 16);
+  cairo_fill(c.cr);
+  goldPlaque(c.cr, 2, 2, 14);
+  cairo_set_operator(c.cr, CAIRO_OPERATOR_ADD);
+  setCol(c.cr, withAlpha(pal("cream"), 0.2));  // lift the plaque's gold towards white
+  cairo_rectangle(c.cr, 3, 3, 12, 12);
+  cairo_fill(c.cr);
+  cairo_set_operator(c.cr, CAIRO_OPERATOR_OVER);
   saveBmp(c, std::string(kSystemDir) + "dot_collect_p_img.bmp");
   freePic(c);
 }
