@@ -89,7 +89,12 @@ while kill -0 $pid 2>/dev/null && [ $tries -lt 8 ]; do
     tries=$((tries + 1))
     timeout 5 xdotool windowfocus --sync "$root"
     timeout 5 xdotool windowfocus --sync "$win"
-    xdotool mousemove --window "$win" "$wx" "$wy" mousedown 1
+    # SDL drops a press it reads within 10 ms of the focus arriving (the click that only focuses a
+    # window), and a game that waits for the focus reads both at once: the focus is given time to be
+    # read on its own first, longer on each try for a loaded machine.
+    xdotool mousemove --window "$win" "$wx" "$wy"
+    sleep "$(awk -v t=$tries 'BEGIN { print 0.3 * t }')"
+    xdotool mousedown 1
     waited=0
     while kill -0 $pid 2>/dev/null && [ $waited -lt 50 ]; do sleep 0.1; waited=$((waited + 1)); done
     xdotool mouseup 1
