@@ -29,6 +29,24 @@ int lightPicture(int size, double inner, double outer, bool clearOutside, uint32
     return imageFrom(px, size, size, true);
 }
 
+// `map` seen from (-24, -40) with the darkness on and two lamps lit by `lampPicture`; no towers yet.
+void litScene(MapGrid* map, int lampPicture) {
+    std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
+    g_game.map = map;
+    g_game.shadowLampImg = lampPicture;
+    g_game.darknessCanvas = makeScreen(800, 600, 0);
+    g_game.darknessOn = 1;
+    g_game.scrollX = -24;
+    g_game.scrollY = -40;
+    g_game.lamps[0] = {1, 6, 0, 7, 0.0, 0};
+    g_game.lampMarks[0] = {1, 6, 0, 7};
+    g_game.lamps[1] = {1, 25, 0, 3, 0.0, 0};
+    g_game.lampMarks[1] = {1, 25, 0, 3};
+}
+
+// The towers' ranges, taken in turn.
+constexpr int kRanges[6] = {96, 144, 336, 62, 256, 200};
+
 void paintGround() {
     setDrawTarget(-2);
     setBlendMode(0, 0);
@@ -90,22 +108,11 @@ TEST_F(RenderTest, DarknessOverlayIsThePlainMultiplyOfThePreStretchedLights) {
     for (int path = DRAW_PATH_BASELINE; path <= best; path++)
     for (const auto& c : cases) {
         ASSERT_EQ(setDrawPath(path), path);
-        std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-        makeMap(40, 30);
-        g_game.shadowLampImg = lightPicture(96, c.inner, c.outer, c.clearOutside, c.tint);
-        g_game.darknessCanvas = makeScreen(800, 600, 0);
-        g_game.darknessOn = 1;
-        g_game.scrollX = -24;
-        g_game.scrollY = -40;
-        g_game.lamps[0] = {1, 6, 0, 7, 0.0, 0};
-        g_game.lampMarks[0] = {1, 6, 0, 7};
-        g_game.lamps[1] = {1, 25, 0, 3, 0.0, 0};
-        g_game.lampMarks[1] = {1, 25, 0, 3};
-        const int ranges[6] = {96, 144, 336, 62, 256, 200};
+        litScene(makeMap(40, 30), lightPicture(96, c.inner, c.outer, c.clearOutside, c.tint));
         for (int t = 0; t < c.towers; t++) {
             Tower& tw = g_game.tower[t];
             tw.active = 1;
-            tw.range = ranges[t % 6];
+            tw.range = kRanges[t % 6];
             // spread over the frame and past its edges
             tw.x = -60 + (t * 137) % 960 + 0.4;
             tw.y = -50 + (t * 89) % 760 + 0.7;
@@ -130,23 +137,12 @@ TEST_F(RenderTest, DarknessOverlayIsThePlainMultiplyOfThePreStretchedLights) {
 // is the plain overlay's, frame after frame, as towers come, go, move and grow, a lamp goes out and
 // the view scrolls, also past the margin the light map keeps around the map.
 TEST_F(RenderTest, DarknessFollowsTowersLampsAndTheScrollFromFrameToFrame) {
-    std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-    makeMap(40, 30);
+    litScene(makeMap(40, 30), lightPicture(96, 0.3, 0.9, true, 0));
     Game& g = g_game;
-    g.shadowLampImg = lightPicture(96, 0.3, 0.9, true, 0);
-    g.darknessCanvas = makeScreen(800, 600, 0);
-    g.darknessOn = 1;
-    g.scrollX = -24;
-    g.scrollY = -40;
-    g.lamps[0] = {1, 6, 0, 7, 0.0, 0};
-    g.lampMarks[0] = {1, 6, 0, 7};
-    g.lamps[1] = {1, 25, 0, 3, 0.0, 0};
-    g.lampMarks[1] = {1, 25, 0, 3};
-    const int ranges[6] = {96, 144, 336, 62, 256, 200};
     for (int t = 0; t < 40; t++) {
         Tower& tw = g.tower[t];
         tw.active = 1;
-        tw.range = ranges[t % 6];
+        tw.range = kRanges[t % 6];
         tw.x = -60 + (t * 137) % 960 + 0.4;
         tw.y = -50 + (t * 89) % 760 + 0.7;
     }
