@@ -40,3 +40,6 @@ int virtualPadAttach();
 int virtualPadAxis(int axis, float value);
 int virtualPadButton(int button, int down);         // KitPadButton
 void virtualPadDetach();
+// 1 while the game-drawn question box (a controller is connected) is on screen waiting for its answer;
+// safe to read from another thread.
+int drawnBoxShown();

@@ -105,6 +105,7 @@ struct Input {
     PadState pad = {};  // the driving controller, as padState reports it
     int padCount = 0;
     unsigned padIgnored = 0; // held when a kit box closed: up to the game until released
+    unsigned char keysIgnored[256] = {}; // the same for keys (by scan code) held when the drawn box closed
 };
 
 extern DrawState g_draw;
