@@ -164,6 +164,8 @@ void showMouse(int flag) {
     if (!g_config.headless && g_running) windowShowMouse(g_in.mouseShown);
 }
 
+int systemCursorShown() { return g_in.mouseShown; }
+
 void mousePosition(int* x, int* y) {
     if (x) *x = g_in.mouseX;
     if (y) *y = g_in.mouseY;
