@@ -160,6 +160,8 @@ void windowWarpMouse(int x, int y);
 void* windowNative();
 int windowGetPlacement(int* x, int* y, int* w, int* h);
 int windowMessageBox(const char* text, const char* caption, int yesNo);
+// On X: a connection to the display that breaks ends the game through displayLostExit (kit_xlib.cpp).
+void watchDisplayConnection();
 int windowChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(const char*));
 int headlessPadChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(const char*), int (*feed)());
 

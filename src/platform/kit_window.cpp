@@ -327,6 +327,7 @@ int windowOpen() {
         return -1;
     }
     if (g_config.icon) setIcon();
+    watchDisplayConnection();
     // Smaller than this the frame's text cannot be read any more.
     SDL_SetWindowMinimumSize(s_window, kMinWindowWidth, kMinWindowHeight);
     s_surfacePresent = presentThroughSurface;
