@@ -323,9 +323,10 @@ void setUpStage() {
     stageFileName(rosterPath, sizeof rosterPath, "enemy", g_game.stage, g_game.mode);
     loadMapFile(g_game.map, mapPath);
     buildLinks(g_game.map);
-    readMarkers(mapPath);
+    PointMarks marks{};
+    readMarkers(mapPath, &marks);
     createCellInfo(g_game.map->cellCount);
-    readRoster(rosterPath);
+    readRoster(rosterPath, &marks);
     prepareStageData(g_game.stage, g_game.mode);
     if (g_game.stage >= 0 && g_game.stage < kStageTableRows)
         checkMapFitsScroll(*g_game.map, g_game.scrollMinX, g_game.scrollMinY);

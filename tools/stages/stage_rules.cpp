@@ -1,11 +1,14 @@
 // stage_rules.cpp — the roster reader of the stage tool and the design rules every stage keeps.
 #include "stage_source.h"
 
+#include "stage/map_grid.h"
+#include "stage/roster.h"
 #include "stage/stage_tables.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <queue>
 #include <set>
 
@@ -13,50 +16,9 @@ namespace stages {
 
 namespace {
 
-constexpr const char* kWords[30] = {"pell",    "wisk",   "quendo",  "vexa",   "duvane", "zirel",
-                                    "cresh",   "trelm",  "oskel",   "vantle", "kesset", "brume",
-                                    "holtz",   "parvo",  "skellig", "wendle", "corvane", "jissa",
-                                    "tollis",  "grenna", "vulcet",  "embrik", "lothe",  "drissel",
-                                    "gaddo",   "barrow", "quiss",   "felwyn", "hestor", "pimble"};
-
 // The starting P of each stage: the floors must offer more places than it buys.
 constexpr int kStartP[22] = {200, 250, 275, 200, 200, 275, 300, 500, 450, 750, 300,
                              600, 450, 800, 900, 800, 500, 600, 500, 600, 550, 1200};
-
-constexpr int kMaxWaves = 45;
-constexpr int kMaxRows = 255;
-constexpr int kMaxEnemies = 2303;
-
-std::vector<std::string> splitCsv(const std::string& line) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : line) {
-        if (c == ',') {
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    out.push_back(cur);
-    return out;
-}
-
-bool toInt(const std::string& s, int& v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    long x = std::strtol(s.c_str(), &end, 10);
-    if (*end != 0) return false;
-    v = (int)x;
-    return true;
-}
-
-bool toDouble(const std::string& s, double& v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    v = std::strtod(s.c_str(), &end);
-    return *end == 0;
-}
 
 struct Edges {
     std::vector<std::vector<std::pair<int, int>>> out, in; // (target, cost)
@@ -149,15 +111,9 @@ std::vector<int> route(const Edges& e, int from, int to, long* cost = nullptr) {
 
 } // namespace
 
-int kindOfKey(const std::string& key) {
-    for (int ch = 0; ch < 30; ch++) {
-        if (key == std::string("\"") + kWords[ch] + "\"") return 2 * ch;
-        if (key == std::string("\"") + kWords[ch] + "大\"") return 2 * ch + 1;
-    }
-    return -1;
-}
+int kindOfKey(const std::string& key) { return kindFromKey(key.data(), key.size()); }
 
-int areaOfKind(int kind) { return kind / 12; }
+int areaOfKind(int kind) { return kEnemyCharacters[kind / 2].area; }
 int areaOfStage(int stage) { return stageArea(stage); }
 
 std::vector<std::pair<int, int>> stairLinks(const Grid& g) {
@@ -182,52 +138,64 @@ std::vector<int> walkRoute(const Grid& grid, int fromCell, int toCell, const std
     return route(buildEdges(grid, stairs), fromCell, toCell, cost);
 }
 
-bool parseRoster(const std::string& file, const std::string& text, Roster& out, std::vector<Problem>& problems) {
-    size_t before = problems.size();
+bool parseRoster(const std::string& file, const std::string& text, Roster& out, std::vector<Problem>& problems,
+                 const StageSource* map) {
     out = Roster{};
     out.file = file;
-    auto fail = [&](int line, const std::string& msg) { problems.push_back({file, line, msg}); };
-    std::vector<std::string> lines = splitLines(text);
-    bool ended = false;
-    long long enemies = 0;
-    for (size_t i = 1; i < lines.size() && !ended; i++) {
-        int ln = (int)i + 1;
-        std::vector<std::string> col = splitCsv(lines[i]);
-        int first = -1;
-        if (!toInt(col[0], first)) continue; // a note or a blank line: skipped like any row not 0 or 1
-        if (first == 0) {
-            ended = true;
-            break;
+    // The marks of the compiled map, read by the game's own map reader.
+    PointMarks marks{};
+    if (map) {
+        std::string mapText = compileMap(*map);
+        std::unique_ptr<MapGrid, void (*)(MapGrid*)> grid(createMapGrid(), destroyMapGrid);
+        MapPoint spawn[4] = {}, goal[4] = {}, exit[4] = {}, lamp[4] = {};
+        DataError error{};
+        if (loadMapText(*grid, mapText.data(), mapText.size(), map->file.c_str(), &error) ||
+            readMarkersText(*grid, mapText.data(), mapText.size(), spawn, goal, exit, lamp, &error, &marks)) {
+            problems.push_back({map->file, 0, std::string("the compiled map does not read back: line ") +
+                                                  std::to_string(error.line) + ": " + error.what});
+            return false;
         }
-        if (first != 1) continue;
-        if (col.size() < 17) {
-            fail(ln, "a group row has 17 columns, this one " + std::to_string(col.size()));
-            continue;
-        }
-        RosterRow row{};
-        row.line = ln;
-        int dummy;
-        bool ok = toInt(col[1], row.startFrame) && toInt(col[3], row.wave) && toInt(col[6], row.count) &&
-                  toInt(col[7], row.hitPoints) && toInt(col[8], row.shield) && toDouble(col[9], row.speed) &&
-                  toInt(col[10], row.size) && toInt(col[11], row.soulCapacity) && toInt(col[12], row.reward) &&
-                  toInt(col[13], row.interval) && toInt(col[14], row.spawn) && toInt(col[15], row.goal) &&
-                  toInt(col[16], row.exit);
-        (void)dummy;
-        if (!ok) {
-            fail(ln, "a number column of the group row is not a number");
-            continue;
-        }
-        row.kind = kindOfKey(col[4]);
-        row.drawType = kindOfKey(col[5]);
-        if (row.kind < 0) fail(ln, "unknown kind key " + col[4]);
-        if (row.drawType < 0) fail(ln, "unknown draw key " + col[5]);
-        out.rows.push_back(row);
-        enemies += std::max(0, row.count);
-        out.waveCount = std::max(out.waveCount, row.wave);
     }
-    if (!ended) fail((int)lines.size(), "the roster must end with a row whose first column is 0");
-    if ((int)out.rows.size() > kMaxRows) fail(0, "more than 255 group rows");
-    if (enemies > kMaxEnemies) fail(0, "more than 2303 enemies");
+    // The game's roster reader: what it refuses at load, the build refuses.
+    std::unique_ptr<Game> game(new Game{});
+    std::unique_ptr<RosterReport> report(new RosterReport{});
+    DataError error{};
+    int result = readRosterText(*game, text.data(), text.size(), report.get(), &error, map ? &marks : nullptr);
+    size_t before = problems.size();
+    for (int i = 0; i < report->keysNoted; i++)
+        problems.push_back({file, report->unknownKeyLines[i],
+                            std::string(report->unknownKeyIsDraw[i] ? "unknown draw key " : "unknown kind key ") +
+                                report->unknownKeys[i]});
+    int unnoted = report->unknownKindCount + report->unknownDrawCount - report->keysNoted;
+    if (unnoted > 0) problems.push_back({file, 0, std::to_string(unnoted) + " more unknown keys"});
+    if (result != 0) {
+        problems.push_back({file, error.line, error.what});
+        return false;
+    }
+    if (expandRoster(*game) != 0)
+        problems.push_back({file, 0, "more than " + std::to_string(kSpawnEntriesUsed) + " enemies"});
+    for (int i = 0; i < game->enemyListA.elementAmt; i++) {
+        const ::RosterRow& r = game->enemyListA.row[i];
+        RosterRow row{};
+        row.line = report->rowLine[i];
+        row.wave = report->rowWave[i];
+        row.startFrame = r.startFrame;
+        row.kind = r.kind;
+        row.drawType = r.drawType;
+        row.count = r.count;
+        row.hitPoints = r.hitPoints;
+        row.shield = r.shield;
+        row.speed = r.speed;
+        row.size = r.size;
+        row.soulCapacity = r.soulCapacity;
+        row.reward = r.reward;
+        row.interval = r.interval;
+        row.spawn = r.spawnPoint;
+        row.goal = r.goalPoint;
+        row.exit = r.exitPoint;
+        out.rows.push_back(row);
+    }
+    out.waveCount = game->waveCount;
     return problems.size() == before;
 }
 
@@ -317,22 +285,15 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
     Edges edges = buildEdges(g, stairs);
 
     // -- roster: waves, frames, capacities, area pictures, points
-    if (roster.waveCount > kMaxWaves) rfail(0, "at most 45 waves");
     const int area = stageArea(stage);
-    long long lastSpawn = 0;
+    // (the game's reader has held every row to the ranges the game can play; these are design rules)
     int lastWave = 0;
     for (const RosterRow& r : roster.rows) {
-        if (r.soulCapacity < 0 || r.soulCapacity > 3) rfail(r.line, "soul capacity is 0-3");
         if (r.count < 1) rfail(r.line, "a group has at least one enemy");
-        if (r.hitPoints < 1 || r.speed <= 0 || r.size < 1 || r.interval < 0)
-            rfail(r.line, "hit points, speed and size are positive and the interval not negative");
+        if (r.size < 1) rfail(r.line, "a group's size is at least 1");
         if (r.wave < lastWave || r.wave > lastWave + 1)
             rfail(r.line, "waves are numbered 1, 2, 3, ... in order (this row: " + std::to_string(r.wave) + ")");
         lastWave = std::max(lastWave, r.wave);
-        if (r.startFrame < lastSpawn)
-            rfail(r.line, "starts at frame " + std::to_string(r.startFrame) +
-                              " before the previous group has spawned (frame " + std::to_string(lastSpawn) + ")");
-        lastSpawn = std::max(lastSpawn, r.startFrame + ((long long)r.count - 1) * r.interval);
         if (r.drawType >= 0 && areaOfKind(r.drawType) != area)
             rfail(r.line, "the draw type belongs to another area; only " +
                               std::string(kAreaNames[area]) + " enemies have pictures here");

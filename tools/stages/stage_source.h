@@ -118,9 +118,11 @@ struct Roster {
     std::vector<RosterRow> rows;
     int waveCount = 0;
 };
-// Reads a roster CSV the way the game does, adding problems for anything the game would refuse or
-// mis-read (unknown keys, short rows, no end row, more than 255 rows or 2303 enemies).
-bool parseRoster(const std::string& file, const std::string& text, Roster& out, std::vector<Problem>& problems);
+// Reads a roster CSV with the game's own reader, adding a problem for anything the game refuses at
+// load (naming the line) and for keys it would only warn about. With `map`, its compiled marks are
+// read by the game's map reader and every row's spawn, goal and exit point must be among them.
+bool parseRoster(const std::string& file, const std::string& text, Roster& out, std::vector<Problem>& problems,
+                 const StageSource* map = nullptr);
 
 // The design rules of a stage and its roster (grid size against the camera, route markers, routes,
 // lamps, stairs, one-way cells, tower floors, waves, soul capacity, area enemies).
