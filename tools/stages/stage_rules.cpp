@@ -1,6 +1,7 @@
 // stage_rules.cpp — the roster reader of the stage tool and the design rules every stage keeps.
 #include "stage_source.h"
 
+#include "nav/path_search.h"
 #include "stage/map_grid.h"
 #include "stage/roster.h"
 #include "stage/stage_tables.h"
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <queue>
 #include <set>
 
 namespace stages {
@@ -20,91 +20,28 @@ namespace {
 constexpr int kStartP[22] = {200, 250, 275, 200, 200, 275, 300, 500, 450, 750, 300,
                              600, 450, 800, 900, 800, 500, 600, 500, 600, 550, 1200};
 
-struct Edges {
-    std::vector<std::vector<std::pair<int, int>>> out, in; // (target, cost)
-};
+// The links of the grid as the game builds them (stage/map_grid.cpp), stairs included.
+using Links = std::unique_ptr<MapGrid, void (*)(MapGrid*)>;
 
-Edges buildEdges(const Grid& g, const std::vector<std::pair<int, int>>& stairs) {
-    static const int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    static const int dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-    int per = g.cols * g.rows;
-    Edges e;
-    e.out.resize(2 * per);
-    e.in.resize(2 * per);
-    auto add = [&](int a, int b, int cost) {
-        e.out[a].push_back({b, cost});
-        e.in[b].push_back({a, cost});
-    };
-    for (int layer = 0; layer < 2; layer++) {
-        for (int r = 0; r < g.rows; r++) {
-            for (int c = 0; c < g.cols; c++) {
-                int k = g.at(layer, c, r);
-                int self = layer * per + r * g.cols + c;
-                if (k == 1) continue;
-                if (k >= 32 && k <= 36) {
-                    int dirs[2] = {-1, -1};
-                    if (k == 32) dirs[0] = 0;
-                    if (k == 33) dirs[0] = 6;
-                    if (k == 34) dirs[0] = 4;
-                    if (k == 35) dirs[0] = 2;
-                    if (k == 36) dirs[0] = 2, dirs[1] = 6;
-                    for (int d : dirs) {
-                        if (d < 0) continue;
-                        int cc = c + dx[d], rr = r + dy[d];
-                        if (cc < 0 || rr < 0 || cc >= g.cols || rr >= g.rows) continue; // reported elsewhere
-                        add(self, layer * per + rr * g.cols + cc, 100);
-                    }
-                    continue;
-                }
-                for (int d = 0; d < 8; d++) {
-                    int cc = c + dx[d], rr = r + dy[d];
-                    if (cc < 0 || rr < 0 || cc >= g.cols || rr >= g.rows) continue;
-                    if (g.at(layer, cc, rr) == 1) continue;
-                    if (d % 2 == 1 && (g.at(layer, cc, r) == 1 || g.at(layer, c, rr) == 1)) continue;
-                    add(self, layer * per + rr * g.cols + cc, d % 2 ? 141 : 100);
-                }
-            }
-        }
-    }
-    for (auto [a, b] : stairs) {
-        add(a, b, 141);
-        add(b, a, 141);
-    }
-    return e;
+Links linksOf(const Grid& g, const std::vector<std::pair<int, int>>& stairs) {
+    Links grid(createMapGrid(), destroyMapGrid);
+    grid->cols = g.cols;
+    grid->rows = g.rows;
+    grid->cellCount = kMapLayers * g.cols * g.rows;
+    grid->baseKinds = g.kinds[0];
+    grid->baseKinds.insert(grid->baseKinds.end(), g.kinds[1].begin(), g.kinds[1].end());
+    grid->kinds = grid->baseKinds;
+    grid->baseCells.resize(size_t(grid->cellCount));
+    buildLinks(grid.get());
+    const int per = g.cols * g.rows;
+    for (auto [a, b] : stairs)
+        linkStair(grid.get(), a % g.cols, a / per, (a % per) / g.cols, b % g.cols, b / per, (b % per) / g.cols);
+    return grid;
 }
 
-// Dijkstra from one cell; parent gives the route back.
-void search(const Edges& e, int from, bool reverse, std::vector<long>& dist, std::vector<int>* parent) {
-    const auto& adj = reverse ? e.in : e.out;
-    dist.assign(adj.size(), -1);
-    if (parent) parent->assign(adj.size(), -1);
-    using Item = std::pair<long, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-    dist[from] = 0;
-    open.push({0, from});
-    while (!open.empty()) {
-        auto [d, cell] = open.top();
-        open.pop();
-        if (d != dist[cell]) continue;
-        for (auto [next, cost] : adj[cell]) {
-            long nd = d + cost;
-            if (dist[next] < 0 || nd < dist[next]) {
-                dist[next] = nd;
-                if (parent) (*parent)[next] = cell;
-                open.push({nd, next});
-            }
-        }
-    }
-}
-
-std::vector<int> route(const Edges& e, int from, int to, long* cost = nullptr) {
-    std::vector<long> dist;
-    std::vector<int> parent;
-    search(e, from, false, dist, &parent);
-    if (cost) *cost = dist[to];
-    std::vector<int> cells;
-    if (dist[to] < 0) return cells;
-    for (int c = to; c != -1; c = parent[c]) cells.push_back(c);
+// The route from one cell to another, start first; empty when there is none.
+std::vector<int> route(const MapGrid& links, int from, int to, long* cost = nullptr) {
+    std::vector<int> cells = routeOverLinks(links, from, to, cost);
     std::reverse(cells.begin(), cells.end());
     return cells;
 }
@@ -127,15 +64,14 @@ std::vector<std::pair<int, int>> stairLinks(const Grid& g) {
 
 std::vector<long> walkCosts(const Grid& grid, int fromCell, const std::vector<std::pair<int, int>>& stairs,
                             bool reverse) {
-    Edges e = buildEdges(grid, stairs);
     std::vector<long> dist;
-    search(e, fromCell, reverse, dist, nullptr);
+    reachOverLinks(*linksOf(grid, stairs), fromCell, reverse, -1, dist, nullptr);
     return dist;
 }
 
 std::vector<int> walkRoute(const Grid& grid, int fromCell, int toCell, const std::vector<std::pair<int, int>>& stairs,
                            long* cost) {
-    return route(buildEdges(grid, stairs), fromCell, toCell, cost);
+    return route(*linksOf(grid, stairs), fromCell, toCell, cost);
 }
 
 bool parseRoster(const std::string& file, const std::string& text, Roster& out, std::vector<Problem>& problems,
@@ -282,7 +218,7 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
         }
     if (stairCount > 14) fail(0, "at most 14 stairs");
     std::vector<std::pair<int, int>> stairs = stairLinks(g);
-    Edges edges = buildEdges(g, stairs);
+    Links edges = linksOf(g, stairs);
 
     // -- roster: waves, frames, capacities, area pictures, points
     const int area = stageArea(stage);
@@ -314,13 +250,13 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
         const Mark *sp = point[MARK_SPAWN][r.spawn], *go = point[MARK_GOAL][r.goal], *ex = point[MARK_EXIT][r.exit];
         if (!sp || !go || !ex) continue;
         if (legsSeen.insert({at(sp), at(go)}).second) {
-            std::vector<int> cells = route(edges, at(sp), at(go));
+            std::vector<int> cells = route(*edges, at(sp), at(go));
             if (cells.empty()) rfail(r.line, "spawn " + std::to_string(r.spawn) + " cannot reach goal " + std::to_string(r.goal));
             routeCells.insert(cells.begin(), cells.end());
             spawnRoutes[r.spawn].push_back(cells);
         }
         if (legsSeen.insert({at(go) + 1000000, at(ex)}).second) {
-            std::vector<int> cells = route(edges, at(go), at(ex));
+            std::vector<int> cells = route(*edges, at(go), at(ex));
             if (cells.empty()) rfail(r.line, "goal " + std::to_string(r.goal) + " cannot reach exit " + std::to_string(r.exit));
             routeCells.insert(cells.begin(), cells.end());
             exitRoutes[r.exit].push_back(cells);
@@ -332,7 +268,7 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
     for (int sp = 0; sp < 4; sp++) {
         if (!point[MARK_SPAWN][sp]) continue;
         std::vector<long> d;
-        search(edges, at(point[MARK_SPAWN][sp]), false, d, nullptr);
+        reachOverLinks(*edges, at(point[MARK_SPAWN][sp]), 0, -1, d, nullptr);
         for (int i = 0; i < 2 * per; i++)
             if (d[i] >= 0) walkable[i] = 1;
         for (int l = 0; l < wantLamps; l++)
@@ -342,7 +278,7 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
     for (int l = 0; l < wantLamps; l++) {
         if (!point[MARK_LAMP][l]) continue;
         std::vector<long> home;
-        search(edges, at(point[MARK_LAMP][l]), true, home, nullptr);
+        reachOverLinks(*edges, at(point[MARK_LAMP][l]), 1, -1, home, nullptr);
         for (int i = 0; i < 2 * per; i++) {
             if (walkable[i] && home[i] < 0) {
                 int layer = i / per, row = (i % per) / g.cols, col = i % g.cols;

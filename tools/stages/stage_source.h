@@ -133,8 +133,8 @@ int kindOfKey(const std::string& key);
 int areaOfKind(int kind);
 int areaOfStage(int stage);
 
-// Least-cost walking distances over the compiled grid with the game's link rules (100 straight,
-// 141 diagonal or stair, no corner cutting past walls, one-way kinds), from one cell to all cells.
+// Least-cost walking distances over the grid's links as the game builds them (stage/map_grid.h) and
+// by the game's search over them (nav/path_search.h), from one cell to all cells.
 // Cells are indexed (layer * rows + row) * cols + col; unreachable cells get -1.
 std::vector<long> walkCosts(const Grid& grid, int fromCell, const std::vector<std::pair<int, int>>& stairs,
                             bool reverse = false);
