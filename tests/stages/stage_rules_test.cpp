@@ -77,11 +77,11 @@ TEST_P(EveryStage, CompiledMapAndRosterReadBackThroughTheGamesReaders) {
     ASSERT_EQ(loadMapText(*grid, text.data(), text.size(), "map", &error), 0) << error.line << ": " << error.what;
     EXPECT_EQ(grid->cols, l.src.cols + 1);
     EXPECT_EQ(grid->rows, l.src.rows + 1);
-    EXPECT_EQ(mapFitsScroll(*grid, kStageScroll[stage].scrollMinX, kStageScroll[stage].scrollMinY), 1);
+    EXPECT_EQ(mapFitsScroll(*grid, kStages[stage].scroll.scrollMinX, kStages[stage].scroll.scrollMinY), 1);
     // Larger than the camera reaches: the frame's far pixel at the least scroll lies in a cell before the
     // last column and row, which the tile loops never draw.
-    EXPECT_LT((799 - kStageScroll[stage].scrollMinX) / 32, grid->cols - 1);
-    EXPECT_LT((599 - kStageScroll[stage].scrollMinY) / 32, grid->rows - 1);
+    EXPECT_LT((799 - kStages[stage].scroll.scrollMinX) / 32, grid->cols - 1);
+    EXPECT_LT((599 - kStages[stage].scroll.scrollMinY) / 32, grid->rows - 1);
     // That last column and row are the blank wall border: nothing drawn, nothing walks there.
     stages::Grid inner = stages::gridOf(l.src);
     auto expectBorder = [&](int col, int row) {

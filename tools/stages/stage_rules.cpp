@@ -16,10 +16,6 @@ namespace stages {
 
 namespace {
 
-// The starting P of each stage: the floors must offer more places than it buys.
-constexpr int kStartP[22] = {200, 250, 275, 200, 200, 275, 300, 500, 450, 750, 300,
-                             600, 450, 800, 900, 800, 500, 600, 500, 600, 550, 1200};
-
 // The links of the grid as the game builds them (stage/map_grid.cpp), stairs included.
 using Links = std::unique_ptr<MapGrid, void (*)(MapGrid*)>;
 
@@ -144,7 +140,7 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
     auto cellOf = [&](int col, int row, int layer) { return layer * per + row * g.cols + col; };
 
     // -- the grid covers the camera: the frame never shows beyond the map
-    const StageScroll& sc = kStageScroll[stage];
+    const StageScroll& sc = kStages[stage].scroll;
     if (g.cols * 32 < 800 - sc.scrollMinX)
         fail(s.groundLine - 1, "the grid needs at least " + std::to_string((800 - sc.scrollMinX + 31) / 32) +
                                    " columns to cover the camera's scroll range");
@@ -172,7 +168,7 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
         }
     const bool twoLamps = stageHasTwoLamps(stage);
     const int wantLamps = twoLamps ? 2 : 1;
-    const int lampChip = (stage >= 10 && stage <= 13) ? 83 : 19;
+    const int lampChip = stageLampChip(stage);
     if ((int)lamps.size() != wantLamps)
         fail(s.groundLine - 1, "stage " + std::to_string(stage) + " has " + std::to_string(wantLamps) +
                                    " lamp(s), the layout " + std::to_string(lamps.size()));
@@ -291,7 +287,7 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
     }
 
     // -- the route markers stand at an entry or exit and point the way the thieves go
-    const StageMarkers& markers = (stage == 4 && mode == 1) ? kHardStage4Markers : kStageMarkers[stage];
+    const StageMarkers& markers = *stageMarkers(stage, mode);
     for (int m = 0; m < markers.count; m++) {
         const MarkerSpec& mk = markers.marker[m];
         int col = mk.x / 32, row = mk.y / 32;
@@ -355,7 +351,8 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
                     fail((layer ? s.upperLine : s.groundLine) + r,
                          "the tower floor at column " + std::to_string(c) + " overlooks no route");
             }
-    int wantFloors = kStartP[stage] / 100 + 6;
+    // the floors must offer more places than the starting P buys
+    int wantFloors = kStages[stage].startingP / 100 + 6;
     if (floors < wantFloors)
         fail(s.groundLine - 1, "only " + std::to_string(floors) + " tower floors; this stage needs at least " +
                                    std::to_string(wantFloors) + " to leave a choice");
