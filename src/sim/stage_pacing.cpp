@@ -125,8 +125,9 @@ void inWaveController() {
     int stage = g_game.stage;
     if (g_game.mode != 0 || stage < 0 || stage > 3) return;
     const TipsRow& tips = stage <= 1 ? kTipsFirstStages : kTipsRewindStages;
-    if (g_game.tipsPhase >= tips.phaseCount) return; // the last phase stays
+    // The timer counts the ticks spent in the current phase, the last one too, which stays.
     g_game.tipsTimer += 1;
+    if (g_game.tipsPhase >= tips.phaseCount) return;
     if (g_game.tipsTimer >= tips.length[g_game.tipsPhase]) {
         g_game.tipsPhase += 1;
         g_game.tipsTimer = 0;

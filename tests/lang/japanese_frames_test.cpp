@@ -49,10 +49,10 @@ const struct {
     unsigned long long hash;
 } kFrames[] = {
     {"t060", 0x7d97a7e0a480f5d8ull},  // the title
-    {"t200", 0x1128d03c5d5465f6ull},  // the stage carousel
-    {"t360", 0xb1afc45354d8816aull},  // the mode screen
-    {"t480", 0xfcda65fa563ea54aull},  // the stage opening
-    {"t700", 0xa9590f1fdf7149e5ull},  // the first line of the talk
+    {"t200", 0xac0adae18d1f0648ull},  // the stage carousel
+    {"t360", 0x215ca4ed5a3c12eaull},  // the mode screen
+    {"t480", 0x3b3bb38aaa839ed3ull},  // the stage opening
+    {"t700", 0xf9146e4f0013b111ull},  // the first line of the talk
     {"s100", 0x4ca28173f8370561ull},  // the talk, a line being revealed
     {"s300", 0xd92c1009a113b554ull},
     {"s400", 0x52b08078c47347bbull},  // play after the talk was skipped
