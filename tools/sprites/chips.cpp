@@ -512,21 +512,36 @@ Canvas towerFloor(const Area& a, int variant) {
 }
 
 Canvas mistChip(const Area& a) {
+  // Drawn at half opacity over a whole bank of cells: only slow, low swells of light (repeating every
+  // 32 pixels, so neighbouring cells meet) and no edges of its own; the fog edge chips round it off.
   Canvas t(T, T);
   for (int y = 0; y < T; ++y)
     for (int x = 0; x < T; ++x) {
-      double n = smoothNoise(x, y, 8, a.seed * 31) * 0.6 + smoothNoise(x, y, 16, a.seed * 37) * 0.4;
-      t.set(x, y, n > 0.55 ? shade(a.mist, 1.12) : n < 0.4 ? shade(a.mist, 0.82) : a.mist);
+      double n = smoothNoise(x, y, 16, a.seed * 31) * 0.7 + smoothNoise(x, y, 8, a.seed * 37) * 0.3;
+      t.set(x, y, shade(a.mist, 0.9 + 0.22 * n));
     }
   return t;
 }
 
+// A dithered fade: a pixel is drawn where the wanted density beats an ordered threshold stirred by
+// soft four-pixel clumps, so thin fog reads as tufts thinning out rather than as a checkerboard or grain.
+double bayer(int x, int y);
+static bool fogPixel(int x, int y, double density, int seed) {
+  return 0.5 * bayer(x, y) + 0.5 * smoothNoise(x, y, 4, seed) < density;
+}
+
 Canvas canopy(const Area& a, int variant) {
   Canvas t(T, T);
-  if (variant == 2) {  // a drifting wisp of mist
+  if (variant == 2) {  // a drifting wisp of mist: two long streaks, thinning to nothing at the cell's rim
     for (int y = 0; y < T; ++y)
-      for (int x = 0; x < T; ++x)
-        if (smoothNoise(x, y, 8, a.seed * 41) > 0.6) t.set(x, y, a.mist);
+      for (int x = 0; x < T; ++x) {
+        double px = (x + 0.5) / T, py = (y + 0.5) / T;
+        double rim = std::min({px, 1 - px, py, 1 - py}) * 4;  // 0 at the rim, 1 a quarter cell in
+        double s1 = std::exp(-std::pow((py - 0.38 - 0.08 * std::sin(px * 5.5)) / 0.11, 2));
+        double s2 = std::exp(-std::pow((py - 0.7 + 0.06 * std::sin(px * 4 + 1)) / 0.08, 2)) * 0.7;
+        double d = std::max(s1, s2) * std::min(1.0, rim) * (0.7 + 0.3 * smoothNoise(x, y, 8, a.seed * 41));
+        if (fogPixel(x, y, d * 0.95, a.seed * 47)) t.set(x, y, shade(a.mist, d > 0.6 ? 0.95 : d > 0.35 ? 0.82 : 0.7));
+      }
     return t;
   }
   if (variant == 3) {  // a beam or lintel across the top of the cell
@@ -905,9 +920,13 @@ Canvas fogEdge(const Area& a, int index) {
   Canvas veil = mistChip(a), t(T, T);
   for (int y = 0; y < T; ++y)
     for (int x = 0; x < T; ++x) {
-      double d = blobDepth(x, y, m, 0, 0, 0);
-      double density = 0.5 * (1 - d / 22) + 0.12 * (smoothNoise(x, y, 8, a.seed * 43) - 0.5);
-      if (bayer(x + 1, y + 2) < density) t.set(x, y, veil.get(x, y));
+      // depth from the open side, with ragged rounded corners so a bank's outline wanders
+      double d = blobDepth(x, y, m, 14, 8, a.seed * 43);
+      double fade = std::clamp(1 - d / 32, 0.0, 1.0);
+      double density = 0.62 * fade * fade + 0.25 * (smoothNoise(x, y, 8, a.seed * 43) - 0.5) * fade;
+      // darker than the veil, as the veil looks at half opacity over the marsh, so the bank's rim
+      // does not glow brighter than the bank
+      if (fogPixel(x, y, density, a.seed * 53)) t.set(x, y, shade(veil.get(x, y), 0.68 + 0.14 * fade));
     }
   return t;
 }
