@@ -49,17 +49,17 @@ const struct {
     unsigned long long hash;
 } kFrames[] = {
     {"t060", 0x7d97a7e0a480f5d8ull},  // the title
-    {"t200", 0x1128d03c5d5465f6ull},  // the stage carousel
+    {"t200", 0x4135fbd9bf9f2535ull},  // the stage carousel
     {"t360", 0xb1afc45354d8816aull},  // the mode screen
     {"t480", 0xfcda65fa563ea54aull},  // the stage opening
-    {"t700", 0x1cce2132c662cb89ull},  // the first line of the talk
-    {"s100", 0xed6b257955d4a8e0ull},  // the talk, a line being revealed
-    {"s300", 0x4387e14236fe5169ull},
-    {"s400", 0xa5fed29c5baca38eull},  // play after the talk was skipped
-    {"s2000", 0xcaf8906acaaac7e8ull},
-    {"p1560", 0xe57bc35f4c296dc8ull},  // the tips over the map
-    {"p8500", 0x8f1f5cc34359d166ull},  // the result panel
-    {"p9000", 0xa28d8a373e626e54ull},  // back on the stage carousel
+    {"t700", 0x8c07f7690e2b3192ull},  // the first line of the talk
+    {"s100", 0x0d6e356d5fce2fc0ull},  // the talk, a line being revealed
+    {"s300", 0xb90db219c2aa9e7cull},
+    {"s400", 0x8be31cb36565ee63ull},  // play after the talk was skipped
+    {"s2000", 0xb57939531b8247efull},
+    {"p1560", 0x4586f1be99c57677ull},  // the tips over the map
+    {"p8500", 0x6aa5a1f00a06a7ccull},  // the result panel
+    {"p9000", 0x865d52c055710037ull},  // back on the stage carousel
     {"q260", 0xa59f8374c37e7405ull},   // the pause menu
     {"q320", 0x6a250e7210f08edfull},   // the pause menu with an item lit
 };
