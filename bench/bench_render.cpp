@@ -8,6 +8,8 @@
 // feels); "cpu_ms" is the processor time of every thread of the process per frame; "threads" is how
 // many threads drew (the kit's drawing threads, the caller included). The argument is the thread
 // count asked for, 0 for the kit's default.
+// LANTERNWARD_PLANE_CACHE=0 draws the ground planes chip by chip every frame instead of copying the
+// picture kept of them, to compare.
 #include <benchmark/benchmark.h>
 
 #include <time.h>

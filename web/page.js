@@ -56,6 +56,9 @@
     framesShown: () => Module.lwFramesShown || 0,
     scene: () => Module._lw_page_scene(),  // 2 title, 3 a stage
     openStages: () => Module._lw_page_open_stages(),
+    pointer() { const v = Module._lw_page_pointer(); return { x: v >> 16, y: v & 0xffff }; },
+    pads: () => Module._lw_page_pad_count(),
+    padButtons: () => Module._lw_page_pad_buttons(),  // bit 1 << the kit's button number
     // The last frame shown, as 800 x 600 RGBA bytes.
     frame() {
       const at = Module._lw_page_frame();

@@ -1,6 +1,7 @@
 // page_hooks.cpp — the browser edition's start, and what the web page may ask the running game: its state as the desktop's
 // --dump-at writes it, the scene on screen and the saved progress, for the page's tests and for
 // anyone looking at a run from the browser's console. Linked only into the browser edition.
+#include "platform/kit.h"
 #include "platform/kit_hooks.h"
 #include "shell/startup.h"
 #include "state/frame.h"
@@ -31,6 +32,21 @@ EMSCRIPTEN_KEEPALIVE int lw_page_scene() { return g_currentScene; }
 
 // The last frame shown: 800 x 600 pixels 0xAARRGGBB, in the game's memory.
 EMSCRIPTEN_KEEPALIVE const uint32_t* lw_page_frame() { return framePixels(); }
+
+// Where the game's pointer is in the frame: x * 65536 + y.
+EMSCRIPTEN_KEEPALIVE int lw_page_pointer() {
+    int x = 0, y = 0;
+    mousePosition(&x, &y);
+    return x * 65536 + y;
+}
+
+// The controllers the game has open, and the buttons (bit 1 << KitPadButton) of the one it reads.
+EMSCRIPTEN_KEEPALIVE int lw_page_pad_count() { return padCount(); }
+EMSCRIPTEN_KEEPALIVE int lw_page_pad_buttons() {
+    PadState pad{};
+    padState(&pad);
+    return int(pad.buttons);
+}
 
 // How many stages the saved progress opens (as the title read it from save/gsd.dat).
 EMSCRIPTEN_KEEPALIVE int lw_page_open_stages() { return g_saveData.unlockedStages; }

@@ -6,6 +6,7 @@
 #include "control/tick_input.h"
 #include "platform/kit.h"
 #include "platform/kit_hooks.h"
+#include "nav/path_search.h"
 #include "stage/map_grid.h"
 #include "state/button_areas.h"
 #include "state/frame.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <queue>
 #include <vector>
 
 namespace {
@@ -64,34 +64,8 @@ Autoplayer g_auto;
 
 int cellOf(const MapGrid& grid, const MapPoint& p) { return (p.layer * grid.rows + p.row) * grid.cols + p.col; }
 
-// Least-cost route over the links as the stage was built (towers not counted).
-std::vector<int> routeBetween(const MapGrid& grid, int from, int to) {
-    std::vector<long> dist(grid.cellCount, -1);
-    std::vector<int> parent(grid.cellCount, -1);
-    using Item = std::pair<long, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-    dist[from] = 0;
-    open.push({0, from});
-    while (!open.empty()) {
-        auto [d, cell] = open.top();
-        open.pop();
-        if (d != dist[cell]) continue;
-        if (cell == to) break;
-        for (const CellLink& link : grid.baseCells[cell].links) {
-            if (!link.connected || link.target < 0 || link.target >= grid.cellCount) continue;
-            long nd = d + link.cost;
-            if (dist[link.target] < 0 || nd < dist[link.target]) {
-                dist[link.target] = nd;
-                parent[link.target] = cell;
-                open.push({nd, link.target});
-            }
-        }
-    }
-    std::vector<int> cells;
-    if (dist[to] < 0) return cells;
-    for (int c = to; c != -1; c = parent[c]) cells.push_back(c);
-    return cells;
-}
+// Least-cost route over the links as the stage was built (towers not counted), goal first.
+std::vector<int> routeBetween(const MapGrid& grid, int from, int to) { return routeOverLinks(grid, from, to); }
 
 // A floor can be chosen only if the camera can bring it under the centre marker.
 bool selectable(int col, int row) {

@@ -219,14 +219,16 @@ void loadGameImages(int stage) {
 }
 
 void setInitialScroll(int stage) {
-    if (stage < 0 || stage >= kStageTableRows) return;
-    g_game.scrollX = kStageScroll[stage].scrollX;
-    g_game.scrollY = kStageScroll[stage].scrollY;
+    const StageRow* row = cameraStage(stage);
+    if (!row) return;
+    g_game.scrollX = row->scroll.scrollX;
+    g_game.scrollY = row->scroll.scrollY;
 }
 
 void setScrollLimits(int stage) {
-    if (stage < 0 || stage >= kStageTableRows) return;
-    const StageScroll& s = kStageScroll[stage];
+    const StageRow* row = cameraStage(stage);
+    if (!row) return;
+    const StageScroll& s = row->scroll;
     g_game.scrollMaxX = s.scrollMaxX;
     g_game.scrollMaxY = s.scrollMaxY;
     g_game.scrollMinX = s.scrollMinX;
@@ -234,8 +236,9 @@ void setScrollLimits(int stage) {
 }
 
 void setRouteMarkers(int mode, int stage) {
-    if ((mode != 0 && mode != 1) || stage < 0 || stage >= kStageTableRows) return;
-    const StageMarkers& markers = (stage == 4 && mode == 1) ? kHardStage4Markers : kStageMarkers[stage];
+    const StageMarkers* chosen = stageMarkers(stage, mode);
+    if (!chosen) return;
+    const StageMarkers& markers = *chosen;
     for (int k = 0; k < markers.count && k < kRouteMarkers; k++) {
         RouteMarker& m = g_game.mapArrows[k];
         m.present = 1;
@@ -323,9 +326,10 @@ void setUpStage() {
     stageFileName(rosterPath, sizeof rosterPath, "enemy", g_game.stage, g_game.mode);
     loadMapFile(g_game.map, mapPath);
     buildLinks(g_game.map);
-    readMarkers(mapPath);
+    PointMarks marks{};
+    readMarkers(mapPath, &marks);
     createCellInfo(g_game.map->cellCount);
-    readRoster(rosterPath);
+    readRoster(rosterPath, &marks);
     prepareStageData(g_game.stage, g_game.mode);
     if (g_game.stage >= 0 && g_game.stage < kStageTableRows)
         checkMapFitsScroll(*g_game.map, g_game.scrollMinX, g_game.scrollMinY);

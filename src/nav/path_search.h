@@ -5,6 +5,8 @@
 // result out at once. The functions without a grid argument work on g_game.map.
 #pragma once
 
+#include <vector>
+
 #include "stage/map_grid.h"
 #include "state/game.h"
 
@@ -41,6 +43,19 @@ int pointNearSegment(float px, float py, float radius, float sx, float sy, float
 
 // Facing sector 0-7 (north, then clockwise) of an atan2 angle with y down; -1 outside (-3.15, 3.15].
 int angleToSector(double angle);
+
+// ---- Reach over the links as built ---------------------------------------------------------------
+
+// Least costs over the links of grid.baseCells (the stage as built, towers not counted) from cell
+// `from` to every cell, or with `backward` from every cell to `from`; -1 where no way leads. The
+// search may stop once `stopAt` is settled (-1: never). `parent`, when given, gets the cell each cell
+// was first reached from at its least cost; of two equal costs the way from the cell settled first
+// (the lower cost, then the lower cell number) wins.
+void reachOverLinks(const MapGrid& grid, int from, int backward, int stopAt, std::vector<long>& cost,
+                    std::vector<int>* parent);
+// The least-cost route from one cell to another by the same search, goal first and start last;
+// empty when there is none. `cost`, when given, gets its cost or -1.
+std::vector<int> routeOverLinks(const MapGrid& grid, int from, int to, long* cost = nullptr);
 
 // ---- Route requests ------------------------------------------------------------------------------
 

@@ -108,12 +108,16 @@ int loadImageStrip(const char* path, int count, int across, int down, int cellW,
 int subImage(int x, int y, int w, int h, int image); // a rectangle sharing the picture's pixels
 int imageSize(int image, int* w, int* h);           // 0 and the size, -1 for a bad handle
 int makeScreen(int w, int h, int alpha);            // off-screen drawable image, cleared to black (alpha 0 if alpha)
+// A value that changes whenever the picture's pixels may have changed or its handle was given to
+// another picture; 0 for a bad handle. Something made from a picture is still good while it holds.
+uint64_t imageStamp(int image);
 // The pixels of a picture other than the back buffer, for the caller to change in place: rows of
 // 0xAARRGGBB (straight alpha), pitch in pixels; null for a bad handle. Valid until the picture is
 // freed; fetch it again after any draw from or into the picture before changing the pixels again.
 uint32_t* imagePixelsForWriting(int image, int* w, int* h, int* pitch);
 constexpr int kBackBuffer = -2;                     // the draw target presentFrame shows
 int setDrawTarget(int target);                      // later draws go to this image or kBackBuffer
+int drawTarget();                                   // the image later draws go to, or kBackBuffer
 void clearScreen();                                 // the draw target becomes black (and the clip rectangle applies)
 void presentFrame();                                // shows the back buffer; waits for the retrace (window) or not (headless)
 void freeAllImages(int flag);                       // releases every picture and off-screen image
@@ -140,6 +144,12 @@ void setDrawArea(int x1, int y1, int x2, int y2);   // clip rectangle (right and
 void resetDrawArea();                               // clip = the whole draw target
 void setDrawFilter(int mode);                       // 0 nearest, 1 bilinear
 void setTransparentColor(int r, int g, int b);      // colour shown transparent in pictures without alpha
+// 1 when the draw target was cleared whole by clearScreen and nothing was drawn into it since.
+int drawTargetIsClear();
+// 1 when draws are plain: no blend, no bright, the clip the whole target, the usual transparent
+// colour. Plain draws of pictures onto a cleared target give the same pixels on any cleared target
+// of that size without alpha, which lets a caller keep them as a picture of their own.
+int drawStateIsPlain();
 
 // ---- Drawing on the kit's worker threads ----------------------------------------------------
 

@@ -334,12 +334,40 @@ void setTransparentColor(int r, int g, int b) { g_draw.key = makeColor(r, g, b);
 
 // ---- Pictures -----------------------------------------------------------------------------------
 
+namespace {
+// The target clearScreen last cleared whole, and its buffer's version just after.
+struct ClearMark {
+    int target = INT_MIN;
+    const Pixels* pix = nullptr;
+    uint32_t version = 0;
+};
+ClearMark s_cleared;
+}  // namespace
+
 void clearScreen() {
     DrawOp op;
     const Pixels* target;
     op.kind = OP_CLEAR;
     op.d = destNow(&target);
     submit(op, target, nullptr, op.d.cy1, op.d.cy2);
+    // Every draw into the buffer bumps its version, so the mark holds until the next one.
+    const bool whole = op.d.cx1 == 0 && op.d.cy1 == 0 && op.d.cx2 == op.d.t.w && op.d.cy2 == op.d.t.h;
+    s_cleared = whole ? ClearMark{g_draw.target, target, target->version} : ClearMark{};
+}
+
+int drawTargetIsClear() {
+    const Image* img = imageFor(g_draw.target);
+    if (!img) return 0;
+    return s_cleared.target == g_draw.target && s_cleared.pix == img->pix.get() &&
+           s_cleared.version == img->pix->version;
+}
+
+int drawStateIsPlain() {
+    const Image* img = imageFor(g_draw.target);
+    if (!img) return 0;
+    const DrawState& d = g_draw;
+    return d.mode == BLEND_NONE && d.brightR == 255 && d.brightG == 255 && d.brightB == 255 && d.clipX1 <= 0 &&
+           d.clipY1 <= 0 && d.clipX2 >= img->w && d.clipY2 >= img->h && d.key == DrawState{}.key;
 }
 
 void drawImage(int x, int y, int image, int transparent) {

@@ -58,9 +58,11 @@ Image* imageFor(int handle) {
 
 // Recorded draws point into the table, so it changes only after they are drawn.
 int addImage(const Image& img) {
+    static uint32_t s_serial = 0;
     flushDrawBatch();
     s_images.push_back(img);
     s_images.back().live = true;
+    s_images.back().serial = ++s_serial;
     return int(s_images.size());
 }
 
@@ -395,6 +397,12 @@ int imageSize(int image, int* w, int* h) {
     return 0;
 }
 
+uint64_t imageStamp(int image) {
+    const Image* img = imageFor(image);
+    if (!img) return 0;
+    return uint64_t(img->serial) << 32 | img->pix->version;
+}
+
 int makeScreen(int w, int h, int alpha) {
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return -1;
     auto pix = std::make_shared<Pixels>();
@@ -415,6 +423,8 @@ int setDrawTarget(int target) {
     resetDrawArea();
     return 0;
 }
+
+int drawTarget() { return g_draw.target; }
 
 void freeAllImages(int flag) {
     flushDrawBatch();

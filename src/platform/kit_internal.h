@@ -53,6 +53,7 @@ struct Image {
     int x = 0, y = 0, w = 0, h = 0;
     bool alpha = false;  // has its own alpha channel (otherwise the transparent colour keys it)
     bool live = false;
+    uint32_t serial = 0; // given when the handle is taken, never twice (imageStamp)
     RunCache runs;       // for this rectangle only; never copied to a sub-picture
     // The rectangle at twice its size (each pixel a 2 x 2 block), made for draws stretched to
     // exactly that size, and the buffer version it was made from; never copied to a sub-picture.

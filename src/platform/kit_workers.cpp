@@ -20,17 +20,29 @@
 #include <thread>
 #include <vector>
 
-namespace kit {
-namespace {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
 
-int defaultThreads() {
+namespace kit {
+
+int defaultWorkerThreads() {
     if (const char* env = std::getenv("LANTERNWARD_DRAW_THREADS")) {
         int n = std::atoi(env);
         if (n >= 1) return std::min(n, 8);
     }
-    unsigned n = std::thread::hardware_concurrency();
-    return std::clamp(int(n), 1, 4);
+    // The processors this process may run on: a game pinned to two cores (taskset, a container's
+    // share) draws on two threads, not on as many as the machine has, which would only take turns.
+    int n = int(std::thread::hardware_concurrency());
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        n = n > 0 ? std::min(n, CPU_COUNT(&allowed)) : CPU_COUNT(&allowed);
+#endif
+    return std::clamp(n, 1, 4);
 }
+
+namespace {
 
 // How long a worker looks for the next round before it sleeps.
 constexpr std::chrono::microseconds kLookFor{50};
@@ -55,7 +67,7 @@ struct Pool {
     int jobs = 0;
     int left = 0;  // jobs not yet finished in this round
     std::atomic<int> next{0};
-    int wanted = defaultThreads();
+    int wanted = defaultWorkerThreads();
 
     int active = 0;  // workers inside the current round
     bool inFlight = false;  // a round was started and not yet finished (the caller's side only)

@@ -87,6 +87,7 @@ void startJobs(int jobs, void (*job)(int j, void* ctx), void* ctx);
 void finishJobs();
 
 int workerThreads();            // threads that take jobs, the caller included
+int defaultWorkerThreads();     // LANTERNWARD_DRAW_THREADS, else the processors allowed to us, 1 .. 4
 void setWorkerThreads(int n);   // 1 .. 8; the workers are started again on the next runJobs
 
 }  // namespace kit

@@ -10,7 +10,7 @@
 // nothing but itself and the lights), and on each row the lights that cross it are multiplied in
 // tower order with the kit's multiply (round(d * s / 255) per colour), 32 pixels at a time in
 // vectors. Grey lights on a grey row (the usual case) need one lane a pixel instead of four. Lights
-// only ever darken the canvas and the frame loses round(canvas * 30 / 255) per colour, so once every
+// only ever darken the canvas and the frame loses round(canvas * kDarknessLoss / 255) per colour, so once every
 // pixel of a group is at 4 or below no later light can change what the frame shows and the group is
 // left as it is. The frame is the same as with every light drawn whole.
 //
@@ -36,9 +36,13 @@
 namespace {
 
 constexpr int kLampLightSize = 400;
+// A lamp's light is centred 32 pixels right of and 9 above the lamp cell's corner.
+constexpr int kLampLightDX = 32 - kLampLightSize / 2, kLampLightDY = -9 - kLampLightSize / 2;
+constexpr int kCanvasW = 800, kCanvasH = 600; // the darkness canvas, the frame's size
 constexpr int kCachedSizes = 32;
 constexpr int kGroup = 32;         // canvas pixels that take their lights together
-constexpr uint32_t kNoEffect = 4;  // round(4 * 30 / 255) = 0
+constexpr int kDarknessLoss = 30;  // the blend parameter the canvas is subtracted from the frame with
+constexpr uint32_t kNoEffect = 4;  // round(4 * kDarknessLoss / 255) = 0
 
 // A stretched light as the multiply reads it: rows of size + 2 * kGroup pixels, white (which
 // multiplies nothing) in the margins and where the light is transparent. Rows equal to the one above
@@ -143,7 +147,7 @@ const ScaledLight* scaledLight(int source, int size) {
     int image = makeScreen(size, size, 1);
     if (image < 0) return nullptr;
     setDrawTarget(image);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
     drawImageStretched(0, 0, size, size, source, 1);
     setDrawTarget(-2);
     ScaledLight& l = slot ? *slot : s_cache.light[s_cache.count++];
@@ -266,12 +270,12 @@ LW_KERNEL_BODY void multiplyRow(Lanes* canvas, uint8_t* lit, int groups, int w, 
 }
 
 // The frame's row loses the canvas's row faintly: what the kit's subtract of the canvas at blend
-// parameter 30 gives, round(canvas * 30 / 255) per colour down to 0, the frame's alpha kept.
+// parameter kDarknessLoss gives, round(canvas * kDarknessLoss / 255) per colour down to 0, the frame's alpha kept.
 inline __attribute__((always_inline)) void subtractRow(uint32_t* f, const uint32_t* c, int w) {
     for (int x = 0; x < w; x++) {
         uint32_t out = f[x] & 0xFF000000u;
         for (int k = 0; k < 24; k += 8) {
-            uint32_t t = ((c[x] >> k) & 0xFF) * 30 + 128;
+            uint32_t t = ((c[x] >> k) & 0xFF) * kDarknessLoss + 128;
             t = (t + (t >> 8)) >> 8;
             uint32_t d = (f[x] >> k) & 0xFF;
             out |= (d >= t ? d - t : 0) << k;
@@ -432,7 +436,7 @@ bool remakeLightMap(LightMap& m, Rect r, const ScaledLight* lampLight, const Sca
         for (int tx = r.x1; tx < r.x2; tx += kTileW) {
             const int tw = std::min(kTileW, r.x2 - tx), th = std::min(kTileH, r.y2 - ty);
             setDrawTarget(m.tile);
-            setBlendMode(0, 0);
+            setBlendMode(BLEND_NONE, 0);
             drawBox(0, 0, kTileW, kTileH, makeColor(255, 255, 255), 1);
             for (int i = 0; i < kLamps; i++)
                 if (m.lamp[i].size > 0)
@@ -466,7 +470,7 @@ bool lightMapReady(const Game& g, const ScaledLight* lampLight, const ScaledLigh
     if (!g.map || !lampLight || lampLight->multiply.grey.empty()) return false;
     for (int t = 0; t < kTowers; t++)
         if (towerLight[t] && towerLight[t]->multiply.grey.empty()) return false;
-    const int w = g.map->cols * 32 + 2 * kMarginX, h = g.map->rows * 32 + 2 * kMarginY;
+    const int w = g.map->cols * kCellPixels + 2 * kMarginX, h = g.map->rows * kCellPixels + 2 * kMarginY;
     if (g.map->cols <= 0 || g.map->rows <= 0 || size_t(w) * size_t(h) > kMostLightMapPixels) return false;
     int sw = 0, sh = 0;
     const uint32_t* sourcePixels = imagePixels(source, &sw, &sh, nullptr);
@@ -484,7 +488,8 @@ bool lightMapReady(const Game& g, const ScaledLight* lampLight, const ScaledLigh
     for (int i = 0; i < kLamps; i++) {
         LightKey k;
         if (g.lampMarks[i].present != 0)
-            k = LightKey{g.lamps[i].col * 32 - 168 + kMarginX, g.lamps[i].row * 32 - 209 + kMarginY, kLampLightSize,
+            k = LightKey{g.lamps[i].col * kCellPixels + kLampLightDX + kMarginX,
+                         g.lamps[i].row * kCellPixels + kLampLightDY + kMarginY, kLampLightSize,
                          lampLight->multiply.grey.data()};
         if (k == m.lamp[i]) continue;
         dirty.add(m.lamp[i]);
@@ -522,7 +527,7 @@ void subtractViewBand(uint32_t* frame, int pitch, int w, int y1, int y2, void* c
         uint32_t of[256];
         Loss() {
             for (uint32_t c = 0; c < 256; c++) {
-                uint32_t t = c * 30 + 128;
+                uint32_t t = c * kDarknessLoss + 128;
                 t = (t + (t >> 8)) >> 8;
                 of[c] = t * 0x010101u;
             }
@@ -583,13 +588,12 @@ void drawDarknessOverlay() {
     }
 
     setDrawTarget(g.darknessCanvas);
-    setBlendMode(0, 0);
-    drawBox(0, 0, 800, 600, makeColor(255, 255, 255), 1);
+    setBlendMode(BLEND_NONE, 0);
+    drawBox(0, 0, kCanvasW, kCanvasH, makeColor(255, 255, 255), 1);
     for (int i = 0; i < kLamps; i++) {
         if (g.lampMarks[i].present == 0) continue;
-        int x = g.lamps[i].col * 32 + g.scrollX, y = g.lamps[i].row * 32 + g.scrollY;
-        // a 400 x 400 light centred 32 pixels right of and 9 above the lamp cell's corner
-        drawLight(x - 168, y - 209, kLampLightSize, lampLight, source);
+        int x = g.lamps[i].col * kCellPixels + g.scrollX, y = g.lamps[i].row * kCellPixels + g.scrollY;
+        drawLight(x + kLampLightDX, y + kLampLightDY, kLampLightSize, lampLight, source);
     }
     setDrawTarget(-2);
 
@@ -613,18 +617,18 @@ void drawDarknessOverlay() {
         return;
     } else {
         setDrawTarget(g.darknessCanvas);
-        setBlendMode(11, 255); // overlapping lights multiply
+        setBlendMode(BLEND_MULTIPLY_ALPHA, 255); // overlapping lights multiply
         for (int t = 0; t < kTowers; t++) {
             const Tower& tw = g.tower[t];
             if (!tw.active || tw.range <= 0) continue;
             int r = tw.range;
             drawLight(int(tw.x) - r + g.scrollX, int(tw.y) - r + g.scrollY, 2 * r, towerLight[t], source);
         }
-        setBlendMode(0, 0);
+        setBlendMode(BLEND_NONE, 0);
         setDrawTarget(-2);
     }
 
-    setBlendMode(3, 30);
+    setBlendMode(BLEND_SUBTRACTIVE, kDarknessLoss);
     drawImage(0, 0, g.darknessCanvas, 0);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
 }

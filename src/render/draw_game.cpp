@@ -120,9 +120,7 @@ void drawGameScene() {
     const Game& g = g_game;
     // The kit collects the draws and makes them on its threads, band by band, with the same result.
     beginDrawBatch();
-    drawTilePlane(0);
-    drawTilePlane(1);
-    drawTilePlane(2);
+    drawGroundPlanes();
     drawLampGlows(0);
     drawDepthList(g.groundList);
     setBlendMode(BLEND_ADDITIVE, 255); // souls glow

@@ -10,6 +10,12 @@
 
 void drawGameScene();              // the whole frame, bottom to top, in its twenty-five steps
 void drawTilePlane(int plane);     // one tile plane over the visible window
+// Planes 0 to 2 over the visible window, from a kept picture of them while the view stands still
+// on a cleared frame (the same pixels); setGroundPlaneCache(false) draws them chip by chip always
+// (also LANTERNWARD_PLANE_CACHE=0), to compare.
+void drawGroundPlanes();
+void setGroundPlaneCache(bool on);
+bool groundPlanesCopied();         // the last drawGroundPlanes copied the kept picture
 void drawWholeMap();               // every plane of the whole map and the lamps, the map's origin at (0, 0)
 void drawLampGlows(int layer);     // the glows of the lamps on one floor
 void drawDepthEntry(int kind, int index); // 0 enemy, 1 tower, 2 lamp picture, other kinds nothing

@@ -7,6 +7,7 @@
 
 #include "platform/kit.h"
 #include "stage/map_grid.h"
+#include "stage/stage_tables.h"
 #include "state/game.h"
 
 namespace {
@@ -166,14 +167,11 @@ const int* floorQuarters(const Tower& t) {
 } // namespace
 
 bool stageDrawTypes(int stage, int* first, int* last) {
-    constexpr int kAreaFirstStage[6] = {0, 6, 10, 14, 18, 22};
-    for (int a = 0; a < 5; a++)
-        if (stage >= kAreaFirstStage[a] && stage < kAreaFirstStage[a + 1]) {
-            *first = 12 * a;
-            *last = 12 * a + 11;
-            return true;
-        }
-    return false;
+    const StageRow* row = playedStage(stage);
+    if (!row) return false;
+    *first = 12 * row->area; // six characters of the area, small and big
+    *last = 12 * row->area + 11;
+    return true;
 }
 
 void drawHitPointGauge(int e, int gx, int gy) {

@@ -5,6 +5,7 @@
 
 #include "audio/sound.h"
 #include "sim/economy.h"
+#include "stage/stage_tables.h"
 #include "state/game.h"
 #include "state/tick_command.h"
 #include "talk/talk_scripts.h"
@@ -13,10 +14,6 @@
 namespace {
 
 constexpr int kLastStage = kStageCount - 1; // no closing talk and no stage after it
-
-// P granted when building is allowed.
-constexpr int kStartingP[kStageCount] = {200, 250, 275, 200, 200, 275, 300, 500, 450, 750, 300,
-                                         600, 450, 800, 900, 800, 500, 600, 500, 600, 550, 1200};
 
 // TIPS phase lengths; the phase after the last length stays.
 struct TipsRow {
@@ -84,7 +81,7 @@ int playStep(int stage) {
     if (!pacedStage(stage)) return -1;
     return stage == 0 ? talkBeforeSteps(stage) : talkBeforeSteps(stage) + 1;
 }
-int startingP(int stage) { return pacedStage(stage) ? kStartingP[stage] : -1; }
+int startingP(int stage) { return playedStage(stage) ? playedStage(stage)->startingP : -1; }
 // M: the closing talk's lines are steps 1 ... M - 1 (normal mode, stages 0-20).
 int closingTalkEnd(int stage) { return stage >= 0 && stage < kLastStage ? talkAfterTalkSteps(stage) + 1 : -1; }
 int clearPauseTicks(int stage, int mode) {
@@ -125,8 +122,9 @@ void inWaveController() {
     int stage = g_game.stage;
     if (g_game.mode != 0 || stage < 0 || stage > 3) return;
     const TipsRow& tips = stage <= 1 ? kTipsFirstStages : kTipsRewindStages;
-    if (g_game.tipsPhase >= tips.phaseCount) return; // the last phase stays
+    // The timer counts the ticks spent in the current phase, the last one too, which stays.
     g_game.tipsTimer += 1;
+    if (g_game.tipsPhase >= tips.phaseCount) return;
     if (g_game.tipsTimer >= tips.length[g_game.tipsPhase]) {
         g_game.tipsPhase += 1;
         g_game.tipsTimer = 0;

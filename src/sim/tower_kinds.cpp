@@ -1,5 +1,6 @@
 // The eight tower kinds and what each stage offers.
 #include "sim/towers.h"
+#include "stage/stage_tables.h"
 #include "state/game.h"
 
 namespace {
@@ -34,27 +35,17 @@ constexpr TowerKind kTowerKindTable[kTowerKinds] = {
      .speed = {10.0, 10.0, 10.0}},
 };
 
-struct StageOffer {
-    int kinds;    // kinds 0 ... kinds - 1 are offered
-    int maxLevel; // for every offered kind
-};
-
-constexpr StageOffer kStageOffer[kStageCount] = {
-    {1, 0}, {2, 0}, {3, 0}, {3, 0}, {4, 0}, {4, 1}, {5, 1}, {5, 1}, {6, 1}, {6, 2}, {7, 2},
-    {7, 2}, {8, 2}, {8, 2}, {8, 2}, {8, 2}, {8, 2}, {8, 2}, {8, 2}, {8, 2}, {8, 2}, {8, 2},
-};
-
 } // namespace
 
 void configureTowerKinds(int stage) {
     for (TowerKind& kind : g_game.towerKind) kind = TowerKind{};
-    if (stage < 0 || stage >= kStageCount) return;
-    const StageOffer& offer = kStageOffer[stage];
-    for (int k = 0; k < offer.kinds; k++) {
+    const StageRow* offer = playedStage(stage);
+    if (!offer) return;
+    for (int k = 0; k < offer->towerKinds; k++) {
         g_game.towerKind[k] = kTowerKindTable[k];
-        g_game.towerKind[k].maxLevel = offer.maxLevel;
+        g_game.towerKind[k].maxLevel = offer->towerMaxLevel;
     }
-    if (offer.kinds > HORLA) g_game.dollMinRange = 96;
-    if (offer.kinds > FENNO) g_game.laserMinRange = 96;
-    if (offer.kinds > GADDO) g_game.missileMinRange = 112;
+    if (offer->towerKinds > HORLA) g_game.dollMinRange = 96;
+    if (offer->towerKinds > FENNO) g_game.laserMinRange = 96;
+    if (offer->towerKinds > GADDO) g_game.missileMinRange = 112;
 }

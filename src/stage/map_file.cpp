@@ -10,11 +10,11 @@ void loadMapFile(MapGrid* grid, const char* path) {
     if (loadMapText(*grid, text.data(), text.size(), path, &error)) fatalDataError(path, error.line, error.what);
 }
 
-void readMarkers(const char* path) {
+void readMarkers(const char* path, PointMarks* marks) {
     std::string text;
     readDataFileOrExit(path, &text);
     DataError error{};
     if (readMarkersText(*g_game.map, text.data(), text.size(), g_game.spawnPoints, g_game.goalPoints,
-                        g_game.exitPoints, g_game.lampAccess, &error))
+                        g_game.exitPoints, g_game.lampAccess, &error, marks))
         fatalDataError(path, error.line, error.what);
 }

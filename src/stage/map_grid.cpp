@@ -225,15 +225,20 @@ int loadMapText(MapGrid& grid, const char* text, size_t length, const char* path
     return 0;
 }
 
-static void markPoint(MapPoint points[4], int value, int col, int row) {
-    if (value >= 0 && value <= 3)
+static void markPoint(MapPoint points[4], byte marked[4], int value, int col, int row) {
+    if (value >= 0 && value <= 3) {
         points[value] = {col, 0, row};
-    else if (value >= 4 && value <= 7)
+        marked[value] = 1;
+    } else if (value >= 4 && value <= 7) {
         points[value - 4] = {col, 1, row};
+        marked[value - 4] = 1;
+    }
 }
 
 int readMarkersText(const MapGrid& grid, const char* text, size_t length, MapPoint spawnPoints[4],
-                    MapPoint goalPoints[4], MapPoint exitPoints[4], MapPoint lampAccess[4], DataError* error) {
+                    MapPoint goalPoints[4], MapPoint exitPoints[4], MapPoint lampAccess[4], DataError* error,
+                    PointMarks* marks) {
+    PointMarks seen{};
     TextCursor cursor{text, length, 0, 0};
     TextField line;
     int skip = 1 + 7 * (grid.rows + 1);
@@ -244,15 +249,17 @@ int readMarkersText(const MapGrid& grid, const char* text, size_t length, MapPoi
         }
     }
     MapPoint* sets[4] = {spawnPoints, goalPoints, exitPoints, lampAccess};
+    byte* marked[4] = {seen.spawn, seen.goal, seen.exit, seen.lamp};
     std::vector<int> values(size_t(grid.cols));
     for (int s = 0; s < 4; s++) {
         int block = BLOCK_SPAWN + s;
         if (s > 0 && skipSeparator(cursor, block, error)) return -1;
         for (int row = 0; row < grid.rows; row++) {
             if (readGridLine(cursor, grid.cols, block, row, values.data(), error)) return -1;
-            for (int col = 0; col < grid.cols; col++) markPoint(sets[s], values[col], col, row);
+            for (int col = 0; col < grid.cols; col++) markPoint(sets[s], marked[s], values[col], col, row);
         }
     }
+    if (marks) *marks = seen;
     return 0;
 }
 

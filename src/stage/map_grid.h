@@ -151,14 +151,22 @@ int cellInGrid(const MapGrid& grid, int col, int layer, int row);
 // outside 0-1023, a header that cannot be a map, more than 14 stairs, a stair on row 0, a one-way
 // cell pointing out of the grid). `path` is kept for later messages.
 int loadMapText(MapGrid& grid, const char* text, size_t length, const char* path, DataError* error);
-// Reads the four marker blocks of the same text into the four point sets (4 points each).
+// Which points of the four sets the map marks: a point the map lacks stays at (0, 0, 0) in the
+// record, where no roster row may send an enemy.
+struct PointMarks {
+    byte spawn[4], goal[4], exit[4], lamp[4];
+};
+// Reads the four marker blocks of the same text into the four point sets (4 points each); `marks`,
+// when given, learns which points were marked.
 int readMarkersText(const MapGrid& grid, const char* text, size_t length, MapPoint spawnPoints[4],
-                    MapPoint goalPoints[4], MapPoint exitPoints[4], MapPoint lampAccess[4], DataError* error);
+                    MapPoint goalPoints[4], MapPoint exitPoints[4], MapPoint lampAccess[4], DataError* error,
+                    PointMarks* marks = nullptr);
 
 // The game's readers: a missing file ends the program with exit code 1 (one line on standard
 // error names it); a malformed file ends it with code 1 and a message naming file and line.
 void loadMapFile(MapGrid* grid, const char* path);
-void readMarkers(const char* path); // into g_game.spawnPoints, goalPoints, exitPoints, lampAccess
+// Into g_game.spawnPoints, goalPoints, exitPoints, lampAccess; `marks` as readMarkersText.
+void readMarkers(const char* path, PointMarks* marks = nullptr);
 
 // Builds baseCells from baseKinds and copies them into cells.
 void buildLinks(MapGrid* grid);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "stage/csv_text.h"
+#include "stage/map_grid.h"
 
 const EnemyCharacter kEnemyCharacters[kEnemyKinds] = {
     {"pell", AREA_OSTMERE, 0, 0},
@@ -107,7 +108,8 @@ static int intColumn(const TextField* fields, int column, int line, int* out, Da
     return 0;
 }
 
-int readRosterText(Game& game, const char* text, size_t length, RosterReport* report, DataError* error) {
+int readRosterText(Game& game, const char* text, size_t length, RosterReport* report, DataError* error,
+                   const PointMarks* marks) {
     TextCursor cursor{text, length, 0, 0};
     TextField line;
     if (!nextTextLine(cursor, &line)) {
@@ -172,6 +174,18 @@ int readRosterText(Game& game, const char* text, size_t length, RosterReport* re
                 setDataError(error, n, "column %d (%s) %d is outside %d-%d", r.column, r.name, r.value, r.low, r.high);
                 return -1;
             }
+        if (marks) {
+            struct Point { int column; const char* name; int number; const byte* marked; };
+            const Point points[] = {{15, "spawn point", row.spawnPoint, marks->spawn},
+                                    {16, "goal point", row.goalPoint, marks->goal},
+                                    {17, "exit point", row.exitPoint, marks->exit}};
+            for (const Point& p : points)
+                if (!p.marked[p.number]) {
+                    setDataError(error, n, "column %d (%s) %d: the map marks no such point", p.column, p.name,
+                                 p.number);
+                    return -1;
+                }
+        }
         if (!(row.speed > 0 && row.speed <= kMaxEnemySpeed)) {
             setDataError(error, n, "column 10 (speed) %g is outside 0-%g (pixels a tick, above 0)", row.speed,
                          kMaxEnemySpeed);
@@ -214,6 +228,10 @@ int readRosterText(Game& game, const char* text, size_t length, RosterReport* re
         if (row.drawType < 0) {
             noteUnknownKey(report, fields[5], n, 1);
             row.drawType = 0;
+        }
+        if (report && game.enemyListA.elementAmt < kRosterRows) {
+            report->rowLine[game.enemyListA.elementAmt] = n;
+            report->rowWave[game.enemyListA.elementAmt] = wave;
         }
         game.enemyListA.row[game.enemyListA.elementAmt] = row;
         game.enemyListA.elementAmt++;

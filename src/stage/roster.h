@@ -9,6 +9,8 @@
 #include "state/data_error.h"
 #include "state/game.h"
 
+struct PointMarks; // stage/map_grid.h
+
 constexpr int kKinds = 60;           // 30 characters, small and big
 constexpr int kRosterRowsUsed = 255; // enemyListA holds 256, of which 255 are used
 constexpr int kSpawnEntriesUsed = 2303;
@@ -48,6 +50,10 @@ struct RosterReport {
     int keysNoted;
     byte tooManyRows;        // more than 255 group rows: the game shows a box and ends with -1
     int tooManyRowsLine;
+    // Per group row kept in enemyListA: the file's line and the row's wave number, which the record
+    // does not keep (the stage compiler holds the rows to its design rules with them).
+    int rowLine[kRosterRows];
+    int rowWave[kRosterRows];
 };
 
 // Reads a roster text into game.enemyListA, waveCount and waveStarts (which must be zero).
@@ -57,12 +63,15 @@ struct RosterReport {
 // or no end row (first column 0). A first column that is not a number (a blank line, a comment)
 // marks a skipped row. Over 255 group rows sets
 // report->tooManyRows and returns -1. Unknown keys are counted in `report` and keep kind 0.
-int readRosterText(Game& game, const char* text, size_t length, RosterReport* report, DataError* error);
+// With `marks` (the map's, from readMarkersText) a spawn, goal or exit point the map does not mark
+// is refused too, naming the line.
+int readRosterText(Game& game, const char* text, size_t length, RosterReport* report, DataError* error,
+                   const PointMarks* marks = nullptr);
 
 // The game's reader: missing file -> exit 1 (one line on standard error); unknown kind or draw
 // key -> debug line and an OK box captioned "確認", the row is kept; too many rows -> box and exit
-// -1; any other fault -> message naming file and line, exit 1.
-void readRoster(const char* path);
+// -1; any other fault -> message naming file and line, exit 1. `marks` as readRosterText.
+void readRoster(const char* path, const PointMarks* marks = nullptr);
 
 // Fills enemyListB from enemyListA and the map points. Returns 0, or -1 when more than 2303
 // enemies would be listed (the entries up to the limit are kept).

@@ -6,12 +6,12 @@
 #include "state/data_file.h"
 #include "stage/roster.h"
 
-void readRoster(const char* path) {
+void readRoster(const char* path, const PointMarks* marks) {
     std::string text;
     readDataFileOrExit(path, &text);
     RosterReport report{};
     DataError error{};
-    int result = readRosterText(g_game, text.data(), text.size(), &report, &error);
+    int result = readRosterText(g_game, text.data(), text.size(), &report, &error, marks);
     // Unknown keys keep their rows with kind or draw type 0; the player is told once per key.
     for (int i = 0; i < report.keysNoted; i++) {
         if (report.unknownKeyIsDraw[i]) {

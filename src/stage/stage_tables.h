@@ -1,73 +1,20 @@
-// stage_tables.h — the per-stage numbers that do not come from the data files.
-//
-// One row per stage. Stages 22-29 are never played; the camera and marker tables treat them like
-// stage 5 and the pictures like the first area, so a stray stage number still gets a usable camera.
+// stage_tables.h — the per-stage facts that do not come from the data files: one row per stage,
+// read by the game and by the stage compiler alike.
 #pragma once
 
 #include "stage/roster.h" // Area
-
-constexpr int kStageTableRows = 30; // rows of the camera and marker tables (22-29 copy stage 5)
 
 // ---- Areas ------------------------------------------------------------------------------------
 
 constexpr const char* kAreaNames[5] = {"ostmere", "velden", "harrowby", "delmoor", "crestfall"};
 
-// The area whose chip sheet, lamp and enemy pictures a stage loads.
-constexpr int stageArea(int stage) {
-    if (stage >= 6 && stage <= 9) return AREA_VELDEN;
-    if (stage >= 10 && stage <= 13) return AREA_HARROWBY;
-    if (stage >= 14 && stage <= 17) return AREA_DELMOOR;
-    if (stage >= 18 && stage <= 21) return AREA_CRESTFALL;
-    return AREA_OSTMERE;
-}
-
-// ---- Economy ----------------------------------------------------------------------------------
-
-// P grows by (soulsAtLamp + 1) * p * pRate per tick while the wave runs.
-constexpr double stagePRate(int stage) { return (stage >= 0 && stage <= 5) ? 0.0000005 : 0.000001; }
-
-// ---- Camera -----------------------------------------------------------------------------------
+// ---- Camera and route markers -------------------------------------------------------------------
 
 struct StageScroll {
     int scrollX, scrollY;       // where the camera starts
     int scrollMaxX, scrollMaxY; // the camera never goes above these ...
     int scrollMinX, scrollMinY; // ... nor below these
 };
-
-constexpr StageScroll kStageScroll[kStageTableRows] = {
-    {-224, -228, 0, -100, -384, -452},    // 0
-    {-384, -228, -32, -4, -672, -484},    // 1
-    {-256, -260, 0, -4, -768, -612},      // 2
-    {-160, -292, 0, -4, -672, -740},      // 3
-    {-320, -68, 0, -4, -640, -452},       // 4
-    {-352, -164, 0, -4, -800, -740},      // 5
-    {-448, -260, -32, -68, -928, -1092},  // 6
-    {-800, -484, -64, -68, -1024, -1220}, // 7
-    {-928, -356, -64, -68, -1920, -772},  // 8
-    {-480, -388, 0, -36, -896, -996},     // 9
-    {-800, -548, -32, -100, -1440, -932}, // 10
-    {-608, -516, 0, -4, -1440, -1412},    // 11
-    {-640, -420, -32, -36, -1088, -804},  // 12
-    {-416, -388, -32, -68, -736, -772},   // 13
-    {-1152, -740, -64, -68, -1696, -1508},// 14
-    {-608, -676, -32, -100, -1184, -1284},// 15
-    {-448, -424, 0, -4, -960, -964},      // 16
-    {-640, -484, 0, -4, -1152, -868},     // 17
-    {-512, -484, 0, -4, -1088, -900},     // 18
-    {-672, -868, 0, -4, -1568, -1700},    // 19
-    {-672, -644, 0, -4, -1216, -1380},    // 20
-    {-1120, -804, 0, -4, -2240, -1508},   // 21
-    {-352, -164, 0, -4, -800, -740},      // 22 (as 5)
-    {-352, -164, 0, -4, -800, -740},      // 23
-    {-352, -164, 0, -4, -800, -740},      // 24
-    {-352, -164, 0, -4, -800, -740},      // 25
-    {-352, -164, 0, -4, -800, -740},      // 26
-    {-352, -164, 0, -4, -800, -740},      // 27
-    {-352, -164, 0, -4, -800, -740},      // 28
-    {-352, -164, 0, -4, -800, -740},      // 29
-};
-
-// ---- Route markers shown before the first tower -------------------------------------------------
 
 constexpr double kQuarterPi = 0.78539816339;
 constexpr double kHalfPi = 1.57079632679;
@@ -80,59 +27,152 @@ struct MarkerSpec {
     int x, y; // map pixels
 };
 
+// The route markers shown before the first tower.
 struct StageMarkers {
     int count;
     MarkerSpec marker[8];
 };
 
-// Normal mode; hard mode differs only on stage 4 (kHardStage4Markers).
-constexpr StageMarkers kStageMarkers[kStageTableRows] = {
-    {1, {{6, 0, 463, 368}}},                                               // 0
-    {1, {{6, 0, 1039, 836}}},                                              // 1
-    {1, {{6, 0, 1199, 502}}},                                              // 2
-    {1, {{6, kHalfPi, 284, 751}}},                                         // 3
-    {2, {{2, kPi, 752, 182}, {2, kHalfPi, 1088, 784}}},                    // 4
-    {1, {{6, 0, 911, 368}}},                                               // 5
-    {2, {{2, kPi, 751, 320}, {2, kHalfPi, 1392, 752}}},                    // 6 (the first clear of the wave meter)
-    {1, {{6, 0, 1135, 188}}},                                              // 7
-    {2, {{6, 0, 2224, 1190}, {4, kHalfPi, 2451, 752}}},                    // 8
-    {2, {{2, kQuarterPi, 542, 1377}, {2, 0, 1200, 172}}},                  // 9
-    {2, {{2, 0, 591, 1488}, {2, kPi, 752, 1488}}},                         // 10
-    {1, {{6, 0, 1103, 745}}},                                              // 11
-    {2, {{2, 0, 1455, 1116}, {2, kHalfPi, 1662, 1007}}},                   // 12
-    {4, {{2, kHalfPi, 252, 704}, {2, 0, 768, 252}, {0, kPi, 800, 252}, {0, kThreeHalfPi, 252, 736}}}, // 13
-    {4, {{2, kHalfPi, 282, 1456}, {2, kHalfPi, 2340, 816}, {0, kThreeHalfPi, 2340, 1168}, {0, 0, 878, 222}}}, // 14
-    {8,
-     {{2, kPi, 737, 382},
-      {2, kPi, 1438, 1634},
-      {0, kPi, 1249, 382},
-      {0, kPi, 638, 1634},
-      {1, 0, 608, 1634},
-      {1, 0, 1277, 382},
-      {3, 0, 1408, 1634},
-      {3, 0, 765, 382}}}, // 15
-    {5, {{2, kPi, 592, 666}, {2, kPi, 1168, 666}, {2, kPi, 528, 954}, {2, kPi, 1232, 954}, {2, 0, 1519, 253}}}, // 16
-    {3, {{2, kThreeHalfPi, 1636, 400}, {2, kThreeHalfPi, 285, 400}, {4, kHalfPi, 796, 1008}}}, // 17
-    {2, {{2, kPi, 560, 156}, {2, 0, 1327, 156}}},                          // 18
-    {2, {{2, kPi, 752, 190}, {2, kHalfPi, 2222, 1424}}},                   // 19
-    {2, {{6, 0, 880, 1063}, {4, kHalfPi, 1036, 1200}}},                    // 20
-    {2, {{6, kPi, 880, 164}, {4, kHalfPi, 2896, 1360}}},                   // 21
-    {1, {{6, 0, 911, 368}}},                                               // 22 (as 5)
-    {1, {{6, 0, 911, 368}}},                                               // 23
-    {1, {{6, 0, 911, 368}}},                                               // 24
-    {1, {{6, 0, 911, 368}}},                                               // 25
-    {1, {{6, 0, 911, 368}}},                                               // 26
-    {1, {{6, 0, 911, 368}}},                                               // 27
-    {1, {{6, 0, 911, 368}}},                                               // 28
-    {1, {{6, 0, 911, 368}}},                                               // 29
-};
-
 constexpr StageMarkers kHardStage4Markers = {2, {{2, kThreeHalfPi, 1088, 784}, {2, 0, 752, 182}}};
 
-// ---- Souls ------------------------------------------------------------------------------------
+// ---- The stages ---------------------------------------------------------------------------------
 
-// Stages whose souls are split ten and ten over two lamps.
-constexpr bool stageHasTwoLamps(int stage) { return stage == 8 || stage == 13 || stage == 14; }
+struct StageRow {
+    int area;         // Area: the chip sheet, lamp and enemy pictures the stage loads
+    double pRate;     // P grows by (soulsAtLamp + 1) * p * pRate per tick while the wave runs
+    double soulSpeed; // walking speed of a dropped soul
+    int lamps;        // 2: the souls are split ten and ten over two lamps
+    int startingP;    // P granted when building is allowed
+    int towerKinds;   // kinds 0 ... towerKinds - 1 are offered,
+    int towerMaxLevel; // each up to this level
+    StageScroll scroll;
+    StageMarkers markers;                      // normal mode
+    const StageMarkers* hardMarkers = nullptr; // hard mode where it differs
+};
 
-// Walking speed of a dropped soul.
-constexpr double stageSoulSpeed(int stage) { return stage == 1 ? 0.35 : 0.4; }
+constexpr StageRow kStages[kStageCount] = {
+    {.area = AREA_OSTMERE, .pRate = 0.0000005, .soulSpeed = 0.4, .lamps = 1, .startingP = 200,
+     .towerKinds = 1, .towerMaxLevel = 0,
+     .scroll = {-224, -228, 0, -100, -384, -452},
+     .markers = {1, {{6, 0, 463, 368}}}}, // 0
+    {.area = AREA_OSTMERE, .pRate = 0.0000005, .soulSpeed = 0.35, .lamps = 1, .startingP = 250,
+     .towerKinds = 2, .towerMaxLevel = 0,
+     .scroll = {-384, -228, -32, -4, -672, -484},
+     .markers = {1, {{6, 0, 1039, 836}}}}, // 1
+    {.area = AREA_OSTMERE, .pRate = 0.0000005, .soulSpeed = 0.4, .lamps = 1, .startingP = 275,
+     .towerKinds = 3, .towerMaxLevel = 0,
+     .scroll = {-256, -260, 0, -4, -768, -612},
+     .markers = {1, {{6, 0, 1199, 502}}}}, // 2
+    {.area = AREA_OSTMERE, .pRate = 0.0000005, .soulSpeed = 0.4, .lamps = 1, .startingP = 200,
+     .towerKinds = 3, .towerMaxLevel = 0,
+     .scroll = {-160, -292, 0, -4, -672, -740},
+     .markers = {1, {{6, kHalfPi, 284, 751}}}}, // 3
+    {.area = AREA_OSTMERE, .pRate = 0.0000005, .soulSpeed = 0.4, .lamps = 1, .startingP = 200,
+     .towerKinds = 4, .towerMaxLevel = 0,
+     .scroll = {-320, -68, 0, -4, -640, -452},
+     .markers = {2, {{2, kPi, 752, 182}, {2, kHalfPi, 1088, 784}}}, .hardMarkers = &kHardStage4Markers}, // 4
+    {.area = AREA_OSTMERE, .pRate = 0.0000005, .soulSpeed = 0.4, .lamps = 1, .startingP = 275,
+     .towerKinds = 4, .towerMaxLevel = 1,
+     .scroll = {-352, -164, 0, -4, -800, -740},
+     .markers = {1, {{6, 0, 911, 368}}}}, // 5
+    {.area = AREA_VELDEN, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 1, .startingP = 300,
+     .towerKinds = 5, .towerMaxLevel = 1,
+     .scroll = {-448, -260, -32, -68, -928, -1092},
+     .markers = {2, {{2, kPi, 751, 320}, {2, kHalfPi, 1392, 752}}}}, // 6
+    {.area = AREA_VELDEN, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 1, .startingP = 500,
+     .towerKinds = 5, .towerMaxLevel = 1,
+     .scroll = {-800, -484, -64, -68, -1024, -1220},
+     .markers = {1, {{6, 0, 1135, 188}}}}, // 7
+    {.area = AREA_VELDEN, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 2, .startingP = 450,
+     .towerKinds = 6, .towerMaxLevel = 1,
+     .scroll = {-928, -356, -64, -68, -1920, -772},
+     .markers = {2, {{6, 0, 2224, 1190}, {4, kHalfPi, 2451, 752}}}}, // 8
+    {.area = AREA_VELDEN, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 1, .startingP = 750,
+     .towerKinds = 6, .towerMaxLevel = 2,
+     .scroll = {-480, -388, 0, -36, -896, -996},
+     .markers = {2, {{2, kQuarterPi, 542, 1377}, {2, 0, 1200, 172}}}}, // 9
+    {.area = AREA_HARROWBY, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 1, .startingP = 300,
+     .towerKinds = 7, .towerMaxLevel = 2,
+     .scroll = {-800, -548, -32, -100, -1440, -932},
+     .markers = {2, {{2, 0, 591, 1488}, {2, kPi, 752, 1488}}}}, // 10
+    {.area = AREA_HARROWBY, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 1, .startingP = 600,
+     .towerKinds = 7, .towerMaxLevel = 2,
+     .scroll = {-608, -516, 0, -4, -1440, -1412},
+     .markers = {1, {{6, 0, 1103, 745}}}}, // 11
+    {.area = AREA_HARROWBY, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 1, .startingP = 450,
+     .towerKinds = 8, .towerMaxLevel = 2,
+     .scroll = {-640, -420, -32, -36, -1088, -804},
+     .markers = {2, {{2, 0, 1455, 1116}, {2, kHalfPi, 1662, 1007}}}}, // 12
+    {.area = AREA_HARROWBY, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 2, .startingP = 800,
+     .towerKinds = 8, .towerMaxLevel = 2,
+     .scroll = {-416, -388, -32, -68, -736, -772},
+     .markers = {4, {{2, kHalfPi, 252, 704}, {2, 0, 768, 252}, {0, kPi, 800, 252}, {0, kThreeHalfPi, 252, 736}}}}, // 13
+    {.area = AREA_DELMOOR, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 2, .startingP = 900,
+     .towerKinds = 8, .towerMaxLevel = 2,
+     .scroll = {-1152, -740, -64, -68, -1696, -1508},
+     .markers = {4, {{2, kHalfPi, 282, 1456}, {2, kHalfPi, 2340, 816}, {0, kThreeHalfPi, 2340, 1168}, {0, 0, 878, 222}}}}, // 14
+    {.area = AREA_DELMOOR, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 1, .startingP = 800,
+     .towerKinds = 8, .towerMaxLevel = 2,
+     .scroll = {-608, -676, -32, -100, -1184, -1284},
+     .markers = {8, {{2, kPi, 737, 382}, {2, kPi, 1438, 1634}, {0, kPi, 1249, 382}, {0, kPi, 638, 1634}, {1, 0, 608, 1634}, {1, 0, 1277, 382}, {3, 0, 1408, 1634}, {3, 0, 765, 382}}}}, // 15
+    {.area = AREA_DELMOOR, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 1, .startingP = 500,
+     .towerKinds = 8, .towerMaxLevel = 2,
+     .scroll = {-448, -424, 0, -4, -960, -964},
+     .markers = {5, {{2, kPi, 592, 666}, {2, kPi, 1168, 666}, {2, kPi, 528, 954}, {2, kPi, 1232, 954}, {2, 0, 1519, 253}}}}, // 16
+    {.area = AREA_DELMOOR, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 1, .startingP = 600,
+     .towerKinds = 8, .towerMaxLevel = 2,
+     .scroll = {-640, -484, 0, -4, -1152, -868},
+     .markers = {3, {{2, kThreeHalfPi, 1636, 400}, {2, kThreeHalfPi, 285, 400}, {4, kHalfPi, 796, 1008}}}}, // 17
+    {.area = AREA_CRESTFALL, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 1, .startingP = 500,
+     .towerKinds = 8, .towerMaxLevel = 2,
+     .scroll = {-512, -484, 0, -4, -1088, -900},
+     .markers = {2, {{2, kPi, 560, 156}, {2, 0, 1327, 156}}}}, // 18
+    {.area = AREA_CRESTFALL, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 1, .startingP = 600,
+     .towerKinds = 8, .towerMaxLevel = 2,
+     .scroll = {-672, -868, 0, -4, -1568, -1700},
+     .markers = {2, {{2, kPi, 752, 190}, {2, kHalfPi, 2222, 1424}}}}, // 19
+    {.area = AREA_CRESTFALL, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 1, .startingP = 550,
+     .towerKinds = 8, .towerMaxLevel = 2,
+     .scroll = {-672, -644, 0, -4, -1216, -1380},
+     .markers = {2, {{6, 0, 880, 1063}, {4, kHalfPi, 1036, 1200}}}}, // 20
+    {.area = AREA_CRESTFALL, .pRate = 0.000001, .soulSpeed = 0.4, .lamps = 1, .startingP = 1200,
+     .towerKinds = 8, .towerMaxLevel = 2,
+     .scroll = {-1120, -804, 0, -4, -2240, -1508},
+     .markers = {2, {{6, kPi, 880, 164}, {4, kHalfPi, 2896, 1360}}}}, // 21
+};
+
+// The row of a played stage (0-21), or nullptr.
+constexpr const StageRow* playedStage(int stage) {
+    return stage >= 0 && stage < kStageCount ? &kStages[stage] : nullptr;
+}
+
+// Stages 22-29 are never played; the camera and the route markers treat them like stage 5, so a stray
+// stage number still gets a usable camera. Outside 0-29: nullptr.
+constexpr int kStageTableRows = 30;
+constexpr const StageRow* cameraStage(int stage) {
+    return stage >= kStageCount && stage < kStageTableRows ? &kStages[5] : playedStage(stage);
+}
+
+// ---- What follows from the rows -------------------------------------------------------------------
+
+// The area of a stage; the stray numbers load the first area's pictures.
+constexpr int stageArea(int stage) { return playedStage(stage) ? playedStage(stage)->area : AREA_OSTMERE; }
+
+// A stray stage number grows P at the later stages' rate and walks its souls at the usual speed.
+constexpr double kStrayStagePRate = 0.000001;
+constexpr double kStraySoulSpeed = 0.4;
+constexpr double stagePRate(int stage) { return playedStage(stage) ? playedStage(stage)->pRate : kStrayStagePRate; }
+constexpr double stageSoulSpeed(int stage) {
+    return playedStage(stage) ? playedStage(stage)->soulSpeed : kStraySoulSpeed;
+}
+constexpr bool stageHasTwoLamps(int stage) { return playedStage(stage) && playedStage(stage)->lamps == 2; }
+
+// The lamp's chip: the Harrowby stages have their own street lamp.
+constexpr int stageLampChip(int stage) { return stageArea(stage) == AREA_HARROWBY ? 83 : 19; }
+
+// The route markers of a stage in a mode (0 normal, 1 hard), or nullptr.
+constexpr const StageMarkers* stageMarkers(int stage, int mode) {
+    const StageRow* row = cameraStage(stage);
+    if (!row || (mode != 0 && mode != 1)) return nullptr;
+    return mode == 1 && row->hardMarkers ? row->hardMarkers : &row->markers;
+}

@@ -502,8 +502,9 @@ void titleUpdate() {
     // Flashes, fogs, nudges, preview fades, slides, the badge and the score panel.
     advanceAnimations();
 
-    // A pending change: the screen and the cursor wait. It ends on the frame the counter reaches
-    // its length, so the exit to a stage ends under the last step of its fade-out.
+    // A pending change: the screen and the cursor wait. Each update below the length raises the
+    // counter and returns; the update that finds it at the length ends the change, so a change of
+    // length L ends on the (L + 1)-th update after the click (a length of 0 ends at once).
     if (t.changing) {
         if (t.changeCounter < t.changeLength) {
             if (t.nextScreen == TITLE_START_GAME) {
@@ -511,7 +512,7 @@ void titleUpdate() {
                 setPlayingMusicVolume(std::max(0, g_bgmVolume - 5 * t.changeCounter));
             }
             t.changeCounter += 1;
-            if (t.changeCounter < t.changeLength) return;
+            return;
         }
         endChange();
         return;

@@ -63,12 +63,12 @@ void writeStageFiles(const std::string& root, int stage, int mode, const Fixture
 }
 
 CellRef startCentreCell(int stage) {
-    const StageScroll& s = kStageScroll[stage];
+    const StageScroll& s = kStages[stage].scroll;
     return {(400 - s.scrollX) / 32, (300 - s.scrollY) / 32};
 }
 
 FixtureMap stageSizedMap(int stage) {
-    const StageScroll& s = kStageScroll[stage];
+    const StageScroll& s = kStages[stage].scroll;
     int cols = (400 - s.scrollMinX) / 32 + 2;
     int rows = (300 - s.scrollMinY) / 32 + 2;
     CellRef c = startCentreCell(stage);

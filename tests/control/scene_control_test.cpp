@@ -94,11 +94,11 @@ TEST_F(SceneControlTest, EveryStageOpensOnItsTableScroll) {
         }
         const char* way = c.way == FROM_TITLE ? "from the title" : "from the command line";
         ASSERT_EQ(g_currentScene, SCENE_GAME) << c.stage << " " << way;
-        EXPECT_EQ(g_game.scrollX, kStageScroll[c.stage].scrollX) << c.stage << " " << way;
-        EXPECT_EQ(g_game.scrollY, kStageScroll[c.stage].scrollY) << c.stage << " " << way;
+        EXPECT_EQ(g_game.scrollX, kStages[c.stage].scroll.scrollX) << c.stage << " " << way;
+        EXPECT_EQ(g_game.scrollY, kStages[c.stage].scroll.scrollY) << c.stage << " " << way;
         frames(1); // and the view stays while the pointer rests at the centre it was moved to
-        EXPECT_EQ(g_game.scrollX, kStageScroll[c.stage].scrollX) << c.stage << " " << way;
-        EXPECT_EQ(g_game.scrollY, kStageScroll[c.stage].scrollY) << c.stage << " " << way;
+        EXPECT_EQ(g_game.scrollX, kStages[c.stage].scroll.scrollX) << c.stage << " " << way;
+        EXPECT_EQ(g_game.scrollY, kStages[c.stage].scroll.scrollY) << c.stage << " " << way;
     }
     g_bootTarget = SCENE_TITLE;
 }

@@ -49,10 +49,10 @@ const struct {
     unsigned long long hash;
 } kFrames[] = {
     {"t060", 0x7d97a7e0a480f5d8ull},  // the title
-    {"t200", 0x4135fbd9bf9f2535ull},  // the stage carousel
-    {"t360", 0xb1afc45354d8816aull},  // the mode screen
-    {"t480", 0xfcda65fa563ea54aull},  // the stage opening
-    {"t700", 0x8c07f7690e2b3192ull},  // the first line of the talk
+    {"t200", 0xf10026af49d37628ull},  // the stage carousel
+    {"t360", 0x215ca4ed5a3c12eaull},  // the mode screen
+    {"t480", 0x3b3bb38aaa839ed3ull},  // the stage opening
+    {"t700", 0x206470ece4a23798ull},  // the first line of the talk
     {"s100", 0x0d6e356d5fce2fc0ull},  // the talk, a line being revealed
     {"s300", 0xb90db219c2aa9e7cull},
     {"s400", 0x8be31cb36565ee63ull},  // play after the talk was skipped

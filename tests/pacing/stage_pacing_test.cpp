@@ -144,14 +144,15 @@ TEST_F(PacingTest, TipsPhasesRunOnTheFirstFourStagesOnly) {
     struct Case {
         int stage, mode;
         int phaseEnds[5]; // tick at which each phase begins, 0 = never
+        int lastTimer;    // tipsTimer after 4000 ticks: the ticks spent in the phase reached last
     };
     const Case cases[] = {
-        {0, 0, {500, 800, 2300, 0, 0}},
-        {1, 0, {500, 800, 2300, 0, 0}},
-        {2, 0, {50, 200, 700, 1200, 0}},
-        {3, 0, {50, 200, 700, 1200, 0}},
-        {4, 0, {0, 0, 0, 0, 0}},
-        {0, 1, {0, 0, 0, 0, 0}},
+        {0, 0, {500, 800, 2300, 0, 0}, 4000 - 2300},
+        {1, 0, {500, 800, 2300, 0, 0}, 4000 - 2300},
+        {2, 0, {50, 200, 700, 1200, 0}, 4000 - 1200},
+        {3, 0, {50, 200, 700, 1200, 0}, 4000 - 1200},
+        {4, 0, {0, 0, 0, 0, 0}, 0},
+        {0, 1, {0, 0, 0, 0, 0}, 0},
     };
     for (const Case& c : cases) {
         load(c.stage, c.mode);
@@ -162,6 +163,7 @@ TEST_F(PacingTest, TipsPhasesRunOnTheFirstFourStagesOnly) {
             if (g_game.tipsPhase != before) seen[g_game.tipsPhase - 1] = t;
         }
         for (int k = 0; k < 5; k++) EXPECT_EQ(seen[k], c.phaseEnds[k]) << "stage " << c.stage << " mode " << c.mode << " phase " << k + 1;
+        EXPECT_EQ(g_game.tipsTimer, c.lastTimer) << "stage " << c.stage << " mode " << c.mode;
     }
 }
 

@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "platform/kit_fixture.h"
+#include "platform/kit_workers.h"
+
+#include <sched.h>
+#include <stdlib.h>
 
 namespace {
 
@@ -267,6 +271,31 @@ TEST_F(DrawBatchTest, ThreadCountIsKeptWithinItsLimits) {
         EXPECT_EQ(drawThreads(), c.kept) << c.asked;
     }
     EXPECT_EQ(drawRowBands(12345, invertRows, nullptr), -1);
+}
+
+// The default thread count follows the processors the process may run on: pinned to one core or
+// two it draws on one or two threads, not on as many as the machine has.
+TEST(DrawThreadsDefault, FollowsTheProcessorsAllowed) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    const char* env = getenv("LANTERNWARD_DRAW_THREADS");
+    const std::string saved = env ? env : "";
+    unsetenv("LANTERNWARD_DRAW_THREADS");
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE && cpus.size() < 5; c++)
+        if (CPU_ISSET(c, &before)) cpus.push_back(c);
+    for (size_t count = 1; count <= cpus.size(); count++) {
+        cpu_set_t pinned;
+        CPU_ZERO(&pinned);
+        for (size_t i = 0; i < count; i++) CPU_SET(cpus[i], &pinned);
+        ASSERT_EQ(sched_setaffinity(0, sizeof pinned, &pinned), 0);
+        EXPECT_EQ(kit::defaultWorkerThreads(), std::min<int>(int(count), 4)) << count << " processors allowed";
+    }
+    setenv("LANTERNWARD_DRAW_THREADS", "3", 1);
+    EXPECT_EQ(kit::defaultWorkerThreads(), 3) << "the variable outranks the processors allowed";
+    if (env) setenv("LANTERNWARD_DRAW_THREADS", saved.c_str(), 1);
+    else unsetenv("LANTERNWARD_DRAW_THREADS");
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
 }
 
 } // namespace

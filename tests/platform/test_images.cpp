@@ -242,3 +242,84 @@ TEST_F(KitTest, PicturesOverThePixelBudgetAreRefusedByName) {
     writeRawPng(small, 2, 1, 8, PNG_COLOR_TYPE_RGB, {1, 2, 3, 4, 5, 6});
     EXPECT_GE(loadImage(small.c_str(), 0), 0);
 }
+
+namespace {
+
+// A picture's stamp changes when its pixels may have changed (drawn into, handed out for writing)
+// and when its handle is given to another picture; drawing from it or reading it keeps the stamp.
+TEST_F(KitTest, ImageStampsFollowChangesAndHandleReuse) {
+    const int canvas = makeScreen(16, 16, 0);
+    const int chip = makeScreen(8, 8, 1);
+    ASSERT_GT(canvas, 0);
+    uint64_t stamp = imageStamp(canvas);
+    EXPECT_NE(stamp, 0u);
+    EXPECT_EQ(imageStamp(12345), 0u);
+    const struct {
+        const char* what;
+        void (*act)(int canvas, int chip);
+        bool changes;
+    } cases[] = {
+        {"drawn from", [](int, int c) { drawImage(0, 0, c, 1); }, false},
+        {"read", [](int cv, int) { imagePixels(cv, nullptr, nullptr, nullptr); }, false},
+        {"drawn into", [](int cv, int c) { setDrawTarget(cv); drawImage(2, 2, c, 1); setDrawTarget(-2); }, true},
+        {"a box in a batch", [](int cv, int) {
+             beginDrawBatch();
+             setDrawTarget(cv);
+             drawBox(0, 0, 4, 4, makeColor(1, 2, 3), 1);
+             setDrawTarget(-2);
+             endDrawBatch();
+         }, true},
+        {"handed out for writing", [](int cv, int) { imagePixelsForWriting(cv, nullptr, nullptr, nullptr); }, true},
+    };
+    for (const auto& c : cases) {
+        c.act(canvas, chip);
+        EXPECT_EQ(imageStamp(canvas) != stamp, c.changes) << c.what;
+        stamp = imageStamp(canvas);
+    }
+    freeAllImages(0);
+    const int again = makeScreen(16, 16, 0);
+    ASSERT_EQ(again, canvas) << "the handle is taken again";
+    EXPECT_NE(imageStamp(again), stamp);
+}
+
+// The target counts as cleared from a whole clearScreen until the next draw into it; draws are plain
+// in the default state only.
+TEST_F(KitTest, ClearedTargetAndPlainStateAreReported) {
+    const int other = makeScreen(32, 32, 0);
+    setDrawTarget(-2);
+    clearScreen();
+    EXPECT_EQ(drawTargetIsClear(), 1);
+    drawImage(0, 0, other, 0);  // a draw into the target
+    EXPECT_EQ(drawTargetIsClear(), 0);
+    clearScreen();
+    setDrawTarget(other);
+    EXPECT_EQ(drawTargetIsClear(), 0) << "another target";
+    setDrawTarget(-2);
+    EXPECT_EQ(drawTargetIsClear(), 1);
+    setDrawArea(0, 0, 100, 100);
+    clearScreen();
+    EXPECT_EQ(drawTargetIsClear(), 0) << "a clear of part of the target";
+    resetDrawArea();
+
+    EXPECT_EQ(drawStateIsPlain(), 1);
+    const struct {
+        const char* what;
+        void (*set)();
+    } unplain[] = {
+        {"blend", [] { setBlendMode(BLEND_ALPHA, 255); }},
+        {"bright", [] { setDrawBright(255, 254, 255); }},
+        {"clip", [] { setDrawArea(1, 0, 800, 600); }},
+        {"transparent colour", [] { setTransparentColor(255, 0, 255); }},
+    };
+    for (const auto& u : unplain) {
+        u.set();
+        EXPECT_EQ(drawStateIsPlain(), 0) << u.what;
+        setBlendMode(BLEND_NONE, 0);
+        setDrawBright(255, 255, 255);
+        resetDrawArea();
+        setTransparentColor(0, 117, 117);
+        EXPECT_EQ(drawStateIsPlain(), 1) << "after " << u.what;
+    }
+}
+
+} // namespace

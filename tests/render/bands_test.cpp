@@ -213,4 +213,63 @@ TEST_F(BandsTest, CrowdedFrameOnSeveralThreadsIsTheFrameDrawnOnOne) {
     EXPECT_TRUE(frame(1) == plain);
 }
 
+// The ground planes kept as a picture while the view stands still give the frame drawn chip by
+// chip, frame after frame, and are drawn again when what they show changes (a tile, a chip's
+// pixels, the scroll) but not for a tower removed or built over them; a frame not cleared first is
+// drawn chip by chip.
+TEST_F(BandsTest, KeptGroundPlanesGiveTheFrameDrawnChipByChip) {
+    buildStage();
+    const struct {
+        const char* what;
+        void (*change)();
+        bool planesChange, cleared;
+    } steps[] = {
+        {"as built", [] {}, true, true},
+        {"a tower removed", [] { g_game.tower[5].active = 0; }, false, true},
+        {"a tower built", [] {
+             Tower& t = g_game.tower[5];
+             t.active = 1;
+             t.col = 25, t.row = 15;
+             t.x = t.col * 32 + 16, t.y = t.row * 32 + 16;
+         }, false, true},
+        {"a tile of plane 1", [] {
+             MapGrid* m = g_game.map;
+             m->tiles[(size_t(1) * m->rows + 9) * m->cols + 12] = 5;
+         }, true, true},
+        {"a chip's pixels", [] {
+             int w = 0, h = 0, pitch = 0;
+             uint32_t* px = imagePixelsForWriting(g_game.mapChip[0], &w, &h, &pitch);
+             for (int y = 4; y < 12; y++)
+                 for (int x = 4; x < 12; x++) px[size_t(y) * pitch + x] = 0xFF10E020u;
+         }, true, true},
+        {"a scroll", [] {
+             g_game.scrollX -= 37, g_game.scrollY -= 21;
+             g_game.visibleColFirst += 1, g_game.visibleColLast += 1;
+             g_game.visibleRowFirst += 1, g_game.visibleRowLast += 1;
+         }, true, true},
+        {"not cleared first", [] {}, false, false},
+    };
+    auto draw = [](bool cleared) {
+        setDrawTarget(-2);
+        clearScreen();
+        if (!cleared) drawBox(0, 0, 800, 600, makeColor(200, 30, 90), 1);
+        drawGameScene();
+        const uint32_t* px = framePixelsOf();
+        return std::vector<uint32_t>(px, px + 800 * 600);
+    };
+    setDrawThreads(2);
+    for (const auto& s : steps) {
+        s.change();
+        setGroundPlaneCache(false);
+        const std::vector<uint32_t> chipByChip = draw(s.cleared);
+        setGroundPlaneCache(true);
+        for (int n = 0; n < 3; n++) {
+            const std::vector<uint32_t> frame = draw(s.cleared);
+            EXPECT_TRUE(frame == chipByChip) << s.what << ", frame " << n;
+            // a new view is kept from its second frame on
+            EXPECT_EQ(groundPlanesCopied(), s.cleared && (n >= 1 || !s.planesChange)) << s.what << ", frame " << n;
+        }
+    }
+}
+
 } // namespace

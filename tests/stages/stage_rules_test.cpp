@@ -44,7 +44,7 @@ Loaded load(int stage, int mode, const std::string* srcText = nullptr, const std
     std::string s = srcText ? *srcText : readFile(contentPath("stage", stage, mode));
     std::string r = rosterText ? *rosterText : readFile(contentPath("enemy", stage, mode));
     bool ok = stages::parseStageSource(contentPath("stage", stage, mode), s, l.src, l.problems);
-    ok = stages::parseRoster(contentPath("enemy", stage, mode), r, l.roster, l.problems) && ok;
+    ok = stages::parseRoster(contentPath("enemy", stage, mode), r, l.roster, l.problems, ok ? &l.src : nullptr) && ok;
     if (ok) stages::checkStage(l.src, l.roster, l.problems);
     return l;
 }
@@ -77,11 +77,11 @@ TEST_P(EveryStage, CompiledMapAndRosterReadBackThroughTheGamesReaders) {
     ASSERT_EQ(loadMapText(*grid, text.data(), text.size(), "map", &error), 0) << error.line << ": " << error.what;
     EXPECT_EQ(grid->cols, l.src.cols + 1);
     EXPECT_EQ(grid->rows, l.src.rows + 1);
-    EXPECT_EQ(mapFitsScroll(*grid, kStageScroll[stage].scrollMinX, kStageScroll[stage].scrollMinY), 1);
+    EXPECT_EQ(mapFitsScroll(*grid, kStages[stage].scroll.scrollMinX, kStages[stage].scroll.scrollMinY), 1);
     // Larger than the camera reaches: the frame's far pixel at the least scroll lies in a cell before the
     // last column and row, which the tile loops never draw.
-    EXPECT_LT((799 - kStageScroll[stage].scrollMinX) / 32, grid->cols - 1);
-    EXPECT_LT((599 - kStageScroll[stage].scrollMinY) / 32, grid->rows - 1);
+    EXPECT_LT((799 - kStages[stage].scroll.scrollMinX) / 32, grid->cols - 1);
+    EXPECT_LT((599 - kStages[stage].scroll.scrollMinY) / 32, grid->rows - 1);
     // That last column and row are the blank wall border: nothing drawn, nothing walks there.
     stages::Grid inner = stages::gridOf(l.src);
     auto expectBorder = [&](int col, int row) {
@@ -205,11 +205,11 @@ TEST(StageRules, CatchTheFaultsTheyAreThereFor) {
          "spawn 0 20 11 0\ngoal 0 9 10 0\nexit 0 20 11 0", "", "stands at no spawn or exit point"},
         {"a stair without its head", 7, false, "H", "=", "ground", "has no stair below it"},
         {"a sluice into the woods", 12, false, "^^", "<<", "ground", "points into a wall"},
-        {"frames going back", 0, true, "1,240,", "1,99999,", "", "before the previous group"},
+        {"frames going back", 0, true, "1,240,", "1,99999,", "", "before the previous"},
         {"four souls", 0, true, ",1,14,", ",4,14,", "", "soul capacity"},
         {"another area's pictures", 0, true, "\"pell\",\"pell\"", "\"pell\",\"cresh\"", "", "another area"},
-        {"a spawn never marked", 0, true, ",0,0,0\n", ",3,0,0\n", "", "spawn point is not marked"},
-        {"no end row", 0, true, "0,,,,", "2,,,,", "", "end with a row"},
+        {"a spawn never marked", 0, true, ",0,0,0\n", ",3,0,0\n", "", "the map marks no such point"},
+        {"no end row", 0, true, "0,,,,", "2,,,,", "", "without an end row"},
         {"a wave skipped", 0, true, ",0,2,", ",0,3,", "", "waves are numbered"},
     };
     for (const Fault& f : faults) {
@@ -223,6 +223,59 @@ TEST(StageRules, CatchTheFaultsTheyAreThereFor) {
         EXPECT_TRUE(mentions(l.problems, f.expected)) << f.name << "\n" << describe(l.problems);
         for (const auto& p : l.problems) EXPECT_FALSE(p.file.empty()) << f.name;
     }
+}
+
+// The compiler reads rosters with the game's own reader, so a roster the game would refuse at load
+// never reaches the data: each fault below once passed the compiler's separate reader.
+TEST(StageRules, TheBuildRefusesTheRostersTheGameRefuses) {
+    struct RosterFault {
+        const char* name;
+        std::string from, to;
+        const char* expected;
+    };
+    const RosterFault faults[] = {
+        {"a wave of 0", "1,240,0,1,", "1,240,0,0,", "wave number 0"},
+        {"a reward that wraps past the int range", ",8,1,14,70,", ",8,1,4294967310,70,", "column 13 is not a number"},
+        {"a field starting with a NUL byte", ",20000,0,0.55,", std::string(",20000,\0" "7,0.55,", 15), "column 9 is not a number"},
+    };
+    const std::string path = contentPath("enemy", 0, 0);
+    for (const RosterFault& f : faults) {
+        std::string roster = edit(readFile(path), f.from, f.to);
+        ASSERT_NE(roster, readFile(path)) << f.name << ": the fixture edit found nothing to change";
+        std::unique_ptr<Game> game(new Game{});
+        RosterReport report{};
+        DataError error{};
+        EXPECT_EQ(readRosterText(*game, roster.data(), roster.size(), &report, &error), -1) << f.name;
+        EXPECT_EQ(error.line, 3) << f.name;
+        Loaded l = load(0, 0, nullptr, &roster);
+        EXPECT_TRUE(mentions(l.problems, f.expected, 3)) << f.name << "\n" << describe(l.problems);
+        ASSERT_FALSE(l.problems.empty()) << f.name;
+        EXPECT_NE(stages::formatProblem(l.problems[0]).find("enemy_00_00.csv:3:"), std::string::npos) << f.name;
+    }
+}
+
+// A point the map does not mark: the game's reader given the map's marks refuses the row, as the
+// compiler does.
+TEST(StageRules, ARosterPointTheMapLacksIsRefusedNamingTheLine) {
+    const std::string roster = edit(readFile(contentPath("enemy", 0, 0)), ",14,70,0,0,0\n", ",14,70,0,3,0\n");
+    Loaded l = load(0, 0, nullptr, &roster);
+    EXPECT_TRUE(mentions(l.problems, "column 16 (goal point) 3: the map marks no such point", 3)) << describe(l.problems);
+    std::string text = stages::compileMap(load(0, 0).src);
+    std::unique_ptr<MapGrid, void (*)(MapGrid*)> grid(createMapGrid(), destroyMapGrid);
+    std::unique_ptr<Game> game(new Game{});
+    DataError error{};
+    PointMarks marks{};
+    ASSERT_EQ(loadMapText(*grid, text.data(), text.size(), "map", &error), 0) << error.what;
+    ASSERT_EQ(readMarkersText(*grid, text.data(), text.size(), game->spawnPoints, game->goalPoints, game->exitPoints,
+                              game->lampAccess, &error, &marks), 0) << error.what;
+    EXPECT_EQ(marks.goal[0], 1);
+    EXPECT_EQ(marks.goal[3], 0);
+    EXPECT_EQ(readRosterText(*game, roster.data(), roster.size(), nullptr, &error, &marks), -1);
+    EXPECT_EQ(error.line, 3);
+    // without the marks (as the fuzzers and fixtures read) the row is taken
+    std::unique_ptr<Game> unchecked(new Game{});
+    DataError none{};
+    EXPECT_EQ(readRosterText(*unchecked, roster.data(), roster.size(), nullptr, &none), 0) << none.what;
 }
 
 TEST(StageRules, ProblemsNameTheLineOfTheFault) {

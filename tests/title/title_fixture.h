@@ -161,16 +161,17 @@ protected:
         startGame();
         frames(40);
     }
-    // From the top screen: start, then the 40-frame change and the 20-frame fade-in.
+    // From the top screen: start, then the 40-frame change (it ends on the 41st) and the 20-frame
+    // fade-in.
     static void openStageSelection() {
         openTop();
         click(400, 410);
-        frames(39 + 20);
+        frames(40 + 20);
     }
     static void openModeSelection() {
         openStageSelection();
         click(100, 500);
-        frames(30 + 32);
+        frames(31 + 32);
     }
 };
 

@@ -39,16 +39,17 @@ TEST_F(TitleTest, SavedVolumesAreAppliedWithNoChangePending) {
     EXPECT_EQ(g_title.stageCount, 4);
 }
 
-TEST_F(TitleTest, StartReachesTheStageSelectionAfter40Frames) {
+TEST_F(TitleTest, StartReachesTheStageSelectionOnThe41stFrame) {
     openTop();
     click(400, 410);
     EXPECT_EQ(g_lastRequests[SE_TITLE_DECIDE], 1);
     EXPECT_EQ(g_title.startFlash.active, 1);
     EXPECT_EQ(g_title.nextScreen, TITLE_STAGE_SELECT);
-    frames(39);
-    EXPECT_EQ(g_title.screen, TITLE_TOP) << "39 frames after the click";
+    // A change of 40 frames waits 40 updates and ends on the 41st.
+    frames(40);
+    EXPECT_EQ(g_title.screen, TITLE_TOP) << "40 frames after the click";
     frames(1);
-    EXPECT_EQ(g_title.screen, TITLE_STAGE_SELECT) << "40 frames after the click";
+    EXPECT_EQ(g_title.screen, TITLE_STAGE_SELECT) << "41 frames after the click";
     EXPECT_FALSE(g_title.topBackgroundVisible || g_title.startVisible);
     EXPECT_TRUE(g_title.stageBackgroundVisible && g_title.stageHeadingVisible && g_title.nameFrameVisible &&
                 g_title.previewFrameVisible && g_title.decideVisible && g_title.returnVisible);
@@ -63,12 +64,12 @@ TEST_F(TitleTest, StartReachesTheStageSelectionAfter40Frames) {
     EXPECT_EQ(g_title.forwardArrow.x, 625);
 }
 
-TEST_F(TitleTest, EndQuitsTheProgramAfter40Frames) {
+TEST_F(TitleTest, EndQuitsTheProgramOnThe41stFrame) {
     openTop();
     click(400, 460);
     EXPECT_EQ(g_lastRequests[SE_CURSOR11], 1);
     EXPECT_EQ(g_title.endFlash.active, 1);
-    frames(39);
+    frames(40);
     EXPECT_EQ(g_quitRequested, 0);
     int before = g_pass;
     frames(5); // the loop ends by itself on the pass that asks to quit
@@ -140,13 +141,13 @@ TEST_F(TitleTest, DecideOpensTheModeSelectionForTheShownStage) {
     EXPECT_EQ(g_title.nextScreen, TITLE_MODE_SELECT);
     EXPECT_FALSE(g_title.stageHeadingVisible || g_title.nameFrameVisible || g_title.previewFrameVisible);
     EXPECT_EQ(g_title.previewItems[1].fade.active, 1);
-    frames(29);
+    frames(30);
     EXPECT_EQ(g_title.screen, TITLE_STAGE_SELECT);
     // The shrink ran after the 20-frame flash: the item stands 107 pixels higher at three quarters.
     EXPECT_EQ(g_title.stageItems[1].slide.y, 152 - 107);
     EXPECT_DOUBLE_EQ(g_title.stageItems[1].scale, 0.75);
     frames(1);
-    ASSERT_EQ(g_title.screen, TITLE_MODE_SELECT) << "30 frames after the click";
+    ASSERT_EQ(g_title.screen, TITLE_MODE_SELECT) << "31 frames after the click";
     EXPECT_EQ(g_title.stageBadge.visible, 1);
     EXPECT_EQ(g_title.stageBadge.stage, 1);
     EXPECT_EQ(g_title.stageBadge.y, 45);
@@ -188,10 +189,10 @@ TEST_F(TitleTest, ReturnGoesBackOneScreenAtATime) {
     EXPECT_EQ(g_lastRequests[SE_CURSOR11], 1);
     EXPECT_FALSE(g_title.modeHeadingVisible || g_title.modeFrameVisible || g_title.scorePanel.visible);
     EXPECT_EQ(g_title.stageBadge.move.active, 1);
-    frames(9);
+    frames(10);
     EXPECT_EQ(g_title.screen, TITLE_MODE_SELECT);
     frames(1);
-    EXPECT_EQ(g_title.screen, TITLE_STAGE_SELECT) << "10 frames after the click";
+    EXPECT_EQ(g_title.screen, TITLE_STAGE_SELECT) << "11 frames after the click";
     EXPECT_EQ(g_title.stageCursor, 2);
     EXPECT_EQ(g_title.stageItems[2].visible, 1);
     EXPECT_DOUBLE_EQ(g_title.stageItems[2].scale, 1.0);
@@ -201,7 +202,7 @@ TEST_F(TitleTest, ReturnGoesBackOneScreenAtATime) {
     EXPECT_EQ(g_fadeIn.active, 0) << "no fade between the selection screens";
 
     click(700, 500);
-    frames(39);
+    frames(40);
     EXPECT_EQ(g_title.screen, TITLE_STAGE_SELECT);
     frames(1);
     EXPECT_EQ(g_title.screen, TITLE_TOP);
@@ -209,7 +210,7 @@ TEST_F(TitleTest, ReturnGoesBackOneScreenAtATime) {
     EXPECT_FALSE(g_title.stageBackgroundVisible || g_title.stageItems[2].visible || g_title.backArrow.visible);
 }
 
-TEST_F(TitleTest, DecidingAModeStartsTheStage150FramesLater) {
+TEST_F(TitleTest, DecidingAModeStartsTheStageOnThe151stFrame) {
     writeSave(3);
     g_selectedStage = 2;
     openModeSelection();
@@ -225,17 +226,24 @@ TEST_F(TitleTest, DecidingAModeStartsTheStage150FramesLater) {
     frames(1);
     EXPECT_EQ(g_fadeOut.active, 1) << "the fade to black starts 61 frames after the click";
     EXPECT_EQ(g_fadeOut.length, 90);
-    frames(88);
+    frames(89);
     EXPECT_EQ(g_nextScene, SCENE_NONE);
     EXPECT_EQ(g_gameEnteredAt, 0);
+    EXPECT_EQ(g_fadeOut.active, 1) << "frame 150 is drawn under the fade's last step";
+    EXPECT_EQ(g_fadeOut.counter, 89);
     frames(1);
-    // Frame 150: the game scene is asked for, and this last title frame is still under the fade.
-    EXPECT_EQ(g_pass, clickPass + 150);
+    // Frame 151: the game scene is asked for. The fade-out ran its 90 updates and is over, and the
+    // mode screen is hidden, so this last title frame is black all over.
+    EXPECT_EQ(g_pass, clickPass + 151);
     EXPECT_EQ(g_nextScene, SCENE_GAME);
-    EXPECT_EQ(g_fadeOut.active, 1);
+    EXPECT_EQ(g_fadeOut.active, 0);
+    const uint32_t* px = framePixels();
+    int lit = 0;
+    for (int i = 0; i < 800 * 600; ++i) lit += (px[i] & 0xFFFFFFu) != 0;
+    EXPECT_EQ(lit, 0) << "pixels not black on the last title frame";
     frames(1);
     EXPECT_EQ(g_currentScene, SCENE_GAME);
-    EXPECT_EQ(g_gameEnteredAt, clickPass + 151);
+    EXPECT_EQ(g_gameEnteredAt, clickPass + 152);
     EXPECT_EQ(g_gameStage, 2);
     EXPECT_EQ(g_gameMode, 1);
 }
@@ -246,7 +254,7 @@ TEST_F(TitleTest, ComingBackFromAStageOpensTheStageSelection) {
     openModeSelection();
     g_leaveGameAfter = 5;
     click(100, 500);
-    frames(151);
+    frames(152);
     ASSERT_EQ(g_currentScene, SCENE_GAME);
     frames(4);
     EXPECT_EQ(g_nextScene, SCENE_TITLE);

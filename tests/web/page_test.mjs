@@ -66,14 +66,37 @@ async function until(page, what, fn, arg, timeout = 30000) {
 }
 
 // A fresh browser profile (its own storage) with the browser preferring LANGUAGES, and a page in it.
-async function openPage({ languages = ['ja'], setup = null, context = null } = {}) {
+// With PAD the browser has one controller of the standard layout, plugged in by window.lwPad.connect()
+// (a gamepadconnected event, as a browser sends when a pad is first used) and worked by
+// lwPad.button(i, down) and lwPad.axis(i, value) in the Gamepad API's numbering.
+async function openPage({ languages = ['ja'], setup = null, context = null, pad = false } = {}) {
   context = context || await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 1024, height: 800 });
-  await page.evaluateOnNewDocument((langs, setupArg) => {
+  await page.evaluateOnNewDocument((langs, setupArg, withPad) => {
     Object.defineProperty(navigator, 'languages', { get: () => langs });
     Object.defineProperty(navigator, 'language', { get: () => langs[0] });
     if (setupArg) window.lanternwardTestSetup = setupArg;
+    if (withPad) {
+      const button = (down) => ({ pressed: down, touched: down, value: down ? 1 : 0 });
+      const pad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: false, mapping: 'standard', timestamp: 1,
+                    axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => button(false)) };
+      // The browser tells a changed state by its timestamp.
+      const changed = () => { pad.timestamp += 1; };
+      Object.defineProperty(navigator, 'getGamepads', { configurable: true,
+                                                        value: () => [pad.connected ? pad : null, null, null, null] });
+      window.lwPad = {
+        connect() {
+          pad.connected = true;
+          changed();
+          const event = new Event('gamepadconnected');
+          event.gamepad = pad;
+          window.dispatchEvent(event);
+        },
+        button(i, down) { pad.buttons[i] = button(down); changed(); },
+        axis(i, value) { pad.axes[i] = value; changed(); },
+      };
+    }
     // Every sound the page sends to the speakers also goes to an analyser the test can read.
     const connect = AudioNode.prototype.connect;
     AudioNode.prototype.connect = function (target, ...rest) {
@@ -89,7 +112,7 @@ async function openPage({ languages = ['ja'], setup = null, context = null } = {
       }
       return result;
     };
-  }, languages, setup);
+  }, languages, setup, pad);
   page.on('pageerror', (e) => console.log('page error:', e.message));
   return { context, page };
 }
@@ -176,24 +199,79 @@ function distinctColours(px) {
   return seen.size;
 }
 
-// The loudest RMS level (0-1) the speakers got over MS milliseconds.
-async function loudest(page, ms) {
-  return page.evaluate(async (ms) => {
-    let top = 0;
-    const end = performance.now() + ms;
-    while (performance.now() < end) {
-      for (const ctx of window.lwAudio || []) {
-        if (ctx.state !== 'running') continue;
-        const buf = new Float32Array(ctx.lwAnalyser.fftSize);
-        ctx.lwAnalyser.getFloatTimeDomainData(buf);
-        let sum = 0;
-        for (const v of buf) sum += v * v;
-        top = Math.max(top, Math.sqrt(sum / buf.length));
-      }
-      await new Promise((r) => setTimeout(r, 50));
+// The loudest RMS level (0-1) the speakers got over MS milliseconds, as a script the page runs.
+const loudestScript = (ms) => `(async () => {
+  let top = 0;
+  const end = performance.now() + ${ms};
+  while (performance.now() < end) {
+    for (const ctx of window.lwAudio || []) {
+      if (ctx.state !== 'running') continue;
+      const buf = new Float32Array(ctx.lwAnalyser.fftSize);
+      ctx.lwAnalyser.getFloatTimeDomainData(buf);
+      let sum = 0;
+      for (const v of buf) sum += v * v;
+      top = Math.max(top, Math.sqrt(sum / buf.length));
     }
-    return top;
-  }, ms);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return top;
+})()`;
+
+// Runs EXPRESSION in the page as no gesture of the player's: puppeteer's own evaluate counts as one,
+// which would let the page start its sound.
+async function quietly(page, expression) {
+  const cdp = page.lwQuiet || (page.lwQuiet = await page.createCDPSession());
+  const { result, exceptionDetails } = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
+  if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
+  return result.value;
+}
+
+// The colours the page shows at frame points POINTS ([x, y] of the 800 x 600 frame): a picture of
+// the page, as the player sees it, read back through an image of the browser's own.
+async function shownAt(page, points) {
+  const a = await framePoint(page, 0, 0), b = await framePoint(page, 800, 600);
+  const png = await page.screenshot({ clip: { x: a.x, y: a.y, width: b.x - a.x, height: b.y - a.y }, encoding: 'base64' });
+  return page.evaluate(async (data, points) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + data;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = 800;
+    canvas.height = 600;
+    const ctx = canvas.getContext('2d');
+    ctx.drawImage(image, 0, 0, 800, 600);
+    return points.map(([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3)));
+  }, png, points);
+}
+
+// The colours of the game's own last frame at the same points.
+async function frameAt(page, points) {
+  return page.evaluate((points) => {
+    const f = window.lanternward.frame();
+    return points.map(([x, y]) => Array.from(f.slice((y * 800 + x) * 4, (y * 800 + x) * 4 + 3)));
+  }, points);
+}
+
+const near = (a, b, by = 14) => a.every((v, i) => Math.abs(v - b[i]) <= by);
+
+// From the title into stage 0, normal mode, its opening talk skipped.
+async function enterStageZero(page) {
+  await clickFrame(page, 400, 410);
+  await framesPass(page, 60);
+  await tryUntil(page, 'stage 0 to start', async () => {
+    await clickFrame(page, 110, 500);
+    await framesPass(page, 40);
+    await clickFrame(page, 110, 500);
+  }, () => window.lanternward.scene() === 3, null, 4, 8000);
+  const state = await page.evaluate(() => window.lanternward.state());
+  assert.equal(state.stage, 0);
+  assert.equal(state.mode, 0);
+  // S skips the talk before the stage.
+  await tryUntil(page, 'the talk to end', async () => {
+    await page.keyboard.down('KeyS');
+    await framesPass(page, 3);
+    await page.keyboard.up('KeyS');
+  }, () => window.lanternward.state().talkLines.length === 0, null, 20, 1500);
 }
 
 // ---- The tests ----------------------------------------------------------------------------------
@@ -224,15 +302,31 @@ test('the page shows the title, and a click on its start button opens the stage 
   await context.close();
 });
 
-test('the music sounds after the first click', async () => {
+test('the music is silent until the first click, and sounds after it', async () => {
   const { context, page } = await openPage();
   await goto(page);
-  await waitForTitle(page);
+  // Up to the click nothing may count as a gesture of the player's, so the page is only read quietly.
+  const titleShown = 'window.lanternward && window.lanternward.started && window.lanternward.scene() === 2 && window.lanternward.framesShown() > 90';
+  for (let i = 0; i < 900 && !(await quietly(page, `!!(${titleShown})`)); i++) await new Promise((r) => setTimeout(r, 100));
+  assert.ok(await quietly(page, `!!(${titleShown})`), 'the title came up');
+  // The title plays its music from its first frame; the browser holds it back until a gesture.
+  assert.equal(await quietly(page, 'navigator.userActivation.hasBeenActive'), false, 'no gesture yet');
+  assert.ok(await quietly(page, '(window.lwAudio || []).length') >= 1, 'the game opened its sound');
+  const before = await quietly(page, loudestScript(1500));
+  assert.ok(before <= 0.001, `the loudest level before the first click was ${before}`);
   // A click where nothing on the title answers: it only lets the page start its sound.
+  // Its place is read quietly too: the click is the first gesture.
+  const r = await quietly(page, `(() => { const b = document.getElementById('canvas').getBoundingClientRect();
+                                          return { x: b.x, y: b.y, w: b.width, h: b.height }; })()`);
+  const scale = Math.min(r.w / 800, r.h / 600);
+  const at = { x: r.x + (r.w - 800 * scale) / 2 + 60 * scale, y: r.y + (r.h - 600 * scale) / 2 + 60 * scale };
   let level = 0;
   for (let i = 0; i < 4 && level <= 0.001; i++) {
-    await clickFrame(page, 60, 60);
-    level = await loudest(page, 1500);
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    await page.mouse.up();
+    level = await quietly(page, loudestScript(1500));
   }
   assert.ok(level > 0.001, `the loudest level after the click was ${level} (silence is 0)`);
   await context.close();
@@ -243,22 +337,7 @@ test('stage 0 is played through the canvas: a tower built from the panel', async
   await goto(page);
   await waitForTitle(page);
   // Title start, the first stage, normal mode: the stage starts.
-  await clickFrame(page, 400, 410);
-  await framesPass(page, 60);
-  await tryUntil(page, 'stage 0 to start', async () => {
-    await clickFrame(page, 110, 500);
-    await framesPass(page, 40);
-    await clickFrame(page, 110, 500);
-  }, () => window.lanternward.scene() === 3, null, 4, 8000);
-  let state = await page.evaluate(() => window.lanternward.state());
-  assert.equal(state.stage, 0);
-  assert.equal(state.mode, 0);
-  // S skips the talk before the stage.
-  await tryUntil(page, 'the talk to end', async () => {
-    await page.keyboard.down('KeyS');
-    await framesPass(page, 3);
-    await page.keyboard.up('KeyS');
-  }, () => window.lanternward.state().talkLines.length === 0, null, 20, 1500);
+  await enterStageZero(page);
   // The pointer brings the tower floor under the centre marker; a click there opens the panel.
   await tryUntil(page, 'the build panel', async () => {
     await moveFrame(page, 400, 316);
@@ -270,10 +349,131 @@ test('stage 0 is played through the canvas: a tower built from the panel', async
   await tryUntil(page, 'a tower', () => clickFrame(page, 172, 186),
                  () => window.lanternward.state().towerCount === 1, null, 4, 3000);
   await framesPass(page, 30);
-  state = await page.evaluate(() => window.lanternward.state());
+  const state = await page.evaluate(() => window.lanternward.state());
   assert.equal(state.towerCount, 1);
   assert.ok(state.p < before.p, `the tower was paid for (P ${before.p} then ${state.p})`);
   assert.ok(state.frameCount > before.frameCount, 'the stage goes on');
+  await context.close();
+});
+
+// The game's question box: 440 x 150 in the middle of the frame, a dark title strip, a light body,
+// Yes and No buttons at the bottom. Points clear of its words, with the colour each shows.
+const questionBox = [
+  [[400, 238], [70, 60, 50]], [[600, 238], [70, 60, 50]],                                    // title strip
+  [[560, 265], [236, 232, 222]], [[600, 310], [236, 232, 222]], [[200, 310], [236, 232, 222]], // body
+  [[287, 333], [214, 208, 196]], [[513, 354], [214, 208, 196]],                               // Yes, No
+];
+const boxPoints = questionBox.map(([p]) => p);
+const boxShown = (colours) => colours.every((c, i) => near(c, questionBox[i][1]));
+
+// Waits, within a bound, until the page shows the question box (WANT true) or no longer does.
+async function untilBox(page, want, tries = 25) {
+  for (let i = 0; i < tries; i++) {
+    if (boxShown(await shownAt(page, boxPoints)) === want) return;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  assert.fail(want ? 'the question box never showed on the page' : 'the question box stayed on the page');
+}
+
+test('the pause menu asks in the game\'s own box: No keeps the stage, Yes goes to the title', async () => {
+  const { context, page } = await openPage();
+  await goto(page);
+  await waitForTitle(page);
+  await enterStageZero(page);
+  // Escape pauses.
+  const openPause = () => tryUntil(page, 'the pause menu', async () => {
+    await page.keyboard.down('Escape');
+    await framesPass(page, 3);
+    await page.keyboard.up('Escape');
+  }, () => window.lanternward.state().cursorMode === 3, null, 6, 2000);
+  await openPause();
+  await framesPass(page, 30);  // the menu's opening
+  // "To the title" asks; the box is drawn over the frame, which itself has no box in it.
+  const askToLeave = async () => {
+    for (let i = 0; i < 4; i++) {
+      await moveFrame(page, 400, 315);
+      await page.mouse.down();
+      try {
+        await untilBox(page, true, 10);
+        break;
+      } catch (e) {
+        if (i === 3) throw e;
+      } finally {
+        await page.mouse.up();
+      }
+    }
+  };
+  await askToLeave();
+  const under = await frameAt(page, boxPoints);
+  assert.ok(!boxShown(under), `the game's own frame shows no box under it: ${JSON.stringify(under)}`);
+  assert.equal(await page.evaluate(() => window.lanternward.scene()), 3);
+
+  // No: the box goes, the pause menu stays open, the stage goes on once resumed.
+  const no = await framePoint(page, 465, 344);
+  await page.mouse.move(no.x, no.y);
+  await page.mouse.down();
+  await page.mouse.up();
+  await untilBox(page, false);
+  await framesPass(page, 20);
+  let state = await page.evaluate(() => window.lanternward.state());
+  assert.equal(await page.evaluate(() => window.lanternward.scene()), 3, 'No keeps the stage');
+  assert.equal(state.cursorMode, 3, 'No leaves the pause menu open');
+  const pausedAt = state.frameCount;
+  await tryUntil(page, 'the stage to go on', async () => {
+    await page.keyboard.down('Escape');
+    await framesPass(page, 3);
+    await page.keyboard.up('Escape');
+    await framesPass(page, 20);
+  }, (at) => window.lanternward.state().frameCount > at + 10, pausedAt, 6, 3000);
+
+  // Yes (Return answers the button in focus, Yes): back to the title.
+  await openPause();
+  await framesPass(page, 30);
+  await askToLeave();
+  await page.keyboard.press('Enter');
+  await untilBox(page, false);
+  await until(page, 'the title', () => window.lanternward.scene() === 2, null, 20000);
+  assert.equal(await page.evaluate(() => window.lanternward.exitCode), null);
+  await context.close();
+});
+
+test('a controller plugged into the browser moves the pointer and presses the title\'s buttons', async () => {
+  const { context, page } = await openPage({ pad: true });
+  await goto(page);
+  await waitForTitle(page);
+  const title = await frameShot(page);
+  await page.evaluate(() => window.lwPad.connect());
+  await until(page, 'the game to open the controller', () => window.lanternward.pads() === 1, null, 10000);
+  // The d-pad steps onto the start button: the pointer goes to its middle.
+  const press = (i, bit) => tryUntil(page, `button ${i} to be seen`, () => page.evaluate((i) => window.lwPad.button(i, true), i),
+                                     (bit) => (window.lanternward.padButtons() & (1 << bit)) !== 0, bit, 4, 3000);
+  const release = (i) => tryUntil(page, `button ${i} to be let go`, () => page.evaluate((i) => window.lwPad.button(i, false), i),
+                                  () => window.lanternward.padButtons() === 0, null, 4, 3000);
+  await press(13, 9);  // down on the d-pad, the kit's PAD_DOWN
+  await until(page, 'the pointer on the start button', () => {
+    const p = window.lanternward.pointer();
+    return p.x >= 343 && p.x <= 456 && p.y >= 396 && p.y <= 424;
+  }, null, 5000);
+  await release(13);
+  // A clicks there: the stage chooser opens, as a click does.
+  await press(0, 0);
+  await release(0);
+  let opened = 0;
+  for (let i = 0; i < 30 && opened < 0.3; i++) {
+    await framesPass(page, 6);
+    opened = changed(title, await frameShot(page));
+  }
+  assert.ok(opened >= 0.3, `the frame changed by ${opened} after A`);
+  // The left stick pushed right steps to another of the chooser's buttons.
+  await framesPass(page, 40);  // the chooser's arrival
+  const before = await page.evaluate(() => window.lanternward.pointer());
+  await page.evaluate(() => window.lwPad.axis(0, 1));
+  await until(page, 'the pointer to move', (b) => {
+    const p = window.lanternward.pointer();
+    return p.x !== b.x || p.y !== b.y;
+  }, before, 5000);
+  await page.evaluate(() => window.lwPad.axis(0, 0));
+  assert.equal(await page.evaluate(() => window.lanternward.scene()), 2);
   await context.close();
 });
 

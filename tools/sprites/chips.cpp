@@ -167,6 +167,44 @@ void waterSurface(Canvas& t, const Area& a, int variant) {
     for (int k = 0; k < 3; ++k) fillEllipse(t, 6 + 10 * k, 8 + 7 * (k % 2), 2, 1.2, a.ground[0]);
 }
 
+double bayer(int x, int y);
+
+// The cloud sea: round billows packed in rows, each lit rose on its crown and shadowed underneath, the
+// lower billows in front. The billows wrap round the cell, so neighbouring cells join into one mass;
+// the fill variants add a small billow well inside the cell, so no two blocks of cells repeat.
+void cloudSurface(Canvas& t, const Area& a, int variant) {
+  const auto& w = a.water;
+  struct Billow { double x, y, r; };
+  std::vector<Billow> puffs = {{6, 4, 12}, {24, 9, 11}, {14, 21, 12.5}, {31, 27, 10}};
+  if (variant >= 1) {
+    puffs.push_back({9.0 + variant * 2.5, 9.0 + (variant % 3) * 2, 6.0 + variant % 2});
+    puffs.push_back({22.0 - variant * 1.5, 17.0 + (variant % 2) * 4, 5.5});
+  }
+  Rgba crown = mix(w[3], a.deco[1], 0.15), crease = mix(w[1], w[2], 0.25);
+  for (int y = 0; y < T; ++y)
+    for (int x = 0; x < T; ++x) {
+      double frontY = -1e9, u = 0, v = 0, rad = 1;
+      for (const auto& p : puffs)
+        for (int oy = -T; oy <= T; oy += T)
+          for (int ox = -T; ox <= T; ox += T) {
+            double dx = x + 0.5 - (p.x + ox), dy = y + 0.5 - (p.y + oy);
+            if (dx * dx + dy * dy > p.r * p.r || p.y + oy <= frontY) continue;
+            frontY = p.y + oy, u = dx / p.r, v = dy / p.r, rad = p.r;
+          }
+      Rgba c = crease;
+      if (frontY > -1e8) {
+        double edge = (1 - std::sqrt(u * u + v * v)) * rad;  // pixels in from the billow's rim
+        double lit = -0.6 * u - 0.8 * v;                    // the dawn comes from the upper left
+        if (edge < 1.0 && v > -0.2) c = crease;             // the crease under the billow in front
+        else if (lit > 0.6 && edge < 3.0) c = crown;
+        else if (lit > 0.25) c = mix(w[2], w[3], 0.45);
+        else if (v > 0.55) c = bayer(x, y) < 0.5 ? crease : w[2];
+        else c = w[2];
+      }
+      t.set(x, y, c);
+    }
+}
+
 void upperSurface(Canvas& t, const Area& a, int variant) {
   const auto& u = a.upper;
   int s = a.seed * 700 + variant;
@@ -465,21 +503,36 @@ Canvas towerFloor(const Area& a, int variant) {
 }
 
 Canvas mistChip(const Area& a) {
+  // Drawn at half opacity over a whole bank of cells: only slow, low swells of light (repeating every
+  // 32 pixels, so neighbouring cells meet) and no edges of its own; the fog edge chips round it off.
   Canvas t(T, T);
   for (int y = 0; y < T; ++y)
     for (int x = 0; x < T; ++x) {
-      double n = smoothNoise(x, y, 8, a.seed * 31) * 0.6 + smoothNoise(x, y, 16, a.seed * 37) * 0.4;
-      t.set(x, y, n > 0.55 ? shade(a.mist, 1.12) : n < 0.4 ? shade(a.mist, 0.82) : a.mist);
+      double n = smoothNoise(x, y, 16, a.seed * 31) * 0.7 + smoothNoise(x, y, 8, a.seed * 37) * 0.3;
+      t.set(x, y, shade(a.mist, 0.9 + 0.22 * n));
     }
   return t;
 }
 
+// A dithered fade: a pixel is drawn where the wanted density beats an ordered threshold stirred by
+// soft four-pixel clumps, so thin fog reads as tufts thinning out rather than as a checkerboard or grain.
+double bayer(int x, int y);
+static bool fogPixel(int x, int y, double density, int seed) {
+  return 0.5 * bayer(x, y) + 0.5 * smoothNoise(x, y, 4, seed) < density;
+}
+
 Canvas canopy(const Area& a, int variant) {
   Canvas t(T, T);
-  if (variant == 2) {  // a drifting wisp of mist
+  if (variant == 2) {  // a drifting wisp of mist: two long streaks, thinning to nothing at the cell's rim
     for (int y = 0; y < T; ++y)
-      for (int x = 0; x < T; ++x)
-        if (smoothNoise(x, y, 8, a.seed * 41) > 0.6) t.set(x, y, a.mist);
+      for (int x = 0; x < T; ++x) {
+        double px = (x + 0.5) / T, py = (y + 0.5) / T;
+        double rim = std::min({px, 1 - px, py, 1 - py}) * 4;  // 0 at the rim, 1 a quarter cell in
+        double s1 = std::exp(-std::pow((py - 0.38 - 0.08 * std::sin(px * 5.5)) / 0.11, 2));
+        double s2 = std::exp(-std::pow((py - 0.7 + 0.06 * std::sin(px * 4 + 1)) / 0.08, 2)) * 0.7;
+        double d = std::max(s1, s2) * std::min(1.0, rim) * (0.7 + 0.3 * smoothNoise(x, y, 8, a.seed * 41));
+        if (fogPixel(x, y, d * 0.95, a.seed * 47)) t.set(x, y, shade(a.mist, d > 0.6 ? 0.95 : d > 0.35 ? 0.82 : 0.7));
+      }
     return t;
   }
   if (variant == 3) {  // a beam or lintel across the top of the cell
@@ -708,21 +761,39 @@ Canvas blobTile(const Area& a, const std::string& family, int index, int variant
   } else if (family == "water") {
     groundSurface(t, a, int(hash3(index, 0, 3) % 4));
     bool canal = a.waterKind == "canal", cloud = a.waterKind == "cloud";
+    // which open side of the mass a pixel is nearest: the cloud's crown faces north, its underside south
+    auto nearestSide = [&](int x, int y) {
+      double best = 99;
+      int side = -1;
+      const int bits[4] = {blob::N, blob::S, blob::W, blob::E};
+      const double dist[4] = {y + 0.5, T - y - 0.5, x + 0.5, T - x - 0.5};
+      for (int k = 0; k < 4; ++k)
+        if (!(m & bits[k]) && dist[k] < best) best = dist[k], side = k;
+      return side;
+    };
     for (int y = 0; y < T; ++y)
       for (int x = 0; x < T; ++x) {
-        double d = blobDepth(x, y, m, 8, canal ? 0 : 3, a.seed * 13) - 3;
+        double d = blobDepth(x, y, m, 8, canal || cloud ? 0 : 3, a.seed * 13) - (cloud ? 1 : 3);
+        int side = cloud ? nearestSide(x, y) : -1;
+        if (cloud && side >= 0) {  // billows along the rim, three to a cell so the rims of neighbours meet
+          double along = side < 2 ? x + 0.5 : y + 0.5;
+          d -= 3.5 * (1 - std::fabs(std::sin(3.14159265 * 2 * along / T)));
+        }
         if (canal || cloud) {
           // a canal's kerb; the ramparts' parapet above the cloud sea, with merlons
           double lip = cloud ? -4 : -3;
           bool merlon = cloud && ((x / 4) % 2 == 0 || (y / 4) % 2 == 0) && d < -2.5;
-          if (d >= lip && d < 0 && !(cloud && merlon && d < -3)) t.set(x, y, d < lip + 1 ? a.stone[0] : d < -1 ? a.stone[2] : a.stone[1]);
+          if (!cloud && d >= lip && d < 0) t.set(x, y, d < lip + 1 ? a.stone[0] : d < -1 ? a.stone[2] : a.stone[1]);
+          (void)merlon;
           if (d < 0) continue;
         }
         if (d < 0) continue;
         Rgba c = surf.get(x, y);
-        if (cloud) {  // the cloud sea boils up soft against the stone
-          if (d < 3 && bayer(x, y) > d / 3) continue;
-          if (d < 5) c = mix(c, a.water[3], 0.5);
+        if (cloud) {
+          // rose-lit crowns along the north rim, shadowed undersides along the south, a soft line elsewhere
+          if (side == 0 && d < 3.5) c = d < 1.5 ? mix(a.water[3], a.deco[1], 0.3) : mix(a.water[3], a.deco[1], 0.12);
+          else if (side == 1 && d < 6) c = d < 1.2 ? a.water[0] : d < 3.5 ? a.water[1] : (bayer(x, y) < 0.5 ? a.water[1] : c);
+          else if (d < 1.2) c = a.water[1];
         } else {
           if (d < 1.2) c = a.waterKind == "bog" ? a.ground[0] : a.water[3];  // the wet line of the shore
           else if (d < 4) c = mix(c, a.water[0], 0.45);
@@ -840,9 +911,13 @@ Canvas fogEdge(const Area& a, int index) {
   Canvas veil = mistChip(a), t(T, T);
   for (int y = 0; y < T; ++y)
     for (int x = 0; x < T; ++x) {
-      double d = blobDepth(x, y, m, 0, 0, 0);
-      double density = 0.5 * (1 - d / 22) + 0.12 * (smoothNoise(x, y, 8, a.seed * 43) - 0.5);
-      if (bayer(x + 1, y + 2) < density) t.set(x, y, veil.get(x, y));
+      // depth from the open side, with ragged rounded corners so a bank's outline wanders
+      double d = blobDepth(x, y, m, 14, 8, a.seed * 43);
+      double fade = std::clamp(1 - d / 32, 0.0, 1.0);
+      double density = 0.62 * fade * fade + 0.25 * (smoothNoise(x, y, 8, a.seed * 43) - 0.5) * fade;
+      // darker than the veil, as the veil looks at half opacity over the marsh, so the bank's rim
+      // does not glow brighter than the bank
+      if (fogPixel(x, y, density, a.seed * 53)) t.set(x, y, shade(veil.get(x, y), 0.68 + 0.14 * fade));
     }
   return t;
 }
@@ -1025,6 +1100,8 @@ void surfaceFor(Canvas& t, const Area& a, const std::string& family, int variant
       if (variant == 4) for (int k = 0; k < 6; ++k) fillEllipse(t, 6 + hash3(k, 3, 8) % 20, 6 + hash3(k, 4, 8) % 20, 1.5, 1, a.deco[k % 2 ? 3 : 0]);
       if (variant == 5) for (int y = 9; y < 23; ++y) for (int x = 9; x < 23; ++x) if (bayer(x, y) < 0.3) t.set(x, y, a.path[2]);
     }
+  } else if (family == "water" && a.waterKind == "cloud") {
+    cloudSurface(t, a, variant);
   } else if (family == "water") {
     waterSurface(t, a, 0);
     if (variant == 1 || variant == 4) {  // lily pads, a floating leaf, a cloud tuft

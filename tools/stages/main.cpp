@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
             stages::Roster roster;
             size_t before = problems.size();
             bool ok = stages::parseStageSource(srcPath.string(), srcText, src, problems);
-            ok = stages::parseRoster(rosterPath.string(), rosterText, roster, problems) && ok;
+            ok = stages::parseRoster(rosterPath.string(), rosterText, roster, problems, ok ? &src : nullptr) && ok;
             if (ok && (src.stage != stage || src.mode != mode))
                 problems.push_back({srcPath.string(), 0, "the file says stage " + std::to_string(src.stage) +
                                                              " mode " + std::to_string(src.mode)});

@@ -62,7 +62,7 @@ constexpr int kStretch = 8; // the stretches of the shortest route that a way ro
 } // namespace
 
 void checkLampsInView(const StageSource& s, const Grid& g, std::vector<Problem>& problems) {
-    const StageScroll& sc = kStageScroll[s.stage];
+    const StageScroll& sc = kStages[s.stage].scroll;
     for (int layer = 0; layer < 2; layer++)
         for (int r = 0; r < g.rows; r++)
             for (int c = 0; c < g.cols; c++) {

@@ -1,163 +1,52 @@
 // stage_rules.cpp — the roster reader of the stage tool and the design rules every stage keeps.
 #include "stage_source.h"
 
+#include "nav/path_search.h"
+#include "stage/map_grid.h"
+#include "stage/roster.h"
 #include "stage/stage_tables.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <queue>
+#include <memory>
 #include <set>
 
 namespace stages {
 
 namespace {
 
-constexpr const char* kWords[30] = {"pell",    "wisk",   "quendo",  "vexa",   "duvane", "zirel",
-                                    "cresh",   "trelm",  "oskel",   "vantle", "kesset", "brume",
-                                    "holtz",   "parvo",  "skellig", "wendle", "corvane", "jissa",
-                                    "tollis",  "grenna", "vulcet",  "embrik", "lothe",  "drissel",
-                                    "gaddo",   "barrow", "quiss",   "felwyn", "hestor", "pimble"};
+// The links of the grid as the game builds them (stage/map_grid.cpp), stairs included.
+using Links = std::unique_ptr<MapGrid, void (*)(MapGrid*)>;
 
-// The starting P of each stage: the floors must offer more places than it buys.
-constexpr int kStartP[22] = {200, 250, 275, 200, 200, 275, 300, 500, 450, 750, 300,
-                             600, 450, 800, 900, 800, 500, 600, 500, 600, 550, 1200};
-
-constexpr int kMaxWaves = 45;
-constexpr int kMaxRows = 255;
-constexpr int kMaxEnemies = 2303;
-
-std::vector<std::string> splitCsv(const std::string& line) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : line) {
-        if (c == ',') {
-            out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    out.push_back(cur);
-    return out;
+Links linksOf(const Grid& g, const std::vector<std::pair<int, int>>& stairs) {
+    Links grid(createMapGrid(), destroyMapGrid);
+    grid->cols = g.cols;
+    grid->rows = g.rows;
+    grid->cellCount = kMapLayers * g.cols * g.rows;
+    grid->baseKinds = g.kinds[0];
+    grid->baseKinds.insert(grid->baseKinds.end(), g.kinds[1].begin(), g.kinds[1].end());
+    grid->kinds = grid->baseKinds;
+    grid->baseCells.resize(size_t(grid->cellCount));
+    buildLinks(grid.get());
+    const int per = g.cols * g.rows;
+    for (auto [a, b] : stairs)
+        linkStair(grid.get(), a % g.cols, a / per, (a % per) / g.cols, b % g.cols, b / per, (b % per) / g.cols);
+    return grid;
 }
 
-bool toInt(const std::string& s, int& v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    long x = std::strtol(s.c_str(), &end, 10);
-    if (*end != 0) return false;
-    v = (int)x;
-    return true;
-}
-
-bool toDouble(const std::string& s, double& v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    v = std::strtod(s.c_str(), &end);
-    return *end == 0;
-}
-
-struct Edges {
-    std::vector<std::vector<std::pair<int, int>>> out, in; // (target, cost)
-};
-
-Edges buildEdges(const Grid& g, const std::vector<std::pair<int, int>>& stairs) {
-    static const int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    static const int dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-    int per = g.cols * g.rows;
-    Edges e;
-    e.out.resize(2 * per);
-    e.in.resize(2 * per);
-    auto add = [&](int a, int b, int cost) {
-        e.out[a].push_back({b, cost});
-        e.in[b].push_back({a, cost});
-    };
-    for (int layer = 0; layer < 2; layer++) {
-        for (int r = 0; r < g.rows; r++) {
-            for (int c = 0; c < g.cols; c++) {
-                int k = g.at(layer, c, r);
-                int self = layer * per + r * g.cols + c;
-                if (k == 1) continue;
-                if (k >= 32 && k <= 36) {
-                    int dirs[2] = {-1, -1};
-                    if (k == 32) dirs[0] = 0;
-                    if (k == 33) dirs[0] = 6;
-                    if (k == 34) dirs[0] = 4;
-                    if (k == 35) dirs[0] = 2;
-                    if (k == 36) dirs[0] = 2, dirs[1] = 6;
-                    for (int d : dirs) {
-                        if (d < 0) continue;
-                        int cc = c + dx[d], rr = r + dy[d];
-                        if (cc < 0 || rr < 0 || cc >= g.cols || rr >= g.rows) continue; // reported elsewhere
-                        add(self, layer * per + rr * g.cols + cc, 100);
-                    }
-                    continue;
-                }
-                for (int d = 0; d < 8; d++) {
-                    int cc = c + dx[d], rr = r + dy[d];
-                    if (cc < 0 || rr < 0 || cc >= g.cols || rr >= g.rows) continue;
-                    if (g.at(layer, cc, rr) == 1) continue;
-                    if (d % 2 == 1 && (g.at(layer, cc, r) == 1 || g.at(layer, c, rr) == 1)) continue;
-                    add(self, layer * per + rr * g.cols + cc, d % 2 ? 141 : 100);
-                }
-            }
-        }
-    }
-    for (auto [a, b] : stairs) {
-        add(a, b, 141);
-        add(b, a, 141);
-    }
-    return e;
-}
-
-// Dijkstra from one cell; parent gives the route back.
-void search(const Edges& e, int from, bool reverse, std::vector<long>& dist, std::vector<int>* parent) {
-    const auto& adj = reverse ? e.in : e.out;
-    dist.assign(adj.size(), -1);
-    if (parent) parent->assign(adj.size(), -1);
-    using Item = std::pair<long, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-    dist[from] = 0;
-    open.push({0, from});
-    while (!open.empty()) {
-        auto [d, cell] = open.top();
-        open.pop();
-        if (d != dist[cell]) continue;
-        for (auto [next, cost] : adj[cell]) {
-            long nd = d + cost;
-            if (dist[next] < 0 || nd < dist[next]) {
-                dist[next] = nd;
-                if (parent) (*parent)[next] = cell;
-                open.push({nd, next});
-            }
-        }
-    }
-}
-
-std::vector<int> route(const Edges& e, int from, int to, long* cost = nullptr) {
-    std::vector<long> dist;
-    std::vector<int> parent;
-    search(e, from, false, dist, &parent);
-    if (cost) *cost = dist[to];
-    std::vector<int> cells;
-    if (dist[to] < 0) return cells;
-    for (int c = to; c != -1; c = parent[c]) cells.push_back(c);
+// The route from one cell to another, start first; empty when there is none.
+std::vector<int> route(const MapGrid& links, int from, int to, long* cost = nullptr) {
+    std::vector<int> cells = routeOverLinks(links, from, to, cost);
     std::reverse(cells.begin(), cells.end());
     return cells;
 }
 
 } // namespace
 
-int kindOfKey(const std::string& key) {
-    for (int ch = 0; ch < 30; ch++) {
-        if (key == std::string("\"") + kWords[ch] + "\"") return 2 * ch;
-        if (key == std::string("\"") + kWords[ch] + "大\"") return 2 * ch + 1;
-    }
-    return -1;
-}
+int kindOfKey(const std::string& key) { return kindFromKey(key.data(), key.size()); }
 
-int areaOfKind(int kind) { return kind / 12; }
+int areaOfKind(int kind) { return kEnemyCharacters[kind / 2].area; }
 int areaOfStage(int stage) { return stageArea(stage); }
 
 std::vector<std::pair<int, int>> stairLinks(const Grid& g) {
@@ -171,63 +60,74 @@ std::vector<std::pair<int, int>> stairLinks(const Grid& g) {
 
 std::vector<long> walkCosts(const Grid& grid, int fromCell, const std::vector<std::pair<int, int>>& stairs,
                             bool reverse) {
-    Edges e = buildEdges(grid, stairs);
     std::vector<long> dist;
-    search(e, fromCell, reverse, dist, nullptr);
+    reachOverLinks(*linksOf(grid, stairs), fromCell, reverse, -1, dist, nullptr);
     return dist;
 }
 
 std::vector<int> walkRoute(const Grid& grid, int fromCell, int toCell, const std::vector<std::pair<int, int>>& stairs,
                            long* cost) {
-    return route(buildEdges(grid, stairs), fromCell, toCell, cost);
+    return route(*linksOf(grid, stairs), fromCell, toCell, cost);
 }
 
-bool parseRoster(const std::string& file, const std::string& text, Roster& out, std::vector<Problem>& problems) {
-    size_t before = problems.size();
+bool parseRoster(const std::string& file, const std::string& text, Roster& out, std::vector<Problem>& problems,
+                 const StageSource* map) {
     out = Roster{};
     out.file = file;
-    auto fail = [&](int line, const std::string& msg) { problems.push_back({file, line, msg}); };
-    std::vector<std::string> lines = splitLines(text);
-    bool ended = false;
-    long long enemies = 0;
-    for (size_t i = 1; i < lines.size() && !ended; i++) {
-        int ln = (int)i + 1;
-        std::vector<std::string> col = splitCsv(lines[i]);
-        int first = -1;
-        if (!toInt(col[0], first)) continue; // a note or a blank line: skipped like any row not 0 or 1
-        if (first == 0) {
-            ended = true;
-            break;
+    // The marks of the compiled map, read by the game's own map reader.
+    PointMarks marks{};
+    if (map) {
+        std::string mapText = compileMap(*map);
+        std::unique_ptr<MapGrid, void (*)(MapGrid*)> grid(createMapGrid(), destroyMapGrid);
+        MapPoint spawn[4] = {}, goal[4] = {}, exit[4] = {}, lamp[4] = {};
+        DataError error{};
+        if (loadMapText(*grid, mapText.data(), mapText.size(), map->file.c_str(), &error) ||
+            readMarkersText(*grid, mapText.data(), mapText.size(), spawn, goal, exit, lamp, &error, &marks)) {
+            problems.push_back({map->file, 0, std::string("the compiled map does not read back: line ") +
+                                                  std::to_string(error.line) + ": " + error.what});
+            return false;
         }
-        if (first != 1) continue;
-        if (col.size() < 17) {
-            fail(ln, "a group row has 17 columns, this one " + std::to_string(col.size()));
-            continue;
-        }
-        RosterRow row{};
-        row.line = ln;
-        int dummy;
-        bool ok = toInt(col[1], row.startFrame) && toInt(col[3], row.wave) && toInt(col[6], row.count) &&
-                  toInt(col[7], row.hitPoints) && toInt(col[8], row.shield) && toDouble(col[9], row.speed) &&
-                  toInt(col[10], row.size) && toInt(col[11], row.soulCapacity) && toInt(col[12], row.reward) &&
-                  toInt(col[13], row.interval) && toInt(col[14], row.spawn) && toInt(col[15], row.goal) &&
-                  toInt(col[16], row.exit);
-        (void)dummy;
-        if (!ok) {
-            fail(ln, "a number column of the group row is not a number");
-            continue;
-        }
-        row.kind = kindOfKey(col[4]);
-        row.drawType = kindOfKey(col[5]);
-        if (row.kind < 0) fail(ln, "unknown kind key " + col[4]);
-        if (row.drawType < 0) fail(ln, "unknown draw key " + col[5]);
-        out.rows.push_back(row);
-        enemies += std::max(0, row.count);
-        out.waveCount = std::max(out.waveCount, row.wave);
     }
-    if (!ended) fail((int)lines.size(), "the roster must end with a row whose first column is 0");
-    if ((int)out.rows.size() > kMaxRows) fail(0, "more than 255 group rows");
-    if (enemies > kMaxEnemies) fail(0, "more than 2303 enemies");
+    // The game's roster reader: what it refuses at load, the build refuses.
+    std::unique_ptr<Game> game(new Game{});
+    std::unique_ptr<RosterReport> report(new RosterReport{});
+    DataError error{};
+    int result = readRosterText(*game, text.data(), text.size(), report.get(), &error, map ? &marks : nullptr);
+    size_t before = problems.size();
+    for (int i = 0; i < report->keysNoted; i++)
+        problems.push_back({file, report->unknownKeyLines[i],
+                            std::string(report->unknownKeyIsDraw[i] ? "unknown draw key " : "unknown kind key ") +
+                                report->unknownKeys[i]});
+    int unnoted = report->unknownKindCount + report->unknownDrawCount - report->keysNoted;
+    if (unnoted > 0) problems.push_back({file, 0, std::to_string(unnoted) + " more unknown keys"});
+    if (result != 0) {
+        problems.push_back({file, error.line, error.what});
+        return false;
+    }
+    if (expandRoster(*game) != 0)
+        problems.push_back({file, 0, "more than " + std::to_string(kSpawnEntriesUsed) + " enemies"});
+    for (int i = 0; i < game->enemyListA.elementAmt; i++) {
+        const ::RosterRow& r = game->enemyListA.row[i];
+        RosterRow row{};
+        row.line = report->rowLine[i];
+        row.wave = report->rowWave[i];
+        row.startFrame = r.startFrame;
+        row.kind = r.kind;
+        row.drawType = r.drawType;
+        row.count = r.count;
+        row.hitPoints = r.hitPoints;
+        row.shield = r.shield;
+        row.speed = r.speed;
+        row.size = r.size;
+        row.soulCapacity = r.soulCapacity;
+        row.reward = r.reward;
+        row.interval = r.interval;
+        row.spawn = r.spawnPoint;
+        row.goal = r.goalPoint;
+        row.exit = r.exitPoint;
+        out.rows.push_back(row);
+    }
+    out.waveCount = game->waveCount;
     return problems.size() == before;
 }
 
@@ -240,7 +140,7 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
     auto cellOf = [&](int col, int row, int layer) { return layer * per + row * g.cols + col; };
 
     // -- the grid covers the camera: the frame never shows beyond the map
-    const StageScroll& sc = kStageScroll[stage];
+    const StageScroll& sc = kStages[stage].scroll;
     if (g.cols * 32 < 800 - sc.scrollMinX)
         fail(s.groundLine - 1, "the grid needs at least " + std::to_string((800 - sc.scrollMinX + 31) / 32) +
                                    " columns to cover the camera's scroll range");
@@ -268,7 +168,7 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
         }
     const bool twoLamps = stageHasTwoLamps(stage);
     const int wantLamps = twoLamps ? 2 : 1;
-    const int lampChip = (stage >= 10 && stage <= 13) ? 83 : 19;
+    const int lampChip = stageLampChip(stage);
     if ((int)lamps.size() != wantLamps)
         fail(s.groundLine - 1, "stage " + std::to_string(stage) + " has " + std::to_string(wantLamps) +
                                    " lamp(s), the layout " + std::to_string(lamps.size()));
@@ -314,25 +214,18 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
         }
     if (stairCount > 14) fail(0, "at most 14 stairs");
     std::vector<std::pair<int, int>> stairs = stairLinks(g);
-    Edges edges = buildEdges(g, stairs);
+    Links edges = linksOf(g, stairs);
 
     // -- roster: waves, frames, capacities, area pictures, points
-    if (roster.waveCount > kMaxWaves) rfail(0, "at most 45 waves");
     const int area = stageArea(stage);
-    long long lastSpawn = 0;
+    // (the game's reader has held every row to the ranges the game can play; these are design rules)
     int lastWave = 0;
     for (const RosterRow& r : roster.rows) {
-        if (r.soulCapacity < 0 || r.soulCapacity > 3) rfail(r.line, "soul capacity is 0-3");
         if (r.count < 1) rfail(r.line, "a group has at least one enemy");
-        if (r.hitPoints < 1 || r.speed <= 0 || r.size < 1 || r.interval < 0)
-            rfail(r.line, "hit points, speed and size are positive and the interval not negative");
+        if (r.size < 1) rfail(r.line, "a group's size is at least 1");
         if (r.wave < lastWave || r.wave > lastWave + 1)
             rfail(r.line, "waves are numbered 1, 2, 3, ... in order (this row: " + std::to_string(r.wave) + ")");
         lastWave = std::max(lastWave, r.wave);
-        if (r.startFrame < lastSpawn)
-            rfail(r.line, "starts at frame " + std::to_string(r.startFrame) +
-                              " before the previous group has spawned (frame " + std::to_string(lastSpawn) + ")");
-        lastSpawn = std::max(lastSpawn, r.startFrame + ((long long)r.count - 1) * r.interval);
         if (r.drawType >= 0 && areaOfKind(r.drawType) != area)
             rfail(r.line, "the draw type belongs to another area; only " +
                               std::string(kAreaNames[area]) + " enemies have pictures here");
@@ -353,13 +246,13 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
         const Mark *sp = point[MARK_SPAWN][r.spawn], *go = point[MARK_GOAL][r.goal], *ex = point[MARK_EXIT][r.exit];
         if (!sp || !go || !ex) continue;
         if (legsSeen.insert({at(sp), at(go)}).second) {
-            std::vector<int> cells = route(edges, at(sp), at(go));
+            std::vector<int> cells = route(*edges, at(sp), at(go));
             if (cells.empty()) rfail(r.line, "spawn " + std::to_string(r.spawn) + " cannot reach goal " + std::to_string(r.goal));
             routeCells.insert(cells.begin(), cells.end());
             spawnRoutes[r.spawn].push_back(cells);
         }
         if (legsSeen.insert({at(go) + 1000000, at(ex)}).second) {
-            std::vector<int> cells = route(edges, at(go), at(ex));
+            std::vector<int> cells = route(*edges, at(go), at(ex));
             if (cells.empty()) rfail(r.line, "goal " + std::to_string(r.goal) + " cannot reach exit " + std::to_string(r.exit));
             routeCells.insert(cells.begin(), cells.end());
             exitRoutes[r.exit].push_back(cells);
@@ -371,7 +264,7 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
     for (int sp = 0; sp < 4; sp++) {
         if (!point[MARK_SPAWN][sp]) continue;
         std::vector<long> d;
-        search(edges, at(point[MARK_SPAWN][sp]), false, d, nullptr);
+        reachOverLinks(*edges, at(point[MARK_SPAWN][sp]), 0, -1, d, nullptr);
         for (int i = 0; i < 2 * per; i++)
             if (d[i] >= 0) walkable[i] = 1;
         for (int l = 0; l < wantLamps; l++)
@@ -381,7 +274,7 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
     for (int l = 0; l < wantLamps; l++) {
         if (!point[MARK_LAMP][l]) continue;
         std::vector<long> home;
-        search(edges, at(point[MARK_LAMP][l]), true, home, nullptr);
+        reachOverLinks(*edges, at(point[MARK_LAMP][l]), 1, -1, home, nullptr);
         for (int i = 0; i < 2 * per; i++) {
             if (walkable[i] && home[i] < 0) {
                 int layer = i / per, row = (i % per) / g.cols, col = i % g.cols;
@@ -394,7 +287,7 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
     }
 
     // -- the route markers stand at an entry or exit and point the way the thieves go
-    const StageMarkers& markers = (stage == 4 && mode == 1) ? kHardStage4Markers : kStageMarkers[stage];
+    const StageMarkers& markers = *stageMarkers(stage, mode);
     for (int m = 0; m < markers.count; m++) {
         const MarkerSpec& mk = markers.marker[m];
         int col = mk.x / 32, row = mk.y / 32;
@@ -458,7 +351,8 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
                     fail((layer ? s.upperLine : s.groundLine) + r,
                          "the tower floor at column " + std::to_string(c) + " overlooks no route");
             }
-    int wantFloors = kStartP[stage] / 100 + 6;
+    // the floors must offer more places than the starting P buys
+    int wantFloors = kStages[stage].startingP / 100 + 6;
     if (floors < wantFloors)
         fail(s.groundLine - 1, "only " + std::to_string(floors) + " tower floors; this stage needs at least " +
                                    std::to_string(wantFloors) + " to leave a choice");

@@ -356,7 +356,7 @@ Grid gridOf(const StageSource& s) {
         int bc = -1, br = -1;
         for (int r = 0; r + 1 < s.rows; r++)
             for (int c = 0; c + 1 < s.cols; c++) {
-                long dx = (c + 1) * 32 - (400 - kStageScroll[s.stage].scrollX), dy = (r + 1) * 32 - (300 - kStageScroll[s.stage].scrollY);
+                long dx = (c + 1) * 32 - (400 - kStages[s.stage].scroll.scrollX), dy = (r + 1) * 32 - (300 - kStages[s.stage].scroll.scrollY);
                 long d = dx * dx + dy * dy;
                 if (fits(c, r) && (best < 0 || d < best)) best = d, bc = c, br = r;
             }

@@ -118,9 +118,11 @@ struct Roster {
     std::vector<RosterRow> rows;
     int waveCount = 0;
 };
-// Reads a roster CSV the way the game does, adding problems for anything the game would refuse or
-// mis-read (unknown keys, short rows, no end row, more than 255 rows or 2303 enemies).
-bool parseRoster(const std::string& file, const std::string& text, Roster& out, std::vector<Problem>& problems);
+// Reads a roster CSV with the game's own reader, adding a problem for anything the game refuses at
+// load (naming the line) and for keys it would only warn about. With `map`, its compiled marks are
+// read by the game's map reader and every row's spawn, goal and exit point must be among them.
+bool parseRoster(const std::string& file, const std::string& text, Roster& out, std::vector<Problem>& problems,
+                 const StageSource* map = nullptr);
 
 // The design rules of a stage and its roster (grid size against the camera, route markers, routes,
 // lamps, stairs, one-way cells, tower floors, waves, soul capacity, area enemies).
@@ -131,8 +133,8 @@ int kindOfKey(const std::string& key);
 int areaOfKind(int kind);
 int areaOfStage(int stage);
 
-// Least-cost walking distances over the compiled grid with the game's link rules (100 straight,
-// 141 diagonal or stair, no corner cutting past walls, one-way kinds), from one cell to all cells.
+// Least-cost walking distances over the grid's links as the game builds them (stage/map_grid.h) and
+// by the game's search over them (nav/path_search.h), from one cell to all cells.
 // Cells are indexed (layer * rows + row) * cols + col; unreachable cells get -1.
 std::vector<long> walkCosts(const Grid& grid, int fromCell, const std::vector<std::pair<int, int>>& stairs,
                             bool reverse = false);
