@@ -57,7 +57,7 @@ target_link_options(lanternward PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=8388608
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=1 -sENVIRONMENT=web
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','HEAPU8','addRunDependency','removeRunDependency']"
-  "-sEXPORTED_FUNCTIONS=['_main','_lw_page_dump_state','_lw_page_scene','_lw_page_open_stages','_lw_page_frame','_lw_page_pointer','_lw_page_pad_count','_lw_page_pad_buttons']"
+  "-sEXPORTED_FUNCTIONS=['_main','_lw_page_dump_state','_lw_page_scene','_lw_page_open_stages','_lw_page_frame','_lw_page_pointer','_lw_page_pad_count','_lw_page_pad_buttons','_lw_page_request_close']"
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['lw_page_sdl_needs']" --js-library ${CMAKE_SOURCE_DIR}/web/page_library.js)
 set_property(TARGET lanternward APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/page_library.js)
 add_dependencies(lanternward web_data)

@@ -59,6 +59,7 @@
     pointer() { const v = Module._lw_page_pointer(); return { x: v >> 16, y: v & 0xffff }; },
     pads: () => Module._lw_page_pad_count(),
     padButtons: () => Module._lw_page_pad_buttons(),  // bit 1 << the kit's button number
+    requestClose: () => Module._lw_page_request_close(),  // as the desktop window's close button
     // The last frame shown, as 800 x 600 RGBA bytes.
     frame() {
       const at = Module._lw_page_frame();

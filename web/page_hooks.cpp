@@ -48,6 +48,10 @@ EMSCRIPTEN_KEEPALIVE int lw_page_pad_buttons() {
     return int(pad.buttons);
 }
 
+// What the window's close button does on the desktop: the game asks whether to end. A page has no
+// such button (closing its tab cannot wait for an answer); the tests ask through this.
+EMSCRIPTEN_KEEPALIVE void lw_page_request_close() { headlessRequestClose(); }
+
 // How many stages the saved progress opens (as the title read it from save/gsd.dat).
 EMSCRIPTEN_KEEPALIVE int lw_page_open_stages() { return g_saveData.unlockedStages; }
 

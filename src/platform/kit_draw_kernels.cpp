@@ -383,6 +383,14 @@ struct Sampler {
         }
         a = uint32_t((sa + 32768) >> 16);
         if (sa == 0) return 0;
+        // The weights add up to 65536, so where all four texels are opaque the divisor is this
+        // constant, which the compiler divides by without a division.
+        constexpr uint64_t kOpaque = uint64_t(255) << 16;
+        if (sa == kOpaque) {
+            uint32_t r = uint32_t((sr + kOpaque / 2) / kOpaque), g = uint32_t((sg + kOpaque / 2) / kOpaque),
+                     b = uint32_t((sb + kOpaque / 2) / kOpaque);
+            return (r << 16) | (g << 8) | b;
+        }
         uint32_t r = uint32_t((sr + sa / 2) / sa), g = uint32_t((sg + sa / 2) / sa), b = uint32_t((sb + sa / 2) / sa);
         return (r << 16) | (g << 8) | b;
     }
@@ -584,28 +592,40 @@ LW_KERNEL_BODY void mappedRows(const DrawOp& op, const MappedShape& shape, int b
         if (rc.boxY2 < s.h) boxV2 = rc.boxY2 + 1.0;
     }
     // The edges that are not level, each with its rows [lo, hi); a row centre crosses an edge when
-    // it lies in them, at the same x as a + (yc - a.y) (b.x - a.x) / (b.y - a.y).
+    // it lies in them, at the same x as a + (yc - a.y) (b.x - a.x) / (b.y - a.y). The crossing is
+    // walked down the rows by adding the slope, taken afresh from the slope's product every
+    // kEdgeWalk rows, so it stays within far less than the guard below of the exact quotient.
     struct Edge {
         double lo, hi, ax, ay, dx, dy, slope;
+        double x;   // the crossing on the row before
+        int walked; // rows walked since it was taken afresh; kEdgeWalk: take it afresh
     };
+    constexpr int kEdgeWalk = 32;
     Edge edges[4];
     int edgeCount = 0;
     for (int i = 0; i < n; i++) {
         const Vec& a = pts[i];
         const Vec& b = pts[i + 1 == n ? 0 : i + 1];
         if (!(a.y < b.y || b.y < a.y)) continue;
-        edges[edgeCount++] =
-            Edge{std::min(a.y, b.y), std::max(a.y, b.y), a.x, a.y, b.x - a.x, b.y - a.y, (b.x - a.x) / (b.y - a.y)};
+        edges[edgeCount++] = Edge{std::min(a.y, b.y), std::max(a.y, b.y), a.x, a.y, b.x - a.x, b.y - a.y,
+                                  (b.x - a.x) / (b.y - a.y), 0.0, kEdgeWalk};
     }
     for (int y = yStart; y < yEnd; y++) {
         double yc = y + 0.5;
         double xl = 1e300, xr = -1e300;
         for (int i = 0; i < edgeCount; i++) {
-            const Edge& e = edges[i];
+            Edge& e = edges[i];
             if (!(e.lo <= yc && yc < e.hi)) continue;
-            // Only the pixel the crossing rounds to matters: the slope's product is within a hair of
+            // Only the pixel the crossing rounds to matters: the walked crossing is within a hair of
             // the exact quotient, so it decides unless the crossing lies next to a rounding edge.
-            double x = e.ax + (yc - e.ay) * e.slope;
+            double x;
+            if (e.walked < kEdgeWalk) {
+                x = e.x += e.slope;
+                e.walked++;
+            } else {
+                x = e.x = e.ax + (yc - e.ay) * e.slope;
+                e.walked = 1;
+            }
             double f = x - 0.5 - std::floor(x - 0.5);
             if (!(std::fabs(x) < 1e6 && std::fabs(e.ax) < 1e6) || f < 1e-6 || f > 1.0 - 1e-6)
                 x = e.ax + (yc - e.ay) * e.dx / e.dy;

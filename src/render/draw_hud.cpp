@@ -39,7 +39,7 @@ bool beginTipBox() {
     const Game& g = g_game;
     if (g.mode != 0) return false;
     int alpha = g.tipsTimer > 12 ? 255 : std::max(0, 20 * g.tipsTimer);
-    setBlendMode(1, alpha);
+    setBlendMode(BLEND_ALPHA, alpha);
     drawImage(95, 490, g.talkFrameImg, 1);
     return true;
 }
@@ -195,9 +195,9 @@ void drawClearBanner() {
     int alpha = bannerAlpha(g.afterTalk.count, clearPauseTicks(g.stage, g.mode));
     if (alpha <= 0) return;
     const int top = 252, bottom = 340;  // the band, across the whole frame
-    setBlendMode(1, alpha * 200 / 255);
+    setBlendMode(BLEND_ALPHA, alpha * 200 / 255);
     drawBox(0, top, 800, bottom, makeColor(18, 10, 4), 1);
-    setBlendMode(1, alpha);
+    setBlendMode(BLEND_ALPHA, alpha);
     const uint32_t brass = makeColor(214, 168, 84), dark = makeColor(96, 64, 28);
     drawBox(0, top, 800, top + 2, brass, 1);
     drawBox(0, top + 4, 800, top + 5, dark, 1);
@@ -217,7 +217,7 @@ void drawClearBanner() {
         }
         drawTextWithFont(x, y, words, makeColor(255, 232, 168), font, makeColor(52, 28, 8), 0);
     }
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
 }
 
 } // namespace
@@ -259,7 +259,7 @@ void drawOperationTips() {
     } else {
         for (int line = 0; line < 3; line++) drawTipText(line, prompt(kPlayPrompts[line]));
     }
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
 }
 
 void drawRewindTips() {
@@ -275,7 +275,7 @@ void drawRewindTips() {
         drawTipText(0, tr("素早く連続で押すと更に一つ前の時間まで巻き"));
         drawTipText(1, tr("戻すことができます。"));
     }
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
 }
 
 void drawStageMessage() {
@@ -305,20 +305,20 @@ void drawDeadZone(int kind, int cx, int cy) {
     const Game& g = g_game;
     int r = kind == HORLA ? g.dollMinRange : kind == FENNO ? g.laserMinRange : kind == GADDO ? g.missileMinRange : -1;
     if (r < 0) return;
-    setBlendMode(1, 96);
+    setBlendMode(BLEND_ALPHA, 96);
     drawCircle(cx, cy, r, black(), 1);
     // The panel's opacity comes back for what follows, so the whole panel fades as one.
-    setBlendMode(1, g.panelAlpha);
+    setBlendMode(BLEND_ALPHA, g.panelAlpha);
 }
 
 void drawTowerPanel() {
     const Game& g = g_game;
-    setBlendMode(1, g.panelAlpha);
+    setBlendMode(BLEND_ALPHA, g.panelAlpha);
     drawImage(4, 60, g.towerSelectFrameImg, 1);
     if (g.selOccupied == 0) drawBuildList();
     else drawTowerChoices();
     drawImage(g.panelCursorX, g.panelCursorY - 8, g.towerSelectCursorImg, 1);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
 }
 
 void drawResourceFrame() {
@@ -376,9 +376,9 @@ void drawSoulGauge() {
 
 void drawPauseMenu() {
     const Game& g = g_game;
-    setBlendMode(1, g.pauseMenuAnim);
+    setBlendMode(BLEND_ALPHA, g.pauseMenuAnim);
     drawBox(0, 0, 800, 600, black(), 1);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
     drawImage(304, 200, g.configSelectRestartImg[g.pauseMenuHover == 0 ? 0 : 1], 1);
     drawImage(304, 250, g.configSelectSettingImg[g.pauseMenuHover == 1 ? 0 : 1], 1);
     drawImage(304, 300, g.configSelectGoToTitleImg[g.pauseMenuHover == 2 ? 0 : 1], 1);
@@ -386,9 +386,9 @@ void drawPauseMenu() {
 
 void drawSettingsScreen() {
     const Game& g = g_game;
-    setBlendMode(1, g.settingsAnim);
+    setBlendMode(BLEND_ALPHA, g.settingsAnim);
     drawBox(0, 0, 800, 600, black(), 1);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
     drawImage(220, 120, g.settingScreenImg, 1);
     const int volumes[2] = {g_bgmVolume, g_seVolume};
     const int ys[2] = {143, 173};

@@ -41,7 +41,7 @@ async function measure(label, args, { warm = 0, ready = null, readyTimeout = 600
   const waited = (performance.now() - started) / 1000;
   const at = () => page.evaluate(() => [performance.now(), window.lanternward.framesShown()]);
   const stage = () => page.evaluate(() => {
-    const s = window.lanternward.state();
+    const s = window.lanternward.scene() === 3 && window.lanternward.state();
     return s ? `wave ${s.nextWave} of ${s.waveCount}, ${s.towerCount} towers, ${s.aliveEnemies} enemies, frame ${s.frameCount}` : '';
   });
   const from = await stage();

@@ -437,6 +437,35 @@ test('the pause menu asks in the game\'s own box: No keeps the stage, Yes goes t
   await context.close();
 });
 
+test('the question to end the game is the game\'s own box: No keeps the title going, Yes ends the game', async () => {
+  const { context, page } = await openPage();
+  await goto(page);
+  await waitForTitle(page);
+  const ask = async () => {
+    await page.evaluate(() => window.lanternward.requestClose());
+    await untilBox(page, true);
+  };
+  await ask();
+  const under = await frameAt(page, boxPoints);
+  assert.ok(!boxShown(under), `the game's own frame shows no box under it: ${JSON.stringify(under)}`);
+  // No (Escape): the box goes and the title runs on.
+  await page.keyboard.press('Escape');
+  await untilBox(page, false);
+  await framesPass(page, 30);
+  assert.equal(await page.evaluate(() => window.lanternward.scene()), 2);
+  assert.equal(await page.evaluate(() => window.lanternward.exitCode), null);
+  // Yes (a click on it): the game ends, and the page says so.
+  await ask();
+  const yes = await framePoint(page, 335, 344);
+  await page.mouse.move(yes.x, yes.y);
+  await page.mouse.down();
+  await page.mouse.up();
+  await until(page, 'the game to end', () => window.lanternward.exitCode !== null, null, 20000);
+  assert.equal(await page.evaluate(() => window.lanternward.exitCode), 0);
+  assert.match(await page.$eval('#message', (e) => e.textContent), /ゲームを終了しました/);
+  await context.close();
+});
+
 test('a controller plugged into the browser moves the pointer and presses the title\'s buttons', async () => {
   const { context, page } = await openPage({ pad: true });
   await goto(page);
