@@ -330,6 +330,9 @@ int startGame(const LaunchOptions& options) {
     int stage = options.stage >= 0 ? options.stage : recorded.stage;
     int mode = options.stage >= 0 ? options.mode : recorded.mode;
     resetFrameLoop(stage >= 0 ? SCENE_GAME : SCENE_TITLE);
+    g_openingSettings = OpeningSettings{};
+    if (options.stage < 0 && recorded.stage >= 0 && recorded.hasSettings)
+        g_openingSettings = OpeningSettings{true, recorded.bgmVolume, recorded.seVolume, recorded.darkness};
     resetTitleRunState();
     g_firstPass = g_loopPass + 1; // after the passes the chooser took
     if (stage >= 0) {
