@@ -471,11 +471,14 @@ Canvas lampBase(const Area& a, bool street) {
   return t;
 }
 
-// Tower floors: rune slabs whose four 16 x 16 quarters each carry a bevel and a quarter of the ring.
+// Tower floors: rune slabs whose four 16 x 16 quarters each carry a bevel and a quarter of the ring. A dark
+// cut round the slab and a ring in the lamp's own light make a floor read as a floor on any ground: the
+// slab's stone is picked per area to stand apart from that area's rocks and ruins.
 Canvas towerFloor(const Area& a, int variant) {
   Canvas t(T, T);
   const auto& s = a.floor;
-  Rgba rune = a.lamp[2];
+  Rgba rune = a.lamp[2], glow = a.lamp[3];
+  Rgba cut = mix(kInk, s[0], 0.35);
   for (int y = 0; y < T; ++y)
     for (int x = 0; x < T; ++x) {
       int qx = x % 16, qy = y % 16;
@@ -483,22 +486,28 @@ Canvas towerFloor(const Area& a, int variant) {
       if (noise01(x, y, 29 + variant) > 0.9) c = s[2];
       if (qx == 0 || qy == 0) c = s[3];
       if (qx == 15 || qy == 15) c = s[0];
+      if (x == 0 || y == 0 || x == T - 1 || y == T - 1) c = cut;
       t.set(x, y, c);
     }
-  ellipseRing(t, 16, 16, 11, 11, 1.2, shade(rune, 0.85));
-  if (variant == 0 || variant == 3) ellipseRing(t, 16, 16, 6, 6, 1, shade(rune, 0.7));
+  if (variant == 1)  // moss creeping over the slab
+    for (int k = 0; k < 14; ++k) t.set(2 + int(hash3(k, 1, 30) % 28), 2 + int(hash3(k, 2, 30) % 28), a.ground[2]);
+  if (variant == 3)  // a crack across one quarter
+    for (int k = 0; k < 8; ++k) t.set(20 + k / 2, 4 + k, s[0]);
+  ellipseRing(t, 16, 16, 10.5, 10.5, 2.6, shade(s[0], 0.55));  // the groove the light sits in
+  ellipseRing(t, 16, 16, 10.5, 10.5, 1.3, rune);
+  if (variant == 0 || variant == 3) ellipseRing(t, 16, 16, 5, 5, 1, shade(rune, 0.8));
   if (variant == 2) {
-    drawLine(t, 9, 9, 22, 22, shade(rune, 0.7));
-    drawLine(t, 22, 9, 9, 22, shade(rune, 0.7));
+    drawLine(t, 11, 11, 21, 21, shade(rune, 0.8));
+    drawLine(t, 21, 11, 11, 21, shade(rune, 0.8));
+  }
+  for (int k = 0; k < 4; ++k) {  // the ring's four lit studs, one to a quarter
+    int x = (k % 2) ? 23 : 8, y = (k / 2) ? 23 : 8;
+    t.set(x, y, glow), t.set(x + 1, y, rune), t.set(x, y + 1, rune);
   }
   for (int k = 0; k < 4; ++k) {  // bolts in the corners
-    int x = (k % 2) ? 27 : 4, y = (k / 2) ? 27 : 4;
+    int x = (k % 2) ? 28 : 3, y = (k / 2) ? 28 : 3;
     t.set(x, y, s[0]), t.set(x - 1, y - 1, s[3]);
   }
-  if (variant == 1)  // moss creeping over the slab
-    for (int k = 0; k < 14; ++k) t.set(int(hash3(k, 1, 30) % 32), int(hash3(k, 2, 30) % 32), a.ground[2]);
-  if (variant == 3)
-    for (int k = 0; k < 8; ++k) t.set(20 + k / 2, 5 + k, s[0]);
   return t;
 }
 
