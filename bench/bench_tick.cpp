@@ -72,7 +72,7 @@ void BM_WholeStageWithoutDrawing(benchmark::State& state) {
     state.counters["ticks"] = (double)ticks / state.iterations();
     state.counters["cleared"] = cleared;
     state.counters["lost"] = lost;
-    figures::reportAtLeast(state, "times_real_time", (ticks * kFrameSeconds) / seconds, 300);
+    figures::reportAtLeast(state, "times_real_time", (ticks * kFrameSeconds) / seconds, 3000);
     freeStageBuffers();
 }
 BENCHMARK(BM_WholeStageWithoutDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);

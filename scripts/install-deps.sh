@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
-  libsdl2-dev libpng-dev zlib1g-dev libogg-dev libvorbis-dev libmpg123-dev libfreetype-dev libfontconfig-dev
+  libsdl2-dev libx11-dev libpng-dev zlib1g-dev libogg-dev libvorbis-dev libmpg123-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-linuxlibertine gettext nlohmann-json3-dev
   libmp3lame-dev libebur128-dev libcairo2-dev librsvg2-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick

@@ -151,8 +151,11 @@ void gameSceneUpdate() {
     TickCommand cmd = buildTickCommand(g_input, g_screenWidth, g_screenHeight);
     int modeBefore = g.cursorMode;
 
-    // 3. Scheduled snapshots and the Backspace rewind, in every cursor mode.
+    // 3. Scheduled snapshots and the Backspace rewind, in every cursor mode. A rewind taken in a
+    // menu goes back to play as resume does: the pointer to the centre marker, so the view does not
+    // move by where the pointer was on the menu (the cursor is hidden by the change of mode).
     rewindStep(cmd);
+    if (menuMode(modeBefore) && !menuMode(g.cursorMode)) aimTickCommand(cmd, cmd.centreX, cmd.centreY);
 
     // 4. Escape.
     if (cmd.escape) {

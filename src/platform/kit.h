@@ -38,6 +38,12 @@ void kitEnd();                                      // closes everything kitInit
 // once with the first code.
 [[noreturn]] void fatalExit(int code, const char* message);
 void setFatalExitNote(void (*note)());             // runs after fatalExit's message, before the kit closes
+// The window's display went away under the running game (its X server ended or the connection
+// broke): the message, the note, and the process ends at once with kExitDisplayLost, leaving alone
+// a window that no longer exists.
+constexpr int kExitDisplayLost = 4;
+[[noreturn]] void displayLostExit();
+int fatalExitCode();                                // while a note runs: the code the program ends with
 // A message box the game cannot go on after: "lanternward: <text>" on standard error first (with the
 // detail in brackets, such as the file it is about), then the box until OK (headless: none), then
 // fatalExit(-1). A second one while the first is shown skips its box.

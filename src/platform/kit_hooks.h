@@ -28,6 +28,7 @@ void headlessPassFeed(int (*feed)());
 // Tests: onText sees every drawTextWithFont text, onImage every picture handle drawn; null stops.
 void setDrawWatch(void (*onText)(const char* text), void (*onImage)(int image));
 const char* imageSourcePath(int image);             // the file a picture (or its strip) was read from; "" if made
+int systemCursorShown();                            // 1 while showMouse left the system cursor shown
 const uint32_t* framePixels();                      // the last presented frame, 800 x 600 ARGB
 int saveFramePng(const char* path);                 // the last presented frame as PNG; 0 ok
 int saveImagePng(int image, const char* path);      // an off-screen image as PNG (without alpha); 0 ok
@@ -40,3 +41,6 @@ int virtualPadAttach();
 int virtualPadAxis(int axis, float value);
 int virtualPadButton(int button, int down);         // KitPadButton
 void virtualPadDetach();
+// 1 while the game-drawn question box (a controller is connected) is on screen waiting for its answer;
+// safe to read from another thread.
+int drawnBoxShown();

@@ -106,6 +106,7 @@ struct Input {
     PadState pad = {};  // the driving controller, as padState reports it
     int padCount = 0;
     unsigned padIgnored = 0; // held when a kit box closed: up to the game until released
+    unsigned char keysIgnored[256] = {}; // the same for keys (by scan code) held when the drawn box closed
 };
 
 extern DrawState g_draw;
@@ -160,6 +161,8 @@ void windowWarpMouse(int x, int y);
 void* windowNative();
 int windowGetPlacement(int* x, int* y, int* w, int* h);
 int windowMessageBox(const char* text, const char* caption, int yesNo);
+// On X: a connection to the display that breaks ends the game through displayLostExit (kit_xlib.cpp).
+void watchDisplayConnection();
 int windowChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(const char*));
 int headlessPadChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(const char*), int (*feed)());
 

@@ -128,6 +128,27 @@ void fatalExit(int code, const char* message) {
     std::exit(code);
 }
 
+void displayLostExit() {
+    if (s_fatalRunning) {
+        std::fflush(stderr);
+        std::_Exit(s_fatalCode);
+    }
+    s_fatalRunning = true;
+    s_fatalCode = kExitDisplayLost;
+    std::fprintf(stderr, "lanternward: the connection to the display was lost; the game ends\n");
+    if (s_fatalNote) {
+        void (*note)() = s_fatalNote;
+        s_fatalNote = nullptr;
+        note();
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Closing the window or the devices would ask the display that is gone: the end now.
+    std::_Exit(kExitDisplayLost);
+}
+
+int fatalExitCode() { return s_fatalRunning ? s_fatalCode : 0; }
+
 int processMessages() {
     if (!g_running) return -1;
     // With the user's close allowed, a close request ends the program, as the window's would.
@@ -163,6 +184,8 @@ void showMouse(int flag) {
     g_in.mouseShown = flag ? 1 : 0;
     if (!g_config.headless && g_running) windowShowMouse(g_in.mouseShown);
 }
+
+int systemCursorShown() { return g_in.mouseShown; }
 
 void mousePosition(int* x, int* y) {
     if (x) *x = g_in.mouseX;

@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -326,6 +327,7 @@ int windowOpen() {
         return -1;
     }
     if (g_config.icon) setIcon();
+    watchDisplayConnection();
     // Smaller than this the frame's text cannot be read any more.
     SDL_SetWindowMinimumSize(s_window, kMinWindowWidth, kMinWindowHeight);
     s_surfacePresent = presentThroughSurface;
@@ -439,8 +441,13 @@ int windowPump() {
     const Uint8* state = SDL_GetKeyboardState(&n);
     Input& keysTo = deviceInput();
     std::fill(std::begin(keysTo.keys), std::end(keysTo.keys), 0);
-    for (const KeyMapRow& row : kKeyMap)
-        if (row.sdl < n && state[row.sdl]) keysTo.keys[row.code] = 1;
+    for (const KeyMapRow& row : kKeyMap) {
+        bool held = row.sdl < n && state[row.sdl];
+        // A key that answered the drawn box is still down when it closes: it reaches the game only
+        // once released and pressed again.
+        if (!held) keysTo.keysIgnored[row.code] = 0;
+        else if (!keysTo.keysIgnored[row.code]) keysTo.keys[row.code] = 1;
+    }
     // Nothing runs while the window is inactive: wait for the next event instead of spinning.
     if (!g_in.active && mustEnd == 0) SDL_WaitEventTimeout(nullptr, 100);
     return mustEnd;
@@ -534,6 +541,8 @@ int windowGetPlacement(int* x, int* y, int* w, int* h) {
 // The system box takes no controller, so while one is connected the game asks in its own box, drawn
 // over the last frame: left and right (d-pad or stick) choose, A answers, B says No (closes an OK
 // box); the mouse, Return and Escape work as on the system box.
+static std::atomic<int> s_drawnBoxShown{0};
+
 static int drawnMessageBox(const char* text, const char* caption, int yesNo) {
     constexpr int kBoxW = 440, kBoxH = 150, kButtonW = 110, kButtonH = 30;
     const int bx = (g_config.width - kBoxW) / 2, by = (g_config.height - kBoxH) / 2;
@@ -577,6 +586,7 @@ static int drawnMessageBox(const char* text, const char* caption, int yesNo) {
             const uint32_t* shown = imagePixels(canvas, &w, &h, &pitch);
             if (shown) windowPresent(shown, w, h);
             dirty = false;
+            s_drawnBoxShown = 1;
         }
         SDL_Event ev;
         if (!SDL_WaitEventTimeout(&ev, 100)) continue;
@@ -617,6 +627,7 @@ static int drawnMessageBox(const char* text, const char* caption, int yesNo) {
         }
         }
     }
+    s_drawnBoxShown = 0;
     if (font >= 0) releaseHandle(font);
     freeImage(canvas);
     g_draw = saved;
@@ -625,6 +636,14 @@ static int drawnMessageBox(const char* text, const char* caption, int yesNo) {
     padsRefresh();
     if (!g_config.scriptedInput) g_in.padIgnored = g_in.pad.buttons;
     g_in.buttons = 0;
+    // Escape or Return that answered is still held: on the next frame it would close the pause menu
+    // the No kept open, or open it after No to closing.
+    SDL_PumpEvents();
+    int keyCount = 0;
+    const Uint8* keyState = SDL_GetKeyboardState(&keyCount);
+    Input& keysTo = deviceInput();
+    for (const KeyMapRow& row : kKeyMap)
+        if (row.sdl < keyCount && keyState[row.sdl]) keysTo.keysIgnored[row.code] = 1;
     return answer;
 }
 
@@ -659,3 +678,5 @@ int windowMessageBox(const char* text, const char* caption, int yesNo) {
 }
 
 }  // namespace kit
+
+int drawnBoxShown() { return kit::s_drawnBoxShown.load(); }

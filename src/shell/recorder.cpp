@@ -146,6 +146,9 @@ void flushFrame() {
 
 void fatalNote() {
     if (!s_file.on || s_file.file < 0) return;
+    // The display gone is the end of the run, not a fault in it: the recording ends there whole and
+    // replays to that frame.
+    if (fatalExitCode() == kExitDisplayLost) emit(s_file, s_lastPass > 0 ? s_lastPass : 1, "quit");
     flushFile(s_file.file);
     std::fprintf(stderr, "lanternward: the run up to this error is recorded in %s; please attach it to the report\n",
                  s_path.c_str());

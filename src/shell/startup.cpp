@@ -330,6 +330,7 @@ int startGame(const LaunchOptions& options) {
     int stage = options.stage >= 0 ? options.stage : recorded.stage;
     int mode = options.stage >= 0 ? options.mode : recorded.mode;
     resetFrameLoop(stage >= 0 ? SCENE_GAME : SCENE_TITLE);
+    resetTitleRunState();
     g_firstPass = g_loopPass + 1; // after the passes the chooser took
     if (stage >= 0) {
         g_selectedStage = stage;

@@ -194,6 +194,9 @@ int titlePadReplayRank();
 // Which of the three best of the stage and mode on the cursor have a kept replay, refreshed when the
 // cursor moves (index rank - 1).
 extern uint8_t g_titleReplayKept[3];
+// At each start of the game: forgets what the title keeps from one visit to the next within a run
+// (the kept-replay look-up, the rank Y last started), so a second start in one process begins afresh.
+void resetTitleRunState();
 
 // Right-aligned score digits: the last digit's cell at x = rightX, each earlier one 10 pixels left.
 void drawScoreNumber(int rightX, int value, int y);

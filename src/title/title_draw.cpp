@@ -7,6 +7,7 @@
 #include "title/title_images.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -95,13 +96,25 @@ void drawModeItems() {
 
 // Beside each best result with a kept replay, the key that plays it; nothing when none is kept. While
 // the controller was used last, Y beside the one it plays next.
+// The marks' font, made once for the face of the language in use: a second start of the game in one
+// process may be in another language.
+int replayMarkFont() {
+    static int handle = -1;
+    static char face[64] = {};
+    const char* want = tr("ＭＳ ゴシック");
+    if (handle >= 0 && std::strcmp(face, want) == 0) return handle;
+    if (handle >= 0) releaseHandle(handle);
+    handle = createFont(want, 14, 1, 34, -1, 2, 0, -1);
+    std::snprintf(face, sizeof face, "%s", want);
+    return handle;
+}
+
 void drawReplayMarks() {
-    static int font = -1;
     const int rowY[3] = {353, 380, 406};
     bool any = false;
     for (uint8_t kept : g_titleReplayKept) any = any || kept;
     if (!any) return;
-    if (font < 0) font = createFont(tr("ＭＳ ゴシック"), 14, 1, 34, -1, 2, 0, -1);
+    int font = replayMarkFont();
     if (font < 0) return;
     bool pad = g_lastDevice == DEVICE_PAD;
     int padRank = pad ? titlePadReplayRank() : 0;

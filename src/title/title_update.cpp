@@ -447,16 +447,20 @@ void click(int hover) {
     }
 }
 
+// The stage, mode and screen the kept replays were last looked up for.
+struct KeptLookUp {
+    int stage = -1, mode = -1, screen = -1;
+};
+KeptLookUp s_keptFor;
+
 // Which ranks have a kept replay, looked up again only when the stage or mode on the cursor changes.
 void refreshKeptReplays() {
-    static int stage = -1, mode = -1, screen = -1;
     const TitleState& t = g_title;
-    if (t.stageCursor == stage && t.modeCursor == mode && t.screen == screen) return;
-    stage = t.stageCursor;
-    mode = t.modeCursor;
-    screen = t.screen;
+    KeptLookUp& k = s_keptFor;
+    if (t.stageCursor == k.stage && t.modeCursor == k.mode && t.screen == k.screen) return;
+    k = KeptLookUp{t.stageCursor, t.modeCursor, t.screen};
     for (int rank = 1; rank <= 3; ++rank)
-        g_titleReplayKept[rank - 1] = t.screen == TITLE_MODE_SELECT && replayKept(stage, mode, rank) ? 1 : 0;
+        g_titleReplayKept[rank - 1] = t.screen == TITLE_MODE_SELECT && replayKept(k.stage, k.mode, rank) ? 1 : 0;
 }
 
 } // namespace
@@ -470,6 +474,12 @@ struct PadWatch {
 };
 PadWatch s_padWatch;
 } // namespace
+
+void resetTitleRunState() {
+    s_keptFor = KeptLookUp{};
+    s_padWatch = PadWatch{};
+    for (uint8_t& kept : g_titleReplayKept) kept = 0;
+}
 
 int titlePadReplayRank() {
     const TitleState& t = g_title;

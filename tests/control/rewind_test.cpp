@@ -3,8 +3,10 @@
 #include "common/scene_run.h"
 
 #include "audio/sound.h"
+#include "control/menus.h"
 #include "control/rewind.h"
 #include "platform/kit.h"
+#include "platform/kit_hooks.h"
 #include "stage/map_grid.h"
 #include "state/game.h"
 
@@ -155,17 +157,52 @@ TEST_F(RewindTest, BackspaceDoesNothingBeforeThePreWaveTalkHasEnded) {
     EXPECT_EQ(g_game.buildAllowed, 0);
 }
 
-TEST_F(RewindTest, TheRewindWorksInThePauseMenuToo) {
-    enterStage(0, 1, eightWaves());
-    frames(1);
-    buildHere(TOVRA);
-    runUntilSnapshots(2);
-    frames(30);
-    tapKey(KEY_ESCAPE);
-    ASSERT_EQ(g_game.cursorMode, CURSOR_PAUSE);
-    backspace();
-    EXPECT_EQ(g_game.cursorMode, CURSOR_MAP); // the record of the moment was in play
-    EXPECT_EQ(g_game.waveFrame, 401);
+// Taken from a menu, the rewind goes back to play as resume does: the view stays where it was, the
+// pointer is on the centre marker and the system cursor hidden again.
+TEST_F(RewindTest, TheRewindWorksInTheMenusAndGoesBackToPlayWithoutMovingTheView) {
+    struct Case {
+        const char* name;
+        bool settings; // the settings screen opened from the pause menu
+        int pointerX, pointerY;
+    };
+    const Case cases[] = {
+        {"pause menu, pointer on its title item", false, 400, 315},
+        {"pause menu, pointer far off the centre", false, 700, 560},
+        {"settings screen", true, 150, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        enterStage(0, 1, eightWaves());
+        frames(1);
+        buildHere(TOVRA);
+        runUntilSnapshots(2);
+        frames(30);
+        tapKey(KEY_ESCAPE);
+        ASSERT_EQ(g_game.cursorMode, CURSOR_PAUSE);
+        ASSERT_EQ(systemCursorShown(), 1);
+        if (c.settings) {
+            frames(20); // the menu settles before its items take clicks
+            pointAtMenuButton(PAUSE_SETTINGS);
+            click();
+            ASSERT_EQ(g_game.cursorMode, CURSOR_SETTINGS);
+        }
+        mouse(c.pointerX, c.pointerY);
+        frames(1);
+        int scrollX = g_game.scrollX, scrollY = g_game.scrollY;
+        backspace();
+        EXPECT_EQ(g_game.cursorMode, CURSOR_MAP); // the record of the moment was in play
+        EXPECT_EQ(g_game.waveFrame, 401);
+        EXPECT_EQ(g_game.scrollX, scrollX);
+        EXPECT_EQ(g_game.scrollY, scrollY);
+        EXPECT_EQ(g_input.mouseX, 400);
+        EXPECT_EQ(g_input.mouseY, 300);
+        EXPECT_EQ(systemCursorShown(), 0) << "the system cursor stays out of map mode";
+        frames(10);
+        EXPECT_EQ(g_game.scrollX, scrollX) << "the view kept still after the rewind";
+        EXPECT_EQ(g_game.scrollY, scrollY);
+    }
 }
 
 } // namespace

@@ -52,16 +52,16 @@ const struct {
     {"t200", 0xac0adae18d1f0648ull},  // the stage carousel
     {"t360", 0x215ca4ed5a3c12eaull},  // the mode screen
     {"t480", 0x3b3bb38aaa839ed3ull},  // the stage opening
-    {"t700", 0xeca01995f92f564dull},  // the first line of the talk
-    {"s100", 0xed6b257955d4a8e0ull},  // the talk, a line being revealed
-    {"s300", 0x4387e14236fe5169ull},
-    {"s400", 0xa5fed29c5baca38eull},  // play after the talk was skipped
-    {"s2000", 0xcaf8906acaaac7e8ull},
-    {"p1560", 0xe57bc35f4c296dc8ull},  // the tips over the map
-    {"p8500", 0x8f1f5cc34359d166ull},  // the result panel
+    {"t700", 0xf9146e4f0013b111ull},  // the first line of the talk
+    {"s100", 0x4ca28173f8370561ull},  // the talk, a line being revealed
+    {"s300", 0xd92c1009a113b554ull},
+    {"s400", 0x52b08078c47347bbull},  // play after the talk was skipped
+    {"s2000", 0x34c5e9ad0db131a1ull},
+    {"p1560", 0xf6997dc97ac22340ull},  // the tips over the map
+    {"p8500", 0x81ac2d677c57353eull},  // the result panel
     {"p9000", 0xa28d8a373e626e54ull},  // back on the stage carousel
-    {"q260", 0xa59f8374c37e7405ull},   // the pause menu
-    {"q320", 0x6a250e7210f08edfull},   // the pause menu with an item lit
+    {"q260", 0xb42edd76b33ea18cull},   // the pause menu
+    {"q320", 0x416110afbc12e71eull},   // the pause menu with an item lit
 };
 
 unsigned long long rgbHash(int image) {

@@ -116,4 +116,42 @@ TEST(WindowRecording, ASessionInARealWindowReplaysHeadlessToTheSameChecks) {
     fs::remove_all(work);
 }
 
+// The X server ends under a recorded run: the game ends with its own code (not 1, kept for missing
+// data), the recording ends whole at the last frame it saw and says where it is, and it replays.
+TEST(WindowRecording, TheDisplayEndingUnderARecordedRunEndsWithItsOwnCodeAndTheRecordingWhole) {
+    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    fs::path work = fs::temp_directory_path() / ("lw-window-lost-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::path recording = work / "session.txt";
+    ASSERT_TRUE(startXServer(1024, 768));
+    pid_t game = startProgram({LW_GAME_EXE, "--lang", "ja", "--display-mode", "1", "--stage", "0", "--seed", "78",
+                               "--record", recording.string()},
+                              gameEnv(work / "home"), (work / "game.log").string());
+    ASSERT_GT(game, 0);
+    std::string window = waitWindow(kGameWindow, game, 60000);
+    ASSERT_FALSE(window.empty()) << readText(work / "game.log");
+    ASSERT_TRUE(waitViewable(window, 20000));
+    // The game is playing: a moved pointer is on disk.
+    focusWindow(window);
+    int x = 0;
+    ASSERT_TRUE(giveUntilRecorded(recording, " mouse ", [&] { moveMouse(window, 300 + (x++ % 2) * 40, 250); }));
+    stopXServer();
+
+    int code = waitProgram(game, 60000);
+    std::string log = readText(work / "game.log");
+    EXPECT_EQ(code, 4) << log;
+    EXPECT_NE(log.find("connection to the display was lost"), std::string::npos) << log;
+    EXPECT_NE(log.find("recorded in " + recording.string()), std::string::npos) << log;
+    std::string recorded = readText(recording);
+    ASSERT_GE(recorded.size(), 6u);
+    EXPECT_EQ(recorded.substr(recorded.size() - 6), " quit\n") << "the recording ends where the run ended";
+
+    pid_t replay = startProgram({LW_GAME_EXE, "--headless", "--display-mode", "1", "--script", recording.string()},
+                                gameEnv(work / "home2"), (work / "replay.log").string());
+    ASSERT_GT(replay, 0);
+    EXPECT_EQ(waitProgram(replay, 120000), 0) << readText(work / "replay.log");
+    fs::remove_all(work);
+}
+
 } // namespace

@@ -67,8 +67,9 @@ async function until(page, what, fn, arg, timeout = 30000) {
 
 // A fresh browser profile (its own storage) with the browser preferring LANGUAGES, and a page in it.
 // With PAD the browser has one controller of the standard layout, plugged in by window.lwPad.connect()
-// (a gamepadconnected event, as a browser sends when a pad is first used) and worked by
-// lwPad.button(i, down) and lwPad.axis(i, value) in the Gamepad API's numbering.
+// (a gamepadconnected event, as a browser sends when a pad is first used), unplugged by
+// lwPad.disconnect(), and worked by lwPad.button(i, down) and lwPad.axis(i, value) in the Gamepad
+// API's numbering.
 async function openPage({ languages = ['ja'], setup = null, context = null, pad = false } = {}) {
   context = context || await browser.createBrowserContext();
   const page = await context.newPage();
@@ -90,6 +91,12 @@ async function openPage({ languages = ['ja'], setup = null, context = null, pad 
           pad.connected = true;
           changed();
           const event = new Event('gamepadconnected');
+          event.gamepad = pad;
+          window.dispatchEvent(event);
+        },
+        disconnect() {
+          pad.connected = false;
+          const event = new Event('gamepaddisconnected');
           event.gamepad = pad;
           window.dispatchEvent(event);
         },
@@ -466,7 +473,7 @@ test('the question to end the game is the game\'s own box: No keeps the title go
   await context.close();
 });
 
-test('a controller plugged into the browser moves the pointer and presses the title\'s buttons', async () => {
+test('a controller plugged into the browser moves the pointer, presses the title\'s buttons, and can be unplugged', async () => {
   const { context, page } = await openPage({ pad: true });
   await goto(page);
   await waitForTitle(page);
@@ -503,6 +510,11 @@ test('a controller plugged into the browser moves the pointer and presses the ti
   }, before, 5000);
   await page.evaluate(() => window.lwPad.axis(0, 0));
   assert.equal(await page.evaluate(() => window.lanternward.scene()), 2);
+  // Unplugged, it is let go; plugged in again, it is opened again.
+  await page.evaluate(() => window.lwPad.disconnect());
+  await until(page, 'the game to let the controller go', () => window.lanternward.pads() === 0, null, 10000);
+  await page.evaluate(() => window.lwPad.connect());
+  await until(page, 'the game to open the controller again', () => window.lanternward.pads() === 1, null, 10000);
   await context.close();
 });
 

@@ -104,6 +104,8 @@ const char* const kTail =
     "0 after a normal end (also when the display\\-mode chooser is closed);\n"
     "1 when the game data is missing or a scripted screenshot or dump could not be written;\n"
     "2 for a bad option or a bad script line (the message names the option, or the file and line);\n"
+    "3 when progress or settings could not be saved (the game said so on screen; the old save is kept);\n"
+    "4 when the display went away under the running window (a recording ends whole at the last frame);\n"
     "255 when the window or the devices cannot be opened.\n";
 
 }  // namespace
