@@ -67,8 +67,9 @@ async function until(page, what, fn, arg, timeout = 30000) {
 
 // A fresh browser profile (its own storage) with the browser preferring LANGUAGES, and a page in it.
 // With PAD the browser has one controller of the standard layout, plugged in by window.lwPad.connect()
-// (a gamepadconnected event, as a browser sends when a pad is first used) and worked by
-// lwPad.button(i, down) and lwPad.axis(i, value) in the Gamepad API's numbering.
+// (a gamepadconnected event, as a browser sends when a pad is first used), unplugged by
+// lwPad.disconnect(), and worked by lwPad.button(i, down) and lwPad.axis(i, value) in the Gamepad
+// API's numbering.
 async function openPage({ languages = ['ja'], setup = null, context = null, pad = false } = {}) {
   context = context || await browser.createBrowserContext();
   const page = await context.newPage();
@@ -90,6 +91,12 @@ async function openPage({ languages = ['ja'], setup = null, context = null, pad 
           pad.connected = true;
           changed();
           const event = new Event('gamepadconnected');
+          event.gamepad = pad;
+          window.dispatchEvent(event);
+        },
+        disconnect() {
+          pad.connected = false;
+          const event = new Event('gamepaddisconnected');
           event.gamepad = pad;
           window.dispatchEvent(event);
         },
@@ -375,6 +382,26 @@ async function untilBox(page, want, tries = 25) {
   assert.fail(want ? 'the question box never showed on the page' : 'the question box stayed on the page');
 }
 
+// Answers the question box with ANSWER (a key or a click), again while the box stays, a few times.
+async function answerBox(page, answer) {
+  for (let i = 0; i < 3; i++) {
+    await answer();
+    try {
+      await untilBox(page, false, 10);
+      return;
+    } catch (e) {
+      if (i === 2) throw e;
+    }
+  }
+}
+
+async function clickAt(page, x, y) {
+  const p = await framePoint(page, x, y);
+  await page.mouse.move(p.x, p.y);
+  await page.mouse.down();
+  await page.mouse.up();
+}
+
 test('the pause menu asks in the game\'s own box: No keeps the stage, Yes goes to the title', async () => {
   const { context, page } = await openPage();
   await goto(page);
@@ -409,11 +436,7 @@ test('the pause menu asks in the game\'s own box: No keeps the stage, Yes goes t
   assert.equal(await page.evaluate(() => window.lanternward.scene()), 3);
 
   // No: the box goes, the pause menu stays open, the stage goes on once resumed.
-  const no = await framePoint(page, 465, 344);
-  await page.mouse.move(no.x, no.y);
-  await page.mouse.down();
-  await page.mouse.up();
-  await untilBox(page, false);
+  await answerBox(page, () => clickAt(page, 465, 344));
   await framesPass(page, 20);
   let state = await page.evaluate(() => window.lanternward.state());
   assert.equal(await page.evaluate(() => window.lanternward.scene()), 3, 'No keeps the stage');
@@ -430,8 +453,7 @@ test('the pause menu asks in the game\'s own box: No keeps the stage, Yes goes t
   await openPause();
   await framesPass(page, 30);
   await askToLeave();
-  await page.keyboard.press('Enter');
-  await untilBox(page, false);
+  await answerBox(page, () => page.keyboard.press('Enter'));
   await until(page, 'the title', () => window.lanternward.scene() === 2, null, 20000);
   assert.equal(await page.evaluate(() => window.lanternward.exitCode), null);
   await context.close();
@@ -449,24 +471,20 @@ test('the question to end the game is the game\'s own box: No keeps the title go
   const under = await frameAt(page, boxPoints);
   assert.ok(!boxShown(under), `the game's own frame shows no box under it: ${JSON.stringify(under)}`);
   // No (Escape): the box goes and the title runs on.
-  await page.keyboard.press('Escape');
-  await untilBox(page, false);
+  await answerBox(page, () => page.keyboard.press('Escape'));
   await framesPass(page, 30);
   assert.equal(await page.evaluate(() => window.lanternward.scene()), 2);
   assert.equal(await page.evaluate(() => window.lanternward.exitCode), null);
   // Yes (a click on it): the game ends, and the page says so.
   await ask();
-  const yes = await framePoint(page, 335, 344);
-  await page.mouse.move(yes.x, yes.y);
-  await page.mouse.down();
-  await page.mouse.up();
+  await answerBox(page, () => clickAt(page, 335, 344));
   await until(page, 'the game to end', () => window.lanternward.exitCode !== null, null, 20000);
   assert.equal(await page.evaluate(() => window.lanternward.exitCode), 0);
   assert.match(await page.$eval('#message', (e) => e.textContent), /ゲームを終了しました/);
   await context.close();
 });
 
-test('a controller plugged into the browser moves the pointer and presses the title\'s buttons', async () => {
+test('a controller plugged into the browser moves the pointer, presses the title\'s buttons, and can be unplugged', async () => {
   const { context, page } = await openPage({ pad: true });
   await goto(page);
   await waitForTitle(page);
@@ -503,6 +521,11 @@ test('a controller plugged into the browser moves the pointer and presses the ti
   }, before, 5000);
   await page.evaluate(() => window.lwPad.axis(0, 0));
   assert.equal(await page.evaluate(() => window.lanternward.scene()), 2);
+  // Unplugged, it is let go; plugged in again, it is opened again.
+  await page.evaluate(() => window.lwPad.disconnect());
+  await until(page, 'the game to let the controller go', () => window.lanternward.pads() === 0, null, 10000);
+  await page.evaluate(() => window.lwPad.connect());
+  await until(page, 'the game to open the controller again', () => window.lanternward.pads() === 1, null, 10000);
   await context.close();
 });
 

@@ -169,18 +169,21 @@ void waterSurface(Canvas& t, const Area& a, int variant) {
 
 double bayer(int x, int y);
 
-// The cloud sea: round billows packed in rows, each lit rose on its crown and shadowed underneath, the
-// lower billows in front. The billows wrap round the cell, so neighbouring cells join into one mass;
-// the fill variants add a small billow well inside the cell, so no two blocks of cells repeat.
+// The cloud sea: soft round billows packed together, the lower ones in front, each faintly lit on its
+// crown; they wrap round the cell, so neighbouring cells join into one calm mass whose rims (drawn with
+// the shore) carry the rose-lit tops and the shadowed undersides. The fill variants put one more billow
+// among the others, well inside the cell, so the sea does not read as a repeated pattern.
 void cloudSurface(Canvas& t, const Area& a, int variant) {
   const auto& w = a.water;
   struct Billow { double x, y, r; };
-  std::vector<Billow> puffs = {{6, 4, 12}, {24, 9, 11}, {14, 21, 12.5}, {31, 27, 10}};
+  std::vector<Billow> puffs = {{5, 5, 11}, {22, 3, 10}, {13, 17, 12}, {29, 16, 9},
+                               {4, 27, 10}, {21, 28, 11}};
   if (variant >= 1) {
-    puffs.push_back({9.0 + variant * 2.5, 9.0 + (variant % 3) * 2, 6.0 + variant % 2});
-    puffs.push_back({22.0 - variant * 1.5, 17.0 + (variant % 2) * 4, 5.5});
+    const double at[5][3] = {{12, 12, 9}, {19, 14, 9.5}, {15, 19, 9}, {13, 17, 8.5}, {18, 11, 9}};
+    const double* v = at[(variant - 1) % 5];
+    puffs.push_back({v[0], v[1], v[2]});
   }
-  Rgba crown = mix(w[3], a.deco[1], 0.15), crease = mix(w[1], w[2], 0.25);
+  Rgba body = w[2], lit = mix(w[2], w[3], 0.4), crease = mix(w[2], w[1], 0.5);
   for (int y = 0; y < T; ++y)
     for (int x = 0; x < T; ++x) {
       double frontY = -1e9, u = 0, v = 0, rad = 1;
@@ -194,12 +197,10 @@ void cloudSurface(Canvas& t, const Area& a, int variant) {
       Rgba c = crease;
       if (frontY > -1e8) {
         double edge = (1 - std::sqrt(u * u + v * v)) * rad;  // pixels in from the billow's rim
-        double lit = -0.6 * u - 0.8 * v;                    // the dawn comes from the upper left
-        if (edge < 1.0 && v > -0.2) c = crease;             // the crease under the billow in front
-        else if (lit > 0.6 && edge < 3.0) c = crown;
-        else if (lit > 0.25) c = mix(w[2], w[3], 0.45);
-        else if (v > 0.55) c = bayer(x, y) < 0.5 ? crease : w[2];
-        else c = w[2];
+        double light = -0.6 * u - 0.8 * v;                  // the dawn comes from the upper left
+        if (edge < 1.0 && v > -0.1) c = crease;             // the crease under the billow in front
+        else if (light > 0.45) c = lit;
+        else c = body;
       }
       t.set(x, y, c);
     }
@@ -788,14 +789,7 @@ Canvas blobTile(const Area& a, const std::string& family, int index, int variant
           double along = side < 2 ? x + 0.5 : y + 0.5;
           d -= 3.5 * (1 - std::fabs(std::sin(3.14159265 * 2 * along / T)));
         }
-        if (canal || cloud) {
-          // a canal's kerb; the ramparts' parapet above the cloud sea, with merlons
-          double lip = cloud ? -4 : -3;
-          bool merlon = cloud && ((x / 4) % 2 == 0 || (y / 4) % 2 == 0) && d < -2.5;
-          if (!cloud && d >= lip && d < 0) t.set(x, y, d < lip + 1 ? a.stone[0] : d < -1 ? a.stone[2] : a.stone[1]);
-          (void)merlon;
-          if (d < 0) continue;
-        }
+        if (canal && d >= -3 && d < 0) t.set(x, y, d < -2 ? a.stone[0] : d < -1 ? a.stone[2] : a.stone[1]);  // the kerb
         if (d < 0) continue;
         Rgba c = surf.get(x, y);
         if (cloud) {
