@@ -385,3 +385,64 @@ TEST_F(KitTest, FractionalPositionsMatchTheMappedPath) {
                                                                         << " at " << x << "," << y;
         }
 }
+
+// A smooth sample is the four nearest texels mixed by their weights, premultiplied by alpha so a
+// clear texel's colour never bleeds in: every pixel of a picture drawn at twice its size (where the
+// sample positions are exact) is the mix worked out here, over opaque texels, partly clear ones and
+// clear ones, for each drawing path.
+TEST_F(KitTest, SmoothSamplesMixTheFourNearestTexels) {
+    constexpr int w = 6, h = 5;
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const uint32_t a = x == 0 ? 0 : y == 4 ? 90 : x == 5 && y == 1 ? 200 : 255;
+            px[size_t(y) * w + x] = a << 24 | uint32_t(30 + 37 * x) << 16 | uint32_t(200 - 41 * y) << 8 |
+                                    uint32_t((x * 53 + y * 29) & 0xFF);
+        }
+    const int img = imageFrom(px, w, h, true);
+    // At scale 2 about (40.25, 30.75) the pixel centre (X, Y) samples u = X / 2 - 16.875,
+    // v = Y / 2 - 12.625, every value a whole number of eighths.
+    auto expected = [&](int X, int Y) -> uint32_t {
+        if (X < 34 || X > 45 || Y < 26 || Y > 35) return 0xFF000000u;
+        const double fu = (X + 0.5) / 2 - 17.125 - 0.5, fv = (Y + 0.5) / 2 - 12.875 - 0.5;
+        const int x0 = int(std::floor(fu)), y0 = int(std::floor(fv));
+        const int wx = int((fu - x0) * 256), wy = int((fv - y0) * 256);
+        uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
+        for (int k = 0; k < 4; k++) {
+            const int tx = std::clamp(x0 + (k & 1), 0, w - 1), ty = std::clamp(y0 + (k >> 1), 0, h - 1);
+            const uint64_t weight = uint64_t((k & 1) ? wx : 256 - wx) * uint64_t((k >> 1) ? wy : 256 - wy);
+            const uint32_t t = px[size_t(ty) * w + tx];
+            const uint64_t wa = weight * (t >> 24);
+            sa += wa;
+            sr += wa * ((t >> 16) & 0xFF);
+            sg += wa * ((t >> 8) & 0xFF);
+            sb += wa * (t & 0xFF);
+        }
+        const uint32_t a = uint32_t((sa + 32768) >> 16);
+        if (a == 0) return 0xFF000000u;
+        uint32_t c[3] = {uint32_t((sr + sa / 2) / sa), uint32_t((sg + sa / 2) / sa), uint32_t((sb + sa / 2) / sa)};
+        for (uint32_t& v : c) v = (v * a + 128 + ((v * a + 128) >> 8)) >> 8;  // over black
+        return 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+    };
+    const int before = setDrawPath(bestDrawPath());
+    for (int path = DRAW_PATH_BASELINE; path <= bestDrawPath(); path++) {
+        setDrawPath(path);
+        setDrawTarget(-2);
+        clearScreen();
+        setDrawFilter(1);
+        drawImageRotated(40.25, 30.75, 2.0, 0.0, img, 1, 0);
+        setDrawFilter(0);
+        int opaque = 0, partial = 0;
+        for (int Y = 20; Y < 42; Y++)
+            for (int X = 28; X < 52; X++) {
+                const uint32_t want = expected(X, Y);
+                ASSERT_EQ(backPixel(X, Y), want) << "path " << path << " at " << X << "," << Y;
+                const uint32_t grey = want & 0xFFFFFFu;
+                opaque += grey != 0 && X > 36 && X < 44 && Y < 33;
+                partial += Y >= 34;
+            }
+        EXPECT_GT(opaque, 20) << "the middle mixes opaque texels alone";
+        EXPECT_GT(partial, 10) << "the bottom rows mix partly clear texels";
+    }
+    setDrawPath(before);
+}
