@@ -8,6 +8,7 @@
 #include "stage/map_grid.h"
 #include "stage/roster.h"
 #include "stage/stage_tables.h"
+#include "state/stage_data.h"
 #include "state/frame.h"
 #include "state/save_data.h"
 
@@ -312,6 +313,7 @@ void freeStageBuffers() {
 void setUpStage() {
     // nothing survives from the previous stage
     std::memset(&g_game, 0, sizeof g_game);
+    std::memset(&g_stage, 0, sizeof g_stage);
     g_game.stage = g_selectedStage;
     g_game.mode = g_selectedMode;
     g_game.darknessOn = g_saveData.darknessOption;
