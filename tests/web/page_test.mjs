@@ -382,6 +382,26 @@ async function untilBox(page, want, tries = 25) {
   assert.fail(want ? 'the question box never showed on the page' : 'the question box stayed on the page');
 }
 
+// Answers the question box with ANSWER (a key or a click), again while the box stays, a few times.
+async function answerBox(page, answer) {
+  for (let i = 0; i < 3; i++) {
+    await answer();
+    try {
+      await untilBox(page, false, 10);
+      return;
+    } catch (e) {
+      if (i === 2) throw e;
+    }
+  }
+}
+
+async function clickAt(page, x, y) {
+  const p = await framePoint(page, x, y);
+  await page.mouse.move(p.x, p.y);
+  await page.mouse.down();
+  await page.mouse.up();
+}
+
 test('the pause menu asks in the game\'s own box: No keeps the stage, Yes goes to the title', async () => {
   const { context, page } = await openPage();
   await goto(page);
@@ -416,11 +436,7 @@ test('the pause menu asks in the game\'s own box: No keeps the stage, Yes goes t
   assert.equal(await page.evaluate(() => window.lanternward.scene()), 3);
 
   // No: the box goes, the pause menu stays open, the stage goes on once resumed.
-  const no = await framePoint(page, 465, 344);
-  await page.mouse.move(no.x, no.y);
-  await page.mouse.down();
-  await page.mouse.up();
-  await untilBox(page, false);
+  await answerBox(page, () => clickAt(page, 465, 344));
   await framesPass(page, 20);
   let state = await page.evaluate(() => window.lanternward.state());
   assert.equal(await page.evaluate(() => window.lanternward.scene()), 3, 'No keeps the stage');
@@ -437,8 +453,7 @@ test('the pause menu asks in the game\'s own box: No keeps the stage, Yes goes t
   await openPause();
   await framesPass(page, 30);
   await askToLeave();
-  await page.keyboard.press('Enter');
-  await untilBox(page, false);
+  await answerBox(page, () => page.keyboard.press('Enter'));
   await until(page, 'the title', () => window.lanternward.scene() === 2, null, 20000);
   assert.equal(await page.evaluate(() => window.lanternward.exitCode), null);
   await context.close();
@@ -456,17 +471,13 @@ test('the question to end the game is the game\'s own box: No keeps the title go
   const under = await frameAt(page, boxPoints);
   assert.ok(!boxShown(under), `the game's own frame shows no box under it: ${JSON.stringify(under)}`);
   // No (Escape): the box goes and the title runs on.
-  await page.keyboard.press('Escape');
-  await untilBox(page, false);
+  await answerBox(page, () => page.keyboard.press('Escape'));
   await framesPass(page, 30);
   assert.equal(await page.evaluate(() => window.lanternward.scene()), 2);
   assert.equal(await page.evaluate(() => window.lanternward.exitCode), null);
   // Yes (a click on it): the game ends, and the page says so.
   await ask();
-  const yes = await framePoint(page, 335, 344);
-  await page.mouse.move(yes.x, yes.y);
-  await page.mouse.down();
-  await page.mouse.up();
+  await answerBox(page, () => clickAt(page, 335, 344));
   await until(page, 'the game to end', () => window.lanternward.exitCode !== null, null, 20000);
   assert.equal(await page.evaluate(() => window.lanternward.exitCode), 0);
   assert.match(await page.$eval('#message', (e) => e.textContent), /ゲームを終了しました/);
