@@ -70,6 +70,7 @@ inline std::string rosterText(int groups, int perGroup, int hitPoints, int inter
 inline void loadBenchStage(const std::string& roster) {
     freeStageBuffers();
     std::memset(&g_game, 0, sizeof g_game);
+    std::memset(&g_stage, 0, sizeof g_stage);
     g_game.stage = 12;
     g_game.map = createMapGrid();
     std::string map = benchMapText();
@@ -83,7 +84,7 @@ inline void loadBenchStage(const std::string& roster) {
     buildLinks(g_game.map);
     createCellInfo(g_game.map->cellCount);
     RosterReport report{};
-    if (readRosterText(g_game, roster.data(), roster.size(), &report, &error)) {
+    if (readRosterText(g_game, g_stage, roster.data(), roster.size(), &report, &error)) {
         std::fprintf(stderr, "bench roster rejected: %d: %s\n", error.line, error.what);
         std::abort();
     }
@@ -149,7 +150,7 @@ inline void startFullLoad() {
     loadBenchStage(rosterText(1, 255, 2000000000, 2, 0));
     standTowers(kTowers);
     g_game.waveStarted = 1;
-    while (g_game.nextSpawn < g_game.enemyListB.enemyAmt) gameTick({});
+    while (g_game.nextSpawn < g_stage.enemyListB.enemyAmt) gameTick({});
     for (int t = 0; t < 120; t++) gameTick({});
     fillShots();
 }

@@ -11,6 +11,7 @@
 #include "state/button_areas.h"
 #include "state/frame.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,8 +84,8 @@ void survey() {
     const MapGrid& grid = *g_game.map;
     // every kind of band that the stage sends: spawn -> goal -> exit, weighted by its numbers
     std::vector<double> weight(grid.cellCount, 0.0);
-    for (int i = 0; i < g_game.enemyListA.elementAmt; i++) {
-        const RosterRow& r = g_game.enemyListA.row[i];
+    for (int i = 0; i < g_stage.enemyListA.elementAmt; i++) {
+        const RosterRow& r = g_stage.enemyListA.row[i];
         if (r.shield > 0) a.shieldsSeen = true;
         if (r.spawnPoint < 0 || r.spawnPoint > 3 || r.goalPoint < 0 || r.goalPoint > 3 || r.exitPoint < 0 ||
             r.exitPoint > 3)

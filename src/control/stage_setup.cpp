@@ -8,6 +8,7 @@
 #include "stage/map_grid.h"
 #include "stage/roster.h"
 #include "stage/stage_tables.h"
+#include "state/stage_data.h"
 #include "state/frame.h"
 #include "state/save_data.h"
 
@@ -312,12 +313,13 @@ void freeStageBuffers() {
 void setUpStage() {
     // nothing survives from the previous stage
     std::memset(&g_game, 0, sizeof g_game);
+    std::memset(&g_stage, 0, sizeof g_stage);
     g_game.stage = g_selectedStage;
     g_game.mode = g_selectedMode;
     g_game.darknessOn = g_saveData.darknessOption;
 
     loadGameImages(g_game.stage);
-    loadGameSounds(g_game.stage);
+    loadGameSounds(stageArea(g_game.stage));
     g_game.font = createFont(tr("ＭＳ ゴシック"), 22, 1, 34, -1, 2, 0, -1);
 
     g_game.map = createMapGrid();

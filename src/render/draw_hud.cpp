@@ -13,6 +13,7 @@
 #include "state/frame.h"
 #include "sim/stage_pacing.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 #include "talk/talk_draw.h"
 
 namespace {
@@ -343,9 +344,9 @@ void drawProgressMeter() {
         if (g.stage >= 22 && g.stage <= 29) last = 11; // stray stages wear the first area's faces
         else stageDrawTypes(g.stage, &first, &last);
         setDrawArea(180, 4, 580, 36);
-        int groups = std::clamp(g.enemyListA.elementAmt, 0, kRosterRows);
+        int groups = std::clamp(g_stage.enemyListA.elementAmt, 0, kRosterRows);
         for (int i = 0; i < groups; i++) {
-            const RosterRow& row = g.enemyListA.row[i];
+            const RosterRow& row = g_stage.enemyListA.row[i];
             int start = row.startFrame;
             if (!(g.waveFrame - 600 < start && start < g.waveFrame + 1920)) continue;
             int fx = int(260 - (g.waveFrame - start) / 6.0);

@@ -10,6 +10,7 @@
 #include "shell/recorder.h"
 #include "shell/replay_watch.h"
 #include "shell/shell.h"
+#include "state/save_data.h"
 #include "title/title.h"
 
 #include <algorithm>
@@ -41,6 +42,26 @@ static void bootEnter() {
     g_nextScene = g_bootTarget;
 }
 
+OpeningSettings g_openingSettings;
+
+// The first stage of a recording with settings opens with them; its game record takes the darkness
+// option from the save record, which then goes back to the player's own, so a save written later in
+// the run keeps the player's option.
+static void gameEnter() {
+    if (!g_openingSettings.on) {
+        setUpStage();
+        return;
+    }
+    OpeningSettings s = g_openingSettings;
+    g_openingSettings.on = false;
+    uint8_t own = g_saveData.darknessOption;
+    g_bgmVolume = s.bgmVolume;
+    g_seVolume = s.seVolume;
+    g_saveData.darknessOption = uint8_t(s.darkness);
+    setUpStage();
+    g_saveData.darknessOption = own;
+}
+
 // Leaving the title releases everything it loaded.
 static void titleLeave() {
     freeAllImages(0);
@@ -51,7 +72,7 @@ const SceneHooks kSceneHooks[4] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},                                          // 0 none
     {bootEnter, nullptr, nullptr, nullptr, nullptr},                                        // 1 boot
     {titleSetUp, titleUpdate, titleDraw, titleLeave, nullptr},                              // 2 title
-    {setUpStage, gameSceneUpdate, drawGameScene, gameSceneTeardown, gameSceneSkipsDrawing}, // 3 game
+    {gameEnter, gameSceneUpdate, drawGameScene, gameSceneTeardown, gameSceneSkipsDrawing},  // 3 game
 };
 SceneHooks g_sceneHooks[4] = {kSceneHooks[0], kSceneHooks[1], kSceneHooks[2], kSceneHooks[3]};
 

@@ -34,6 +34,13 @@ extern Scene g_bootTarget;
 // A fresh start of the loop: no input held, no fade, no quit, and the boot scene next, which hands
 // over to bootTarget.
 void resetFrameLoop(Scene bootTarget);
+// The settings a recording's first stage opens with (its '# settings' line): a --script of a kept
+// replay plays with the volumes and darkness option it was played with, as watching it does.
+struct OpeningSettings {
+    bool on = false;
+    int bgmVolume = 255, seVolume = 255, darkness = 1;
+};
+extern OpeningSettings g_openingSettings;
 
 // Scripted runs: mainLoop calls this before each pass's update (after == 0) and after its drawing
 // (after == 1); pass counts from 1. A non-zero result ends the loop. Null when nothing is scripted.

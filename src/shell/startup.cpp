@@ -200,52 +200,82 @@ std::string chooseLanguage(const std::string& option) {
 
 void rememberLanguage(const char* code) { writeSetting("Game", "Language", code); }
 
-int startGame(const LaunchOptions& options) {
-    if (!options.userDir.empty()) setUserDir(options.userDir);
+StartPlan planStart(const LaunchOptions& options, const std::string& dataVariable, const std::string& programFolder) {
+    StartPlan plan;
+    auto end = [&](int code, const std::string& message) {
+        plan.endCode = code;
+        plan.endMessage = message;
+        return plan;
+    };
     std::string why;
-    std::string dataVariable = environmentValue("LANTERNWARD_DATA");
-    std::string dataFolder = findDataFolder(options.dataDir, dataVariable.c_str(), executableFolder(), &why);
-    if (dataFolder.empty()) {
-        std::fprintf(stderr, "lanternward: %s\n", why.c_str());
-        return 1;
-    }
-    if (options.balanceReport) return runBalanceReport(dataFolder.c_str(), stdout);
-    int saveFailuresBefore = saveFailures();
+    plan.dataFolder = findDataFolder(options.dataDir, dataVariable.c_str(), programFolder, &why);
+    if (plan.dataFolder.empty()) return end(1, why);
+    if (options.balanceReport) return plan; // the report plays its own runs
 
     // The data's content hash, once: recordings carry it and replays compare it.
     double hashMs = 0;
-    uint64_t dataHash = hashDataFolder(dataFolder + "/data", &hashMs);
-    setRecordingDataHash(dataHash);
-    debugPrint("data hash %016llx in %.0f ms", (unsigned long long)dataHash, hashMs);
+    plan.dataHash = hashDataFolder(plan.dataFolder + "/data", &hashMs);
+    debugPrint("data hash %016llx in %.0f ms", (unsigned long long)plan.dataHash, hashMs);
 
     // The script is read before anything opens, so a bad line ends the run at once.
-    std::vector<ScriptCommand> script;
-    RecordingHeader recorded;
     if (!options.scriptFile.empty()) {
         ScriptParse parse = loadInputScript(options.scriptFile);
-        if (!parse.error.empty()) {
-            std::fprintf(stderr, "lanternward: %s\n", parse.error.c_str());
-            return 2;
-        }
-        script = std::move(parse.commands);
+        if (!parse.error.empty()) return end(2, parse.error);
+        plan.script = std::move(parse.commands);
         std::string text;
         readFileText(options.scriptFile, &text); // read just now by the script's loader
-        recorded = readRecordingHeader(text);
-        if (!recorded.error.empty()) {
-            std::fprintf(stderr, "lanternward: %s:%s\n", options.scriptFile.c_str(), recorded.error.c_str());
-            return 2;
+        plan.recorded = readRecordingHeader(text);
+        if (!plan.recorded.error.empty()) return end(2, options.scriptFile + ":" + plan.recorded.error);
+        if (plan.recorded.hasData && plan.recorded.data != plan.dataHash) {
+            char line[1024];
+            std::snprintf(line, sizeof line,
+                          "%s was recorded with other game data (data %016llx, this game's %016llx); the replay "
+                          "will part from it",
+                          options.scriptFile.c_str(), (unsigned long long)plan.recorded.data,
+                          (unsigned long long)plan.dataHash);
+            plan.notice = line;
         }
-        if (recorded.hasData && recorded.data != dataHash)
-            std::fprintf(stderr,
-                         "lanternward: %s was recorded with other game data (data %016llx, this game's %016llx); "
-                         "the replay will part from it\n",
-                         options.scriptFile.c_str(), (unsigned long long)recorded.data,
-                         (unsigned long long)dataHash);
     }
     for (const DumpAt& dump : options.dumps)
-        script.push_back({dump.frame, SCRIPT_DUMP, 0, 0, dump.file, 0});
-    std::stable_sort(script.begin(), script.end(),
+        plan.script.push_back({dump.frame, SCRIPT_DUMP, 0, 0, dump.file, 0});
+    std::stable_sort(plan.script.begin(), plan.script.end(),
                      [](const ScriptCommand& x, const ScriptCommand& y) { return x.frame < y.frame; });
+
+    // A script plays from the first pass on: a headless one that starts by connecting the controller
+    // answers the chooser and the questions with it.
+    plan.scripted = !plan.script.empty() || options.frames > 0;
+    plan.padScript = options.headless && !plan.script.empty() && plan.script.front().frame == 1 &&
+                     plan.script.front().op == SCRIPT_PAD_CONNECT && plan.script.front().a == 1;
+
+    // The stage the run opens in: the command line's, else the recording's; a recording's first stage
+    // opens with the settings it was played with.
+    plan.stage = options.stage >= 0 ? options.stage : plan.recorded.stage;
+    plan.mode = options.stage >= 0 ? options.mode : plan.recorded.mode;
+    if (options.stage < 0 && plan.recorded.stage >= 0 && plan.recorded.hasSettings)
+        plan.opening = OpeningSettings{true, plan.recorded.bgmVolume, plan.recorded.seVolume, plan.recorded.darkness};
+    return plan;
+}
+
+namespace {
+
+// The one way a start that cannot go on ends: its message on standard error, then its code.
+int endStart(int code, const std::string& message) {
+    if (!message.empty()) std::fprintf(stderr, "lanternward: %s\n", message.c_str());
+    return code;
+}
+
+} // namespace
+
+int startGame(const LaunchOptions& options) {
+    if (!options.userDir.empty()) setUserDir(options.userDir);
+    StartPlan plan = planStart(options, environmentValue("LANTERNWARD_DATA"), executableFolder());
+    if (plan.endCode >= 0) return endStart(plan.endCode, plan.endMessage);
+    const std::string& dataFolder = plan.dataFolder;
+    if (options.balanceReport) return runBalanceReport(dataFolder.c_str(), stdout);
+    int saveFailuresBefore = saveFailures();
+    setRecordingDataHash(plan.dataHash);
+    if (!plan.notice.empty()) endStart(0, plan.notice); // said; the run goes on
+    const std::vector<ScriptCommand>& script = plan.script;
 
     kitUseHeadless(options.headless ? 1 : 0);
     setDataRoot(dataFolder.c_str());
@@ -255,23 +285,16 @@ int startGame(const LaunchOptions& options) {
     std::string code = chooseLanguage(options.language);
     if (setLanguage(code.c_str()) != 0) {
         std::string why = languageProblem();
-        if (!options.language.empty()) {
-            std::fprintf(stderr, "lanternward: --lang: no catalogue for '%s' (data/lang/%s.mo): %s\n", code.c_str(),
-                         code.c_str(), why.c_str());
-            return 2;
-        }
+        if (!options.language.empty())
+            return endStart(2, "--lang: no catalogue for '" + code + "' (data/lang/" + code + ".mo): " + why);
         std::fprintf(stderr, "lanternward: %s: Language=%s cannot be used (%s); Japanese is used\n",
                      userFilePath("config.ini").c_str(), code.c_str(), why.c_str());
         setLanguage("ja");
     }
     setChooserLanguageHandler(onChooserLanguage);
 
-    // A script plays from the first pass on: a headless one that starts by connecting the controller
-    // answers the chooser and the questions with it.
-    bool scripted = !script.empty() || options.frames > 0;
+    bool scripted = plan.scripted, padScript = plan.padScript;
     if (scripted) installScriptRunner(script, options.frames);
-    bool padScript = options.headless && !script.empty() && script.front().frame == 1 &&
-                     script.front().op == SCRIPT_PAD_CONNECT && script.front().a == 1;
     if (padScript) headlessPassFeed(feedScriptPass);
     g_loopPass = 0;
 
@@ -322,14 +345,14 @@ int startGame(const LaunchOptions& options) {
 
     // A recording's own random position and stage, unless the command line gives others.
     if (options.seeded) seedRandom(options.seed);
-    else if (recorded.hasRandom) seedRandomAt(recorded.seed, recorded.draws);
+    else if (plan.recorded.hasRandom) seedRandomAt(plan.recorded.seed, plan.recorded.draws);
     if (g_displayMode == 0) showMouse(1);
     setDrawTarget(kBackBuffer);
     setTransparentColor(0, 117, 117);
 
-    int stage = options.stage >= 0 ? options.stage : recorded.stage;
-    int mode = options.stage >= 0 ? options.mode : recorded.mode;
+    int stage = plan.stage, mode = plan.mode;
     resetFrameLoop(stage >= 0 ? SCENE_GAME : SCENE_TITLE);
+    g_openingSettings = plan.opening;
     resetTitleRunState();
     g_firstPass = g_loopPass + 1; // after the passes the chooser took
     if (stage >= 0) {

@@ -2,7 +2,11 @@
 #pragma once
 
 #include "shell/command_line.h"
+#include "shell/input_script.h"
+#include "shell/recorder.h"
+#include "shell/shell.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +59,25 @@ void rememberLanguage(const char* code);
 // with `why` naming every place looked in. Reads nothing but the folders.
 std::string findDataFolder(const std::string& dataOption, const char* dataVariable,
                            const std::string& programFolder, std::string* why);
+
+// What a run will do, worked out before anything opens: the data folder and its hash, the input
+// script with the dumps in frame order, the recording's header, the stage it starts in and the
+// settings that stage opens with. A run that cannot start ends here: endCode (1 no game data, 2 a bad
+// script or header) and the message to say; notice is said and the run goes on.
+struct StartPlan {
+    int endCode = -1; // >= 0: the run ends before anything opens, with this code
+    std::string endMessage;
+    std::string notice;
+    std::string dataFolder;
+    uint64_t dataHash = 0;
+    std::vector<ScriptCommand> script;
+    RecordingHeader recorded;
+    bool scripted = false;    // a script or a frame limit drives the run
+    bool padScript = false;   // a headless script that connects the controller on its first frame
+    int stage = -1, mode = 0; // -1: the title
+    OpeningSettings opening;
+};
+StartPlan planStart(const LaunchOptions& options, const std::string& dataVariable, const std::string& programFolder);
 
 // One whole run with parsed options. Returns the exit code: 0 after a normal end (also when the
 // chooser is closed), -1 when the kit cannot start, 1 when the game data is missing or a scripted

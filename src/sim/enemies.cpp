@@ -42,7 +42,7 @@ bool isCarrying(const Enemy& e) {
 // Due enemies appear in roster order. One whose frame has already passed (held back by the limit
 // of alive enemies) appears late rather than never, so the stage always runs to its end.
 void spawnDueEnemies() {
-    EnemyListB& list = g_game.enemyListB;
+    const EnemyListB& list = g_stage.enemyListB;
     while (g_game.nextSpawn < list.enemyAmt && g_game.nextSpawn < kSpawnEntries) {
         if (g_game.aliveEnemies >= kMaxAliveEnemies) return;
         const SpawnEntry& entry = list.entry[g_game.nextSpawn];

@@ -9,6 +9,7 @@
 #include "sim/towers.h"
 #include "stage/map_grid.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 
 #include <cstring>
 
@@ -172,7 +173,7 @@ void gameTick(const TickCommand& cmd) {
         g_game.lost = 1;
         g_game.buildAllowed = 0;
     }
-    if (g_game.nextSpawn == g_game.enemyListB.enemyAmt && g_game.aliveEnemies == 0 && !g_game.lost &&
+    if (g_game.nextSpawn == g_stage.enemyListB.enemyAmt && g_game.aliveEnemies == 0 && !g_game.lost &&
         !g_game.cleared) {
         g_game.cleared = 1;
         g_game.buildAllowed = 0;

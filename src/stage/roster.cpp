@@ -108,8 +108,8 @@ static int intColumn(const TextField* fields, int column, int line, int* out, Da
     return 0;
 }
 
-int readRosterText(Game& game, const char* text, size_t length, RosterReport* report, DataError* error,
-                   const PointMarks* marks) {
+int readRosterText(Game& game, StageData& stage, const char* text, size_t length, RosterReport* report,
+                   DataError* error, const PointMarks* marks) {
     TextCursor cursor{text, length, 0, 0};
     TextField line;
     if (!nextTextLine(cursor, &line)) {
@@ -229,13 +229,13 @@ int readRosterText(Game& game, const char* text, size_t length, RosterReport* re
             noteUnknownKey(report, fields[5], n, 1);
             row.drawType = 0;
         }
-        if (report && game.enemyListA.elementAmt < kRosterRows) {
-            report->rowLine[game.enemyListA.elementAmt] = n;
-            report->rowWave[game.enemyListA.elementAmt] = wave;
+        if (report && stage.enemyListA.elementAmt < kRosterRows) {
+            report->rowLine[stage.enemyListA.elementAmt] = n;
+            report->rowWave[stage.enemyListA.elementAmt] = wave;
         }
-        game.enemyListA.row[game.enemyListA.elementAmt] = row;
-        game.enemyListA.elementAmt++;
-        if (game.enemyListA.elementAmt > kRosterRowsUsed) {
+        stage.enemyListA.row[stage.enemyListA.elementAmt] = row;
+        stage.enemyListA.elementAmt++;
+        if (stage.enemyListA.elementAmt > kRosterRowsUsed) {
             if (report) {
                 report->tooManyRows = 1;
                 report->tooManyRowsLine = n;
@@ -258,12 +258,12 @@ void pointPosition(const MapPoint set[4], int number, double* x, double* z, doub
     *y = set[number].row * 32 + 16;
 }
 
-int expandRoster(Game& game) {
-    int rows = game.enemyListA.elementAmt < kRosterRows ? game.enemyListA.elementAmt : kRosterRows;
+int expandRoster(const Game& game, StageData& stage) {
+    int rows = stage.enemyListA.elementAmt < kRosterRows ? stage.enemyListA.elementAmt : kRosterRows;
     for (int r = 0; r < rows; r++) {
-        const RosterRow& row = game.enemyListA.row[r];
+        const RosterRow& row = stage.enemyListA.row[r];
         for (int j = 0; j < row.count; j++) {
-            SpawnEntry& e = game.enemyListB.entry[game.enemyListB.enemyAmt];
+            SpawnEntry& e = stage.enemyListB.entry[stage.enemyListB.enemyAmt];
             e = SpawnEntry{};
             e.spawnFrame = int((long long)row.startFrame + (long long)j * row.interval);
             e.kind = row.kind;
@@ -277,8 +277,8 @@ int expandRoster(Game& game) {
             pointPosition(game.spawnPoints, row.spawnPoint, &e.spawnX, &e.spawnZ, &e.spawnY);
             pointPosition(game.goalPoints, row.goalPoint, &e.goalX, &e.goalZ, &e.goalY);
             pointPosition(game.exitPoints, row.exitPoint, &e.exitX, &e.exitZ, &e.exitY);
-            game.enemyListB.enemyAmt++;
-            if (game.enemyListB.enemyAmt >= kSpawnEntries) return -1;
+            stage.enemyListB.enemyAmt++;
+            if (stage.enemyListB.enemyAmt >= kSpawnEntries) return -1;
         }
     }
     return 0;

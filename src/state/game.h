@@ -445,9 +445,7 @@ struct Game {
     // units
     Enemy enemy[kEnemies];
     int aliveEnemies;
-    EnemyListA enemyListA;
-    EnemyListB enemyListB;
-    int nextSpawn;
+    int nextSpawn; // the next entry of the stage record's enemyListB (state/stage_data.h)
     Soul soul[kSouls];
     int soulsAtLamp;
     int soulsAway;

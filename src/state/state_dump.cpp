@@ -2,6 +2,7 @@
 // from outside. Units list only the slots in use, each with its slot number.
 #include "state/state_dump.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 #include "platform/kit.h"
 
 #include <nlohmann/json.hpp>
@@ -158,7 +159,7 @@ json gameJson() {
     j["soulsLost"] = g.soulsLost;
     j["aliveEnemies"] = g.aliveEnemies;
     j["nextSpawn"] = g.nextSpawn;
-    j["enemyAmt"] = g.enemyListB.enemyAmt;
+    j["enemyAmt"] = g_stage.enemyListB.enemyAmt; // the stage record beside the game record
     j["towerCount"] = g.towerCount;
     j["bulletCount"] = g.bulletCount;
     j["pickupCount"] = g.pickupCount;

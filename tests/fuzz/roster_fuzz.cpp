@@ -6,10 +6,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Game* game = new Game{};
+    static StageData* stage = new StageData{};
     *game = Game{};
+    *stage = StageData{};
     game->spawnPoints[1] = {3, 1, 2};
     RosterReport report{};
     DataError error{};
-    if (readRosterText(*game, reinterpret_cast<const char*>(data), size, &report, &error) == 0) expandRoster(*game);
+    if (readRosterText(*game, *stage, reinterpret_cast<const char*>(data), size, &report, &error) == 0)
+        expandRoster(*game, *stage);
     return 0;
 }

@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     *game = Game{};
     RosterReport report{};
     DataError error{};
-    int read = readRosterText(*game, text.data(), text.size(), &report, &error);
+    static StageData* stage = new StageData{};
+    *stage = StageData{};
+    int read = readRosterText(*game, *stage, text.data(), text.size(), &report, &error);
     FUZZ_CHECK(read == 0, "the game refuses a roster the compiler took: line %d: %s", error.line, error.what);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "audio/sound.h"
+#include "state/stage_data.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ TEST_F(RenderTest, ProgressFacesSlideWithTheWaveClock) {
     g_game.stage = 0;
     g_game.waveStarted = 1;
     g_game.waveFrame = 1000;
-    g_game.enemyListA.elementAmt = 1;
-    RosterRow& row = g_game.enemyListA.row[0];
+    g_stage.enemyListA.elementAmt = 1;
+    RosterRow& row = g_stage.enemyListA.row[0];
     struct Case {
         int start, drawType, shield;
         Box face; // all zero: not shown

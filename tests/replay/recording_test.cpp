@@ -147,7 +147,7 @@ TEST(StateChecks, HashValuesNotPadding) {
         {"economy", [](Game& g) { g.pRate = 0.5; }},
         {"units", [](Game& g) { g.enemy[kEnemies - 1].shieldGiven ^= 1; }},
         {"units", [](Game& g) { g.soul[kSouls - 1].path[kPathCapacity - 1].y += 1; }},
-        {"units", [](Game& g) { g.enemyListB.entry[kSpawnEntries - 1].exitY = 0.5; }},
+        {"units", [](Game& g) { g.nextSpawn += 1; }},
         {"units", [](Game& g) { g.lampMarks[kLamps - 1].row += 1; }},
         {"towers", [](Game& g) { g.tower[kTowers - 1].facing += 1; }},
         {"towers", [](Game& g) { g.towerKind[kTowerKinds - 1].speed[2] = 0.5; }},

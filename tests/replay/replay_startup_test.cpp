@@ -2,7 +2,9 @@
 // fatal error in a recorded run leaves the recording on disk and says where it is.
 #include "replay_fixture.h"
 
+#include "audio/sound.h"
 #include "shell/startup.h"
+#include "state/save_data.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,36 @@ TEST(ReplayStart, AHeaderOutOfRangeEndsTheStartAtOnceNamingItsLine) {
               std::string::npos)
         << said;
     fs::remove_all(work);
+}
+
+// A kept replay played with --script opens its stage with the settings it was played with, as
+// watching it does; the player's own darkness option stays in the save record.
+TEST(ReplayStart, AScriptOpensItsStageWithTheRecordingsSettings) {
+    struct Case {
+        const char* name;
+        const char* settingsLine;
+        int bgm, se, darkness;
+    };
+    const Case cases[] = {
+        {"settings written down", "# settings 40 96 0\n", 40, 96, 0},
+        {"no settings line: the player's own", "", 255, 255, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path work = scratch("settings");
+        writeText((work / "run.txt").string(), std::string("# Lanternward recording\n# random 5 0\n# stage 0 0\n") +
+                                                   c.settingsLine + "6 quit\n");
+        int code = runWith({"--headless", "--display-mode", "1", "--lang", "ja", "--data", testDataRoot(),
+                            "--user-dir", (work / "user").string(), "--dump-at", "4:" + (work / "dump.json").string(),
+                            "--script", (work / "run.txt").string()});
+        EXPECT_EQ(code, 0);
+        std::string dump = readText((work / "dump.json").string());
+        EXPECT_NE(dump.find("\"darknessOn\": " + std::to_string(c.darkness)), std::string::npos) << dump.substr(0, 400);
+        EXPECT_EQ(g_bgmVolume, c.bgm);
+        EXPECT_EQ(g_seVolume, c.se);
+        EXPECT_EQ(g_saveData.darknessOption, 1) << "the player's own option stays theirs";
+        fs::remove_all(work);
+    }
 }
 
 // An empty data/ once gave a black title and exit code 0: the title's first picture is named.

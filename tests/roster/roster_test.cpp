@@ -2,6 +2,7 @@
 #include "common/scratch_folder.h"
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ static std::string row(int start, int wave, const char* kind, int count, int int
 
 struct RosterRun {
     std::unique_ptr<Game> game{new Game{}};
+    std::unique_ptr<StageData> stage{new StageData{}};
     RosterReport report{};
     DataError error{};
     int result = 0;
@@ -29,7 +31,7 @@ struct RosterRun {
 
 static RosterRun readText(const std::string& text) {
     RosterRun run;
-    run.result = readRosterText(*run.game, text.data(), text.size(), &run.report, &run.error);
+    run.result = readRosterText(*run.game, *run.stage, text.data(), text.size(), &run.report, &run.error);
     return run;
 }
 
@@ -51,8 +53,8 @@ TEST(RosterRead, GroupRowFillsEveryFieldInRecordOrder) {
     RosterRun run = readText(std::string(kHeader) +
                              "1,120,x,1,\"quendo大\",\"vexa\",3,80,6,0.75,14,2,9,45,1,2,3\n0\n");
     ASSERT_EQ(run.result, 0) << run.error.what;
-    ASSERT_EQ(run.game->enemyListA.elementAmt, 1);
-    const RosterRow& r = run.game->enemyListA.row[0];
+    ASSERT_EQ(run.stage->enemyListA.elementAmt, 1);
+    const RosterRow& r = run.stage->enemyListA.row[0];
     EXPECT_EQ(r.startFrame, 120);
     EXPECT_EQ(r.kind, 5);
     EXPECT_EQ(r.drawType, 6);
@@ -75,19 +77,19 @@ TEST(RosterRead, EdgeCasesOfRowsAndWaves) {
     // An empty roster: the second line ends it.
     RosterRun empty = readText(std::string(kHeader) + "0,,,,\n" + row(0, 1, "\"pell\"", 5));
     EXPECT_EQ(empty.result, 0);
-    EXPECT_EQ(empty.game->enemyListA.elementAmt, 0);
+    EXPECT_EQ(empty.stage->enemyListA.elementAmt, 0);
     EXPECT_EQ(empty.game->waveCount, 0);
-    EXPECT_EQ(expandRoster(*empty.game), 0);
-    EXPECT_EQ(empty.game->enemyListB.enemyAmt, 0);
+    EXPECT_EQ(expandRoster(*empty.game, *empty.stage), 0);
+    EXPECT_EQ(empty.stage->enemyListB.enemyAmt, 0);
 
     // Rows starting with 2 (or text, or nothing) are skipped without a word; count 0 still counts.
     RosterRun mixed = readText(std::string(kHeader) + row(0, 1, "\"pell\"", 2) + "2,999,disabled\n" +
                                "# a comment\n\n" + row(100, 1, "\"wisk\"", 0) + row(200, 2, "\"wisk\"", 1) + "0\n");
     ASSERT_EQ(mixed.result, 0) << mixed.error.what;
-    EXPECT_EQ(mixed.game->enemyListA.elementAmt, 3);
+    EXPECT_EQ(mixed.stage->enemyListA.elementAmt, 3);
     EXPECT_EQ(mixed.report.unknownKindCount, 0);
-    ASSERT_EQ(expandRoster(*mixed.game), 0);
-    EXPECT_EQ(mixed.game->enemyListB.enemyAmt, 3);
+    ASSERT_EQ(expandRoster(*mixed.game, *mixed.stage), 0);
+    EXPECT_EQ(mixed.stage->enemyListB.enemyAmt, 3);
 
     // Wave numbers 1, 1, 2, 4: the count is the highest, starts are set without gaps.
     RosterRun waves = readText(std::string(kHeader) + row(0, 1, "\"pell\"", 1) + row(60, 1, "\"pell\"", 1) +
@@ -104,11 +106,11 @@ TEST(RosterRead, UnknownKeysKeepTheRowWithKindZero) {
     RosterRun run = readText(std::string(kHeader) + row(0, 1, "pell", 1, 30, 1, 0, "\"wisk\"") +
                              row(10, 1, "\"wisk\"", 1, 30, 1, 0, "\"wisk 大\"") + "0\n");
     ASSERT_EQ(run.result, 0) << run.error.what;
-    EXPECT_EQ(run.game->enemyListA.elementAmt, 2);
-    EXPECT_EQ(run.game->enemyListA.row[0].kind, 0);
-    EXPECT_EQ(run.game->enemyListA.row[0].drawType, 2);
-    EXPECT_EQ(run.game->enemyListA.row[1].kind, 2);
-    EXPECT_EQ(run.game->enemyListA.row[1].drawType, 0);
+    EXPECT_EQ(run.stage->enemyListA.elementAmt, 2);
+    EXPECT_EQ(run.stage->enemyListA.row[0].kind, 0);
+    EXPECT_EQ(run.stage->enemyListA.row[0].drawType, 2);
+    EXPECT_EQ(run.stage->enemyListA.row[1].kind, 2);
+    EXPECT_EQ(run.stage->enemyListA.row[1].drawType, 0);
     EXPECT_EQ(run.report.unknownKindCount, 1);
     EXPECT_EQ(run.report.unknownDrawCount, 1);
     ASSERT_EQ(run.report.keysNoted, 2);
@@ -175,7 +177,7 @@ TEST(RosterRead, MoreThan255RowsIsTheRecordOverflow) {
     EXPECT_EQ(run.result, -1);
     EXPECT_EQ(run.report.tooManyRows, 1);
     EXPECT_EQ(run.report.tooManyRowsLine, 257);
-    EXPECT_EQ(run.game->enemyListA.elementAmt, 256);
+    EXPECT_EQ(run.stage->enemyListA.elementAmt, 256);
     RosterRun fits = readText(std::string(kHeader) + [] {
         std::string rows;
         for (int i = 0; i < 255; i++) rows += row(i, 1, "\"pell\"", 0);
@@ -192,11 +194,11 @@ TEST(RosterExpand, EnemiesFollowTheirGroupsWithPositionsResolved) {
     g.spawnPoints[1] = {2, 1, 3};
     g.goalPoints[1] = {5, 0, 6};
     g.exitPoints[2] = {7, 0, 0};
-    ASSERT_EQ(expandRoster(g), 0);
-    ASSERT_EQ(g.enemyListB.enemyAmt, 5);
+    ASSERT_EQ(expandRoster(g, *run.stage), 0);
+    ASSERT_EQ(run.stage->enemyListB.enemyAmt, 5);
     const int frames[] = {10, 30, 50, 100, 105};
-    for (int i = 0; i < 5; i++) EXPECT_EQ(g.enemyListB.entry[i].spawnFrame, frames[i]) << i;
-    const SpawnEntry& first = g.enemyListB.entry[0];
+    for (int i = 0; i < 5; i++) EXPECT_EQ(run.stage->enemyListB.entry[i].spawnFrame, frames[i]) << i;
+    const SpawnEntry& first = run.stage->enemyListB.entry[0];
     EXPECT_EQ(first.kind, 0);
     EXPECT_EQ(first.hitPoints, 50);
     EXPECT_EQ(first.reward, 7);
@@ -208,7 +210,7 @@ TEST(RosterExpand, EnemiesFollowTheirGroupsWithPositionsResolved) {
     EXPECT_DOUBLE_EQ(first.exitX, 7 * 32 + 16);
     EXPECT_DOUBLE_EQ(first.exitY, 16);
     // A spawn point the map does not mark is the first cell's (numbers beyond 0-3 are refused on reading).
-    const SpawnEntry& last = g.enemyListB.entry[4];
+    const SpawnEntry& last = run.stage->enemyListB.entry[4];
     EXPECT_EQ(last.kind, 3);
     EXPECT_EQ(last.soulCapacity, 3);
     EXPECT_DOUBLE_EQ(last.spawnX, 16);
@@ -219,12 +221,12 @@ TEST(RosterExpand, EnemiesFollowTheirGroupsWithPositionsResolved) {
 TEST(RosterExpand, MoreThan2303EnemiesOverflowsTheList) {
     RosterRun run = readText(std::string(kHeader) + row(0, 1, "\"pell\"", 2303, 1) + "0\n");
     ASSERT_EQ(run.result, 0);
-    EXPECT_EQ(expandRoster(*run.game), 0);
-    EXPECT_EQ(run.game->enemyListB.enemyAmt, 2303);
+    EXPECT_EQ(expandRoster(*run.game, *run.stage), 0);
+    EXPECT_EQ(run.stage->enemyListB.enemyAmt, 2303);
     RosterRun over = readText(std::string(kHeader) + row(0, 1, "\"pell\"", 2000, 1) + row(5000, 2, "\"pell\"", 304, 1) + "0\n");
     ASSERT_EQ(over.result, 0);
-    EXPECT_EQ(expandRoster(*over.game), -1);
-    EXPECT_EQ(over.game->enemyListB.enemyAmt, 2304);
+    EXPECT_EQ(expandRoster(*over.game, *over.stage), -1);
+    EXPECT_EQ(over.stage->enemyListB.enemyAmt, 2304);
 }
 
 // ---- The game's reader -------------------------------------------------------------------------
@@ -245,10 +247,11 @@ TEST(RosterFile, UnknownKeysAreShownAndTheRosterIsRead) {
     kitUseHeadless(1);
     std::string path = writeScratchFile("odd_enemy.csv", std::string(kHeader) + row(0, 1, "\"nobody\"", 2) + "0\n");
     g_game = Game{};
+    std::memset(&g_stage, 0, sizeof g_stage);
     readRoster(path.c_str());
-    EXPECT_EQ(g_game.enemyListA.elementAmt, 1);
-    EXPECT_EQ(g_game.enemyListA.row[0].kind, 0);
+    EXPECT_EQ(g_stage.enemyListA.elementAmt, 1);
+    EXPECT_EQ(g_stage.enemyListA.row[0].kind, 0);
     expandRoster();
-    EXPECT_EQ(g_game.enemyListB.enemyAmt, 2);
+    EXPECT_EQ(g_stage.enemyListB.enemyAmt, 2);
     g_game = Game{};
 }

@@ -425,6 +425,71 @@ TEST_F(StartupTest, DataFolderIsLookedForInOrderAndEveryPlaceIsNamedWhenMissing)
     }
 }
 
+// The start's plan, before anything opens: where it ends and with what, the script and dumps in
+// frame order, the stage it opens in and the settings that stage takes up.
+TEST_F(StartupTest, ThePlanOfAStartIsWorkedOutBeforeAnythingOpens) {
+    fs::path data = dir / "game";
+    fs::create_directories(data / "data");
+    struct Case {
+        const char* what;
+        std::string script;      // "" no --script
+        int optionStage;         // --stage, -1 none
+        bool headless;
+        std::string dataDir;
+        int endCode;             // -1: the run goes on
+        std::string says;        // part of the end's message
+        int stage, mode;
+        bool opening;            // the stage opens with the recording's settings
+        std::vector<int> frames; // the commands' frames, in order
+    };
+    const std::string nowhere = (dir / "nowhere").string();
+    const Case cases[] = {
+        {"no game data", "", -1, true, nowhere, 1, nowhere, -1, 0, false, {}},
+        {"a bad script line", "3 fly away\n", -1, true, data.string(), 2, "script.txt:1", -1, 0, false, {}},
+        {"a header out of range", "# stage 40 0\n5 quit\n", -1, true, data.string(), 2, "script.txt:1", -1, 0, false, {}},
+        {"a kept replay: its stage and settings", "# stage 3 1\n# settings 10 20 0\n9 quit\n", -1, true,
+         data.string(), -1, "", 3, 1, true, {4, 9}},
+        {"--stage over the recording's", "# stage 3 1\n# settings 10 20 0\n9 quit\n", 5, true, data.string(), -1,
+         "", 5, 0, false, {4, 9}},
+        {"the title, dumps in frame order", "12 quit\n2 mouse 1 1\n", -1, false, data.string(), -1, "", -1, 0,
+         false, {2, 4, 12}},
+        {"a controller script from frame 1", "1 pad connect\n7 quit\n", -1, true, data.string(), -1, "", -1, 0,
+         false, {1, 4, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LaunchOptions o;
+        o.headless = c.headless;
+        o.dataDir = c.dataDir;
+        o.dumps.push_back({4, (dir / "dump.json").string()});
+        if (c.optionStage >= 0) o.stage = c.optionStage;
+        if (!c.script.empty()) {
+            writeText(dir / "script.txt", c.script);
+            o.scriptFile = (dir / "script.txt").string();
+        }
+        StartPlan plan = planStart(o, "", (dir / "program").string());
+        EXPECT_EQ(plan.endCode, c.endCode);
+        if (c.endCode >= 0) {
+            EXPECT_NE(plan.endMessage.find(c.says), std::string::npos) << plan.endMessage;
+            continue;
+        }
+        EXPECT_EQ(plan.dataFolder, data.string());
+        EXPECT_EQ(plan.stage, c.stage);
+        EXPECT_EQ(plan.mode, c.mode);
+        EXPECT_EQ(plan.opening.on, c.opening);
+        if (c.opening) {
+            EXPECT_EQ(plan.opening.bgmVolume, 10);
+            EXPECT_EQ(plan.opening.seVolume, 20);
+            EXPECT_EQ(plan.opening.darkness, 0);
+        }
+        std::vector<int> frames;
+        for (const ScriptCommand& command : plan.script) frames.push_back(command.frame);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_TRUE(plan.scripted);
+        EXPECT_EQ(plan.padScript, c.script.rfind("1 pad connect", 0) == 0);
+    }
+}
+
 TEST_F(StartupTest, MissingDataEndsWithCodeOneBeforeAnythingOpens) {
     LaunchOptions o = headless(3);
     o.dataDir = (dir / "nowhere").string();

@@ -2,6 +2,7 @@
 #include "sim/sim_fixture.h"
 
 #include "sim/game_tick.h"
+#include "state/stage_data.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(GameTickTest, InterestGrowsPWithTheSoulsAtHome) {
 }
 
 TEST_F(GameTickTest, LossBeatsClearInTheSameTick) {
-    g_game.nextSpawn = g_game.enemyListB.enemyAmt;
+    g_game.nextSpawn = g_stage.enemyListB.enemyAmt;
     g_game.soulsLost = 20;
     g_game.soulsAtLamp = 0;
     g_game.buildAllowed = 1;

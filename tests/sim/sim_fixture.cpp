@@ -70,6 +70,7 @@ std::string fixtureRosterText(const std::vector<RosterLine>& rows) {
 void loadFixtureStage(const FixtureMap& map, const std::vector<RosterLine>& roster, int stage, int mode) {
     freeStageBuffers();
     std::memset(&g_game, 0, sizeof g_game);
+    std::memset(&g_stage, 0, sizeof g_stage);
     g_game.stage = stage;
     g_game.mode = mode;
     g_game.map = createMapGrid();
@@ -85,7 +86,7 @@ void loadFixtureStage(const FixtureMap& map, const std::vector<RosterLine>& rost
     createCellInfo(g_game.map->cellCount);
     std::string rosterText = fixtureRosterText(roster);
     RosterReport report{};
-    ASSERT_EQ(readRosterText(g_game, rosterText.data(), rosterText.size(), &report, &error), 0)
+    ASSERT_EQ(readRosterText(g_game, g_stage, rosterText.data(), rosterText.size(), &report, &error), 0)
         << error.line << ": " << error.what;
     prepareStageData(stage, mode);
     g_game.sortBuffer = createSortBuffer(g_game.map->sortScale, g_game.map->rows);

@@ -2,6 +2,7 @@
 #include "sim/sim_fixture.h"
 
 #include "control/stage_setup.h"
+#include "state/stage_data.h"
 #include "stage/stage_tables.h"
 
 #include <cstring>
@@ -90,8 +91,8 @@ TEST_F(StageSetupTest, PreparedStageHasItsRateKindsSoulsAndFloors) {
         int kinds = 0;
         for (const TowerKind& k : g_game.towerKind) kinds += k.defined;
         EXPECT_EQ(kinds, c.kinds);
-        EXPECT_EQ(g_game.enemyListB.enemyAmt, 4);
-        EXPECT_EQ(g_game.enemyListB.entry[2].spawnFrame, 180);
+        EXPECT_EQ(g_stage.enemyListB.enemyAmt, 4);
+        EXPECT_EQ(g_stage.enemyListB.entry[2].spawnFrame, 180);
         EXPECT_EQ(g_game.soul[19].homeCol, 6);
         EXPECT_EQ(g_game.cellInfo[1 * 12 + 2].placeable, 1);
         EXPECT_EQ(g_game.cellInfo[1 * 12 + 1].placeable, 0);
