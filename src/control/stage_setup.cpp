@@ -319,7 +319,7 @@ void setUpStage() {
     g_game.darknessOn = g_saveData.darknessOption;
 
     loadGameImages(g_game.stage);
-    loadGameSounds(g_game.stage);
+    loadGameSounds(stageArea(g_game.stage));
     g_game.font = createFont(tr("ＭＳ ゴシック"), 22, 1, 34, -1, 2, 0, -1);
 
     g_game.map = createMapGrid();
