@@ -224,8 +224,14 @@ constexpr Lanes kColourLanes = {
 
 template <int VECTORS>
 inline __attribute__((always_inline)) bool groupLit(const Lanes* v, Lanes colourLanes) {
+    // Lanes hold at most 255, so the larger is taken by a signed compare, which the x86-64
+    // baseline has for 16-bit lanes (its unsigned one is taken apart lane by lane).
+    typedef int16_t SignedLanes __attribute__((vector_size(64)));
     Lanes m = v[0];
-    for (int k = 1; k < VECTORS; k++) m = m > v[k] ? m : v[k];
+    for (int k = 1; k < VECTORS; k++) {
+        const Lanes larger = (Lanes)((SignedLanes)m > (SignedLanes)v[k]);
+        m = (m & larger) | (v[k] & ~larger);
+    }
     return stillLit(m, colourLanes);
 }
 
