@@ -151,9 +151,8 @@ LW_INLINE void spanPartial(uint32_t* d, const uint32_t* s, int n, const BlendCtx
                 continue;
             }
         }
-        // a0 a0 a0 a0 a1 ... a3: each alpha in both halves of a 32-bit lane, the lanes doubled
-        const U32x4 twice = a | a << 16;
-        U16x16 av = (U16x16)__builtin_shufflevector(twice, twice, 0, 0, 1, 1, 2, 2, 3, 3);
+        U16x8 pairs = (U16x8)a;  // a0, 0, a1, 0, a2, 0, a3, 0
+        U16x16 av = __builtin_shufflevector(pairs, pairs, 0, 0, 0, 0, 2, 2, 2, 2, 4, 4, 4, 4, 6, 6, 6, 6);
         U16x16 sv = load4(s + x);
         if constexpr (BRIGHT) sv = div255v(sv * bv);
         store4(d + x, blendV<KIND>(load4(d + x), sv, av));
