@@ -28,15 +28,10 @@ struct MusicTrack {
 constexpr MusicTrack kTitleTrack = {"data/bgm/bgm_title.ogg", 5180};
 constexpr MusicTrack kMeetingTrack = {"data/bgm/bgm_meeting.ogg", 1978};
 
-// Stage track by area: first stage index of the area, file, loop point.
-struct StageTrack {
-    int firstStage;
-    MusicTrack track;
-};
-constexpr StageTrack kStageTracks[] = {
-    {0, {"data/bgm/bgm_stage_00.ogg", 6080}},  {6, {"data/bgm/bgm_stage_06.ogg", 10650}},
-    {10, {"data/bgm/bgm_stage_10.ogg", 23000}}, {14, {"data/bgm/bgm_stage_14.ogg", 6384}},
-    {18, {"data/bgm/bgm_stage_18.ogg", 12607}},
+// The stage track of each area (the stage's row names its area), file and loop point.
+constexpr MusicTrack kAreaTracks[] = {
+    {"data/bgm/bgm_stage_00.ogg", 6080},  {"data/bgm/bgm_stage_06.ogg", 10650}, {"data/bgm/bgm_stage_10.ogg", 23000},
+    {"data/bgm/bgm_stage_14.ogg", 6384},  {"data/bgm/bgm_stage_18.ogg", 12607},
 };
 
 struct EffectFile {
@@ -101,14 +96,12 @@ void loadEffects(const EffectFile* files, int count) {
 
 } // namespace
 
-void loadGameSounds(int stageIndex) {
+void loadGameSounds(int area) {
     g_bgmHandles[0] = loadTrack(kMeetingTrack);
-    const StageTrack* stage = &kStageTracks[0];
-    for (const StageTrack& t : kStageTracks)
-        if (stageIndex >= t.firstStage) stage = &t;
-    g_bgmHandles[1] = loadTrack(stage->track);
+    const MusicTrack& track = kAreaTracks[area >= 0 && area < (int)std::size(kAreaTracks) ? area : 0];
+    g_bgmHandles[1] = loadTrack(track);
     if (g_bgmHandles[1] < 0) {
-        fatalMessageBox(tr("エラー0003"), tr("確認"), stage->track.path);
+        fatalMessageBox(tr("エラー0003"), tr("確認"), track.path);
     }
     requestFirstTrack();
     loadEffects(kGameEffects, (int)std::size(kGameEffects));

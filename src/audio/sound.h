@@ -45,10 +45,10 @@ extern SoundEffect g_soundEffects[256];
 extern int g_seVolume;
 extern int g_seVolumeApplied;
 
-// Stage set-up: meeting track in slot 0, the stage's track in slot 1 (ends the program with
-// "エラー0003" when that track cannot be loaded), the game effects; the meeting track starts on the
-// 16th audio update counting the set-up frame.
-void loadGameSounds(int stageIndex);
+// Stage set-up: meeting track in slot 0, the track of the stage's area (0-4; any other number the
+// first area's) in slot 1 (ends the program with "エラー0003" when that track cannot be loaded), the
+// game effects; the meeting track starts on the 16th audio update counting the set-up frame.
+void loadGameSounds(int area);
 // Title set-up: the title track in slot 0 and the four title effects, started like loadGameSounds.
 void loadTitleSounds();
 // Once per frame after the scene update, in every scene: music first, then effects.

@@ -311,7 +311,9 @@ void freeStageBuffers() {
 }
 
 void setUpStage() {
-    // nothing survives from the previous stage
+    // nothing survives from the previous stage; a run that ended inside a stage left its buffers,
+    // which the next run in this process frees here
+    freeStageBuffers();
     std::memset(&g_game, 0, sizeof g_game);
     std::memset(&g_stage, 0, sizeof g_stage);
     g_game.stage = g_selectedStage;
@@ -319,7 +321,7 @@ void setUpStage() {
     g_game.darknessOn = g_saveData.darknessOption;
 
     loadGameImages(g_game.stage);
-    loadGameSounds(g_game.stage);
+    loadGameSounds(stageArea(g_game.stage));
     g_game.font = createFont(tr("ＭＳ ゴシック"), 22, 1, 34, -1, 2, 0, -1);
 
     g_game.map = createMapGrid();

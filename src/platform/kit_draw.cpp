@@ -345,6 +345,11 @@ ClearMark s_cleared;
 }  // namespace
 
 void clearScreen() {
+    // The back buffer cleared whole (as a frame begins): what it held is not given back first.
+    const bool toBack = g_draw.target == -2 || !imageFor(g_draw.target);
+    if (toBack && g_draw.clipX1 <= 0 && g_draw.clipY1 <= 0 && g_draw.clipX2 >= g_config.width &&
+        g_draw.clipY2 >= g_config.height)
+        backBufferWillBeCleared();
     DrawOp op;
     const Pixels* target;
     op.kind = OP_CLEAR;

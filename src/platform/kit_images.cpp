@@ -16,12 +16,17 @@ DrawState g_draw;
 static std::vector<Image> s_images;  // handle h is s_images[h - 1]
 static Image s_back;
 static std::vector<uint32_t> s_presented;
+// A present exchanges the back buffer's pixels with the presented frame's instead of copying them:
+// while this is set the back buffer's pixels are the presented frame's, and its own vector holds an
+// older frame, put right on its next use. A frame that begins with a whole clear never needs them.
+static bool s_backIsPresented = false;
 static std::string s_dataRoot;
 static bool s_dataRootSet = false;
 
 // The back buffer as it stands, recorded draws not yet made.
 static Pixels& backPixels() {
     if (!s_back.pix || s_back.pix->w != g_config.width || s_back.pix->h != g_config.height) {
+        s_backIsPresented = false;
         s_back.pix = std::make_shared<Pixels>();
         s_back.pix->w = g_config.width;
         s_back.pix->h = g_config.height;
@@ -31,6 +36,10 @@ static Pixels& backPixels() {
         s_back.h = g_config.height;
         s_back.alpha = false;
         s_back.live = true;
+    }
+    if (s_backIsPresented) {
+        s_backIsPresented = false;
+        std::copy(s_presented.begin(), s_presented.end(), s_back.pix->data.begin());
     }
     return *s_back.pix;
 }
@@ -42,8 +51,23 @@ Pixels& backBuffer() {
 
 std::vector<uint32_t>& presentedFrame() {
     size_t n = size_t(g_config.width) * g_config.height;
-    if (s_presented.size() != n) s_presented.assign(n, 0xFF000000u);
+    if (s_presented.size() != n) {
+        s_backIsPresented = false;  // the size changed: so did the back buffer's, made again black
+        s_presented.assign(n, 0xFF000000u);
+    }
     return s_presented;
+}
+
+const std::vector<uint32_t>& presentBackBuffer() {
+    Pixels& back = backBuffer();
+    std::vector<uint32_t>& shown = presentedFrame();
+    shown.swap(back.data);
+    s_backIsPresented = true;
+    return shown;
+}
+
+void backBufferWillBeCleared() {
+    if (s_back.pix && s_back.pix->w == g_config.width && s_back.pix->h == g_config.height) s_backIsPresented = false;
 }
 
 Image* imageFor(int handle) {

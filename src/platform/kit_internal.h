@@ -126,6 +126,11 @@ extern bool g_running;  // between kitInit and kitEnd
 // The back buffer (allocated on first use at the configured size) and the last presented frame.
 Pixels& backBuffer();  // with every recorded draw made
 std::vector<uint32_t>& presentedFrame();
+// The back buffer, every recorded draw made, becomes the presented frame without a copy; the back
+// buffer keeps the same pixels (given back on its next use).
+const std::vector<uint32_t>& presentBackBuffer();
+// A draw that overwrites the whole back buffer comes next: its pixels need not be given back.
+void backBufferWillBeCleared();
 
 // Picture handles: 1.. for pictures, -2 for the back buffer. Null for a bad handle.
 Image* imageFor(int handle);

@@ -172,10 +172,8 @@ int windowPlacement(int* x, int* y, int* w, int* h) {
 }
 
 void presentFrame() {
-    Pixels& back = backBuffer();
-    std::vector<uint32_t>& shown = presentedFrame();
-    std::copy(back.data.begin(), back.data.end(), shown.begin());
-    if (!g_config.headless && g_running) windowPresent(shown.data(), back.w, back.h);
+    const std::vector<uint32_t>& shown = presentBackBuffer();
+    if (!g_config.headless && g_running) windowPresent(shown.data(), g_config.width, g_config.height);
 }
 
 // ---- Input --------------------------------------------------------------------------------------

@@ -97,13 +97,15 @@ TEST_F(Audio, TitleTrackStartsOnTheSixteenthFrameAfterSilence) {
 }
 
 TEST_F(Audio, StageSetUpLoadsItsAreaTrackWithItsLoopPoint) {
-    const int firstTrackOfStage[22] = {2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6};
-    for (int stage = 0; stage < 22; ++stage) {
+    // the five areas' tracks in order; a number that is no area gets the first area's
+    struct Case { int area, track; };
+    const Case cases[] = {{0, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}, {-1, 2}, {5, 2}};
+    for (const Case& c : cases) {
         freeAllSounds(0);
-        loadGameSounds(stage);
-        const Track& t = kTracks[firstTrackOfStage[stage]];
-        EXPECT_EQ(soundFrames(g_bgmHandles[1]), trackFrames(t)) << "stage " << stage;
-        EXPECT_EQ(soundLoopFrame(g_bgmHandles[1]), (int64_t)t.loopMs * kMixRate / 1000) << "stage " << stage;
+        loadGameSounds(c.area);
+        const Track& t = kTracks[c.track];
+        EXPECT_EQ(soundFrames(g_bgmHandles[1]), trackFrames(t)) << "area " << c.area;
+        EXPECT_EQ(soundLoopFrame(g_bgmHandles[1]), (int64_t)t.loopMs * kMixRate / 1000) << "area " << c.area;
         EXPECT_EQ(soundFrames(g_bgmHandles[0]), trackFrames(kTracks[1]));
         EXPECT_EQ(soundLoopFrame(g_bgmHandles[0]), 1978 * kMixRate / 1000);
     }
@@ -259,9 +261,9 @@ TEST_F(Audio, MissingStageTrackEndsTheProgram) {
     std::string kept = track + ".kept";
     std::filesystem::rename(track, kept);
     kitUseHeadless(1);
-    EXPECT_EXIT(loadGameSounds(7), ::testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(loadGameSounds(1), ::testing::ExitedWithCode(255), ""); // the second area's track
     std::filesystem::rename(kept, track);
-    loadGameSounds(7); // with the file back the set-up goes on
+    loadGameSounds(1); // with the file back the set-up goes on
     EXPECT_GT(soundFrames(g_bgmHandles[1]), 0);
 }
 

@@ -17,11 +17,11 @@ constexpr int kFramesPerTick = 44100 / 60;
 
 TEST(FullLoad, EveryBattleEffectAtOnceOverTheMusicNeverClips) {
     setDataRoot(testDataRoot().c_str());
-    for (int stage : {0, 6, 10, 14, 18}) {
+    for (int area = 0; area < 5; area++) {
         freeAllSounds(0);
         g_bgmVolume = g_seVolume = 255;
-        loadGameSounds(stage);
-        ASSERT_GE(g_bgmHandles[1], 0) << "stage " << stage;
+        loadGameSounds(area);
+        ASSERT_GE(g_bgmHandles[1], 0) << "area " << area;
         g_bgmRequested = 1;
         g_bgmFadeCounter = 15; // the stage track starts on the next update, without a fade
         std::vector<int16_t> out((size_t)kFramesPerTick * 2);
@@ -37,8 +37,8 @@ TEST(FullLoad, EveryBattleEffectAtOnceOverTheMusicNeverClips) {
             }
         }
         EXPECT_EQ(g_bgmPlaying, 1);
-        EXPECT_EQ(atRail, 0) << "stage " << stage << ": samples clipped at full scale";
-        EXPECT_GT(peak, 16384) << "stage " << stage << ": the load is real (half of full scale reached)";
+        EXPECT_EQ(atRail, 0) << "area " << area << ": samples clipped at full scale";
+        EXPECT_GT(peak, 16384) << "area " << area << ": the load is real (half of full scale reached)";
     }
     freeAllSounds(0);
 }

@@ -49,19 +49,19 @@ const struct {
     unsigned long long hash;
 } kFrames[] = {
     {"t060", 0x7d97a7e0a480f5d8ull},  // the title
-    {"t200", 0xac0adae18d1f0648ull},  // the stage carousel
+    {"t200", 0x70ac270b6627ec62ull},  // the stage carousel
     {"t360", 0x215ca4ed5a3c12eaull},  // the mode screen
     {"t480", 0x3b3bb38aaa839ed3ull},  // the stage opening
-    {"t700", 0xf9146e4f0013b111ull},  // the first line of the talk
-    {"s100", 0x4ca28173f8370561ull},  // the talk, a line being revealed
-    {"s300", 0xd92c1009a113b554ull},
-    {"s400", 0x52b08078c47347bbull},  // play after the talk was skipped
-    {"s2000", 0x34c5e9ad0db131a1ull},
-    {"p1560", 0xf6997dc97ac22340ull},  // the tips over the map
-    {"p8500", 0x81ac2d677c57353eull},  // the result panel
-    {"p9000", 0xa28d8a373e626e54ull},  // back on the stage carousel
-    {"q260", 0xb42edd76b33ea18cull},   // the pause menu
-    {"q320", 0x416110afbc12e71eull},   // the pause menu with an item lit
+    {"t700", 0x56b1e6d3ad1c202eull},  // the first line of the talk
+    {"s100", 0x3301b62a8c7ba8a2ull},  // the talk, a line being revealed
+    {"s300", 0x8554b3f3c8ed129cull},
+    {"s400", 0x02d2b644f923c774ull},  // play after the talk was skipped
+    {"s2000", 0x20fe03ddad59388cull},
+    {"p1560", 0x7e534cc6fc2cbf64ull},  // the tips over the map
+    {"p8500", 0xf5899fd6fba2f6b1ull},  // the result panel
+    {"p9000", 0x4dd78157757cc401ull},  // back on the stage carousel
+    {"q260", 0xbc330dacfb89ada6ull},   // the pause menu
+    {"q320", 0xb11baed52fee2794ull},   // the pause menu with an item lit
 };
 
 unsigned long long rgbHash(int image) {

@@ -145,6 +145,57 @@ TEST_F(KitTest, RelativePathsResolveUnderTheDataRoot) {
     EXPECT_EQ(loadImage("data/img/game/system/dot.png", 0), -1);
 }
 
+// A present hands the frame over without copying it; the back buffer still holds what was drawn,
+// whether the next frame draws over it, clears part of it, clears it whole, or presents it again.
+TEST_F(KitTest, TheBackBufferKeepsItsPixelsAcrossPresents) {
+    const uint32_t red = 0xC80A14u, blue = 0x0000FFu, green = 0x00FF00u;
+    auto shownAt = [](int x, int y) { return framePixels()[y * 800 + x] & 0xFFFFFFu; };
+    auto backAt = [](int x, int y) { return imagePixels(-2, nullptr, nullptr, nullptr)[y * 800 + x] & 0xFFFFFFu; };
+    for (int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        setDrawThreads(threads);
+        for (bool batch : {false, true}) {
+            SCOPED_TRACE(batch ? "in a batch" : "at once");
+            if (batch) beginDrawBatch();
+            clearScreen();
+            drawBox(0, 0, 10, 10, makeColor(200, 10, 20), 1);
+            drawBox(700, 0, 710, 10, makeColor(200, 10, 20), 1);
+            presentFrame();
+            // Drawn on without a clear: the last frame stays under the new box.
+            drawBox(20, 0, 30, 10, makeColor(0, 0, 255), 1);
+            EXPECT_EQ(shownAt(25, 5), 0u) << "the shown frame changed before the next present";
+            EXPECT_EQ(backAt(5, 5), red);
+            presentFrame();
+            EXPECT_EQ(shownAt(5, 5), red);
+            EXPECT_EQ(shownAt(25, 5), blue);
+            // Nothing drawn: the same frame again.
+            presentFrame();
+            EXPECT_EQ(shownAt(5, 5), red);
+            EXPECT_EQ(shownAt(25, 5), blue);
+            EXPECT_EQ(shownAt(705, 5), red);
+            // Half cleared: the right half is kept.
+            setDrawArea(0, 0, 400, 600);
+            clearScreen();
+            resetDrawArea();
+            presentFrame();
+            EXPECT_EQ(shownAt(5, 5), 0u);
+            EXPECT_EQ(shownAt(705, 5), red);
+            // Cleared whole: nothing of any earlier frame comes back.
+            clearScreen();
+            drawBox(40, 0, 50, 10, makeColor(0, 255, 0), 1);
+            presentFrame();
+            EXPECT_EQ(shownAt(705, 5), 0u);
+            EXPECT_EQ(shownAt(25, 5), 0u);
+            EXPECT_EQ(shownAt(45, 5), green);
+            EXPECT_EQ(backAt(45, 5), green);
+            presentFrame();
+            EXPECT_EQ(shownAt(705, 5), 0u);
+            EXPECT_EQ(shownAt(45, 5), green);
+            if (batch) endDrawBatch();
+        }
+    }
+}
+
 TEST_F(KitTest, PresentedFrameSavesAsPng) {
     drawBox(0, 0, 10, 10, makeColor(200, 10, 20), 1);
     presentFrame();
