@@ -311,7 +311,9 @@ void freeStageBuffers() {
 }
 
 void setUpStage() {
-    // nothing survives from the previous stage
+    // nothing survives from the previous stage; a run that ended inside a stage left its buffers,
+    // which the next run in this process frees here
+    freeStageBuffers();
     std::memset(&g_game, 0, sizeof g_game);
     std::memset(&g_stage, 0, sizeof g_stage);
     g_game.stage = g_selectedStage;

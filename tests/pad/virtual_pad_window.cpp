@@ -105,14 +105,14 @@ int drive(int pass, int after) {
 // returns), true when this is the run inside.
 bool insideXServer(const char* testName) {
     if (std::getenv("LW_PAD_IN_XVFB")) return true;
-    if (!onPath("xvfb-run")) {
-        ADD_FAILURE() << "xvfb-run is not installed";
+    if (!onPath("Xvfb")) {
+        ADD_FAILURE() << "Xvfb is not installed";
         return false;
     }
     EXPECT_TRUE(fs::exists(fs::path(testDataRoot()) / "data/stage/map_00_00.csv")) << "the content is not built";
     fs::path work = testScratchFolder("outside");
     std::ostringstream command;
-    command << "LW_PAD_IN_XVFB=1 SDL_AUDIODRIVER=dummy timeout -s KILL 240 xvfb-run -a -s '-screen 0 1280x800x24' '"
+    command << "LW_PAD_IN_XVFB=1 SDL_AUDIODRIVER=dummy timeout -s KILL 240 sh '" LW_PRIVATE_X "' 1280x800x24 '"
             << fs::read_symlink("/proc/self/exe").string() << "' --gtest_filter=VirtualPad." << testName << " > '"
             << (work / "inner.txt").string() << "' 2>&1";
     int code = std::system(command.str().c_str());
@@ -125,7 +125,7 @@ bool insideXServer(const char* testName) {
 }
 
 TEST(VirtualPad, MovesTheViewInARealWindow) {
-    if (!std::getenv("LW_PAD_IN_XVFB") && !onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!std::getenv("LW_PAD_IN_XVFB") && !onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     if (!insideXServer("MovesTheViewInARealWindow")) return;
     // Inside the X server: stage 0 in a window of the handheld size.
     fs::path user = testScratchFolder("user");
@@ -300,7 +300,7 @@ int askDrive(int pass, int after) {
 }
 
 TEST(VirtualPad, EscapeThatAnswersTheDrawnQuestionNoStaysInTheBox) {
-    if (!std::getenv("LW_PAD_IN_XVFB") && !onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!std::getenv("LW_PAD_IN_XVFB") && !onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     if (!insideXServer("EscapeThatAnswersTheDrawnQuestionNoStaysInTheBox")) return;
     fs::path user = testScratchFolder("user");

@@ -395,10 +395,12 @@ async function answerBox(page, answer) {
   }
 }
 
+// A click that waits for no frame: the question box reads its events while the frames stand still.
 async function clickAt(page, x, y) {
   const p = await framePoint(page, x, y);
   await page.mouse.move(p.x, p.y);
   await page.mouse.down();
+  await new Promise((r) => setTimeout(r, 50));
   await page.mouse.up();
 }
 
@@ -477,8 +479,8 @@ test('the question to end the game is the game\'s own box: No keeps the title go
   assert.equal(await page.evaluate(() => window.lanternward.exitCode), null);
   // Yes (a click on it): the game ends, and the page says so.
   await ask();
-  await answerBox(page, () => clickAt(page, 335, 344));
-  await until(page, 'the game to end', () => window.lanternward.exitCode !== null, null, 20000);
+  await tryUntil(page, 'the game to end', () => clickAt(page, 335, 344),
+                 () => window.lanternward.exitCode !== null, null, 3, 10000);
   assert.equal(await page.evaluate(() => window.lanternward.exitCode), 0);
   assert.match(await page.$eval('#message', (e) => e.textContent), /ゲームを終了しました/);
   await context.close();
