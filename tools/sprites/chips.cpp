@@ -914,13 +914,16 @@ Canvas fogEdge(const Area& a, int index) {
   Canvas veil = mistChip(a), t(T, T);
   for (int y = 0; y < T; ++y)
     for (int x = 0; x < T; ++x) {
-      // depth from the open side, with ragged rounded corners so a bank's outline wanders
-      double d = blobDepth(x, y, m, 14, 8, a.seed * 43);
-      double fade = std::clamp(1 - d / 32, 0.0, 1.0);
-      double density = 0.62 * fade * fade + 0.25 * (smoothNoise(x, y, 8, a.seed * 43) - 0.5) * fade;
-      // darker than the veil, as the veil looks at half opacity over the marsh, so the bank's rim
-      // does not glow brighter than the bank
-      if (fogPixel(x, y, density, a.seed * 53)) t.set(x, y, shade(veil.get(x, y), 0.68 + 0.14 * fade));
+      // depth from the open side, with ragged rounded corners that fill the steps of a bank's outline
+      double d = blobDepth(x, y, m, 16, 10, a.seed * 43);
+      // how far the fog drifts out here: long tongues and short bays, so the bank's rim wanders across
+      // the cells instead of following them; always thin to nothing before the far side of the cell
+      double n = smoothNoise(x, y, 8, a.seed * 43) * 0.65 + smoothNoise(x, y, 16, a.seed * 47) * 0.35;
+      double fade = std::clamp(1 - d / (12 + 19 * n), 0.0, 1.0);
+      double density = 0.8 * std::pow(fade, 1.1);
+      // at the rim about half the pixels, a little darker than the veil: the same weight as the veil
+      // drawn at half opacity over the marsh, so the bank neither glows nor stops at its cells' edge
+      if (fogPixel(x, y, density, a.seed * 53)) t.set(x, y, shade(veil.get(x, y), 0.6 + 0.1 * fade));
     }
   return t;
 }
