@@ -201,7 +201,7 @@ int windowChooser(int initialMode, void (*onChoose)(int), void (*onLanguage)(con
             dirty = false;
         }
         SDL_Event ev;
-        if (!SDL_WaitEventTimeout(&ev, 100)) {
+        if (!waitEventFor(&ev, 100)) {
             dirty = true;  // repaint now and then, in case the window was uncovered
             continue;
         }

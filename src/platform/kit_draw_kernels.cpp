@@ -52,6 +52,8 @@ inline uint32_t srcAlpha(uint32_t s, SrcKind k, uint32_t key) {
 #pragma GCC diagnostic ignored "-Wpsabi"  // the vectors only pass between inlined helpers
 typedef uint8_t U8x16 __attribute__((vector_size(16)));
 typedef uint16_t U16x16 __attribute__((vector_size(32)));
+typedef int16_t I16x16 __attribute__((vector_size(32)));
+typedef uint16_t U16x8 __attribute__((vector_size(16)));
 typedef uint32_t U32x4 __attribute__((vector_size(16)));
 #define LW_INLINE inline __attribute__((always_inline))
 
@@ -74,6 +76,12 @@ LW_INLINE void store4(uint32_t* p, U16x16 v) {
     std::memcpy(p, &b, 16);
 }
 
+// Lanes hold at most 510, so a sign shifted across the lane says which way a difference goes. The
+// x86-64 baseline holds half of these vectors in a register, and there a compare of whole vectors
+// is taken apart lane by lane; shifts and adds stay in vectors.
+LW_INLINE U16x16 negativeLanes(U16x16 t) { return (U16x16)((I16x16)t >> 15); }
+LW_INLINE U16x16 above255(U16x16 t) { return ~negativeLanes(t - 256); }
+
 template <int KIND>
 LW_INLINE U16x16 blendV(U16x16 d, U16x16 s, U16x16 a) {
     U16x16 r;
@@ -81,11 +89,11 @@ LW_INLINE U16x16 blendV(U16x16 d, U16x16 s, U16x16 a) {
         r = div255v(s * a + d * (255 - a));
     } else if constexpr (KIND == BLEND_ADD) {
         U16x16 t = d + div255v(s * a);
-        U16x16 over = (U16x16)(t > 255);
+        U16x16 over = above255(t);
         r = (t & ~over) | (over & 255);
     } else if constexpr (KIND == BLEND_SUB) {
         U16x16 t = div255v(s * a);
-        r = (d - t) & (U16x16)(d >= t);
+        r = (d - t) & ~negativeLanes(d - t);
     } else {
         U16x16 m = div255v(d * s);
         r = div255v(m * a + d * (255 - a));
@@ -96,7 +104,7 @@ LW_INLINE U16x16 blendV(U16x16 d, U16x16 s, U16x16 a) {
 // The add at full alpha: d + s up to 255 on the colour lanes, the target's alpha kept.
 LW_INLINE U16x16 addFull(U16x16 d, U16x16 s) {
     U16x16 t = d + s;
-    U16x16 over = (U16x16)(t > 255);
+    U16x16 over = above255(t);
     t = (t & ~over) | (over & 255);
     return (t & kColourLanes) | (d & ~kColourLanes);
 }
@@ -121,8 +129,9 @@ LW_INLINE void spanPartial(uint32_t* d, const uint32_t* s, int n, const BlendCtx
         U32x4 none = (U32x4)(a == 0);
         if ((none[0] & none[1] & none[2] & none[3]) != 0) continue;
         if (p != 255) {
-            a = a * p + 128;
-            a = (a + (a >> 8)) >> 8;
+            // a p + 128 fits 16 bits, where the baseline multiplies in one step (the high halves stay 0)
+            U16x8 ap = (U16x8)a * uint16_t(p) + 128;
+            a = (U32x4)((ap + (ap >> 8)) >> 8);
         }
         if constexpr (KIND == BLEND_LERP && !BRIGHT) {
             U32x4 full = (U32x4)(a == 255);
@@ -142,7 +151,6 @@ LW_INLINE void spanPartial(uint32_t* d, const uint32_t* s, int n, const BlendCtx
                 continue;
             }
         }
-        typedef uint16_t U16x8 __attribute__((vector_size(16)));
         U16x8 pairs = (U16x8)a;  // a0, 0, a1, 0, a2, 0, a3, 0
         U16x16 av = __builtin_shufflevector(pairs, pairs, 0, 0, 0, 0, 2, 2, 2, 2, 4, 4, 4, 4, 6, 6, 6, 6);
         U16x16 sv = load4(s + x);

@@ -10,6 +10,8 @@
 #include "platform/kit.h"
 #include "platform/kit_hooks.h"
 
+union SDL_Event;
+
 namespace kit {
 
 // Pixels are 0xAARRGGBB, straight (not premultiplied) alpha.
@@ -152,6 +154,9 @@ int writePng(const char* path, const uint32_t* px, int w, int h, int pitch, bool
 // SDL's video for a window the player sees; -1 when only a driver that shows nothing is left
 // (sayWhy: one line on standard error).
 int videoOpen(bool sayWhy);
+// Waits up to timeoutMs for an event (nullptr: leaves it queued); 1 when one came. Used in place of
+// SDL_WaitEventTimeout: see kit_window.cpp.
+int waitEventFor(SDL_Event* event, int timeoutMs);
 int windowOpen();
 // On a web page (kit_web.cpp): the player's folder is copied to the browser's storage after every
 // change, and a frame waits for the page's next animation frame. Nothing on the desktop.

@@ -275,6 +275,20 @@ static bool chooseSurfacePresent() {
     return name.empty() || softwareGl(name);
 }
 
+// SDL's own wait, on X, wakes itself by a message sent through a second display connection to the
+// window being waited on. When that window is destroyed right after the wait (the chooser closing
+// on its start click, the game ending), the server may carry out the destroy first; the message then
+// fails with BadWindow, and Xlib ends the process with code 1 when the display is closed. Polling in
+// short sleeps never sends that message.
+int waitEventFor(SDL_Event* event, int timeoutMs) {
+    const int64_t giveUp = steadyNanoseconds() + int64_t(timeoutMs) * 1000000;
+    for (;;) {
+        if (SDL_PollEvent(event)) return 1;
+        if (steadyNanoseconds() >= giveUp) return 0;
+        SDL_Delay(5);
+    }
+}
+
 int videoOpen(bool sayWhy) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         debugPrint("SDL video: %s", SDL_GetError());
@@ -449,7 +463,7 @@ int windowPump() {
         else if (!keysTo.keysIgnored[row.code]) keysTo.keys[row.code] = 1;
     }
     // Nothing runs while the window is inactive: wait for the next event instead of spinning.
-    if (!g_in.active && mustEnd == 0) SDL_WaitEventTimeout(nullptr, 100);
+    if (!g_in.active && mustEnd == 0) waitEventFor(nullptr, 100);
     return mustEnd;
 }
 
@@ -589,7 +603,7 @@ static int drawnMessageBox(const char* text, const char* caption, int yesNo) {
             s_drawnBoxShown = 1;
         }
         SDL_Event ev;
-        if (!SDL_WaitEventTimeout(&ev, 100)) continue;
+        if (!waitEventFor(&ev, 100)) continue;
         switch (ev.type) {
         case SDL_QUIT: answer = 0; break;
         case SDL_KEYDOWN:

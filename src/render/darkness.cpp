@@ -224,8 +224,15 @@ constexpr Lanes kColourLanes = {
 
 template <int VECTORS>
 inline __attribute__((always_inline)) bool groupLit(const Lanes* v, Lanes colourLanes) {
+    // Lanes hold at most 255: the larger is v + (m - v) where that difference is not negative, its
+    // sign shifted across the lane. A compare of vectors wider than a register is taken apart lane by
+    // lane; shifts and adds are not.
+    typedef int16_t SignedLanes __attribute__((vector_size(64)));
     Lanes m = v[0];
-    for (int k = 1; k < VECTORS; k++) m = m > v[k] ? m : v[k];
+    for (int k = 1; k < VECTORS; k++) {
+        const Lanes d = m - v[k];
+        m = v[k] + (d & ~(Lanes)((SignedLanes)d >> 15));
+    }
     return stillLit(m, colourLanes);
 }
 

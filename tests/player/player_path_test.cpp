@@ -415,7 +415,7 @@ TEST(PlayerPath, FromTheChooserThroughStageZeroToTheCloseButton) {
     // the question shows, and Return until the game has ended.
     std::string question;
     for (int tries = 0; tries < 10 && question.empty(); ++tries) {
-        ASSERT_TRUE(sendCloseButton(path.window_));
+        if (!sendCloseButton(path.window_)) path.log_ << "the close button's message was not delivered\n";
         question = waitWindow(kQuestion, path.game_, 5000);
     }
     ASSERT_FALSE(question.empty()) << "the close button did not ask\n" << path.report();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -97,9 +98,14 @@ void stopXServer() {
     s_server = 0;
 }
 
+// A program's code once it has been reaped: waitpid tells it only once, and every later ask (the
+// report of why a step failed) must see the same code, not a default. -2000: not our child.
+static std::map<pid_t, int> s_ended;
+
 pid_t startProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                    const std::string& logFile) {
     pid_t pid = ::fork();
+    if (pid > 0) s_ended.erase(pid); // a number an earlier program had
     if (pid != 0) return pid;
     for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
     int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -115,10 +121,16 @@ pid_t startProgram(const std::vector<std::string>& argv, const std::vector<std::
 }
 
 bool programRunning(pid_t pid, int& exitCode) {
+    auto known = s_ended.find(pid);
+    if (known != s_ended.end()) {
+        exitCode = known->second;
+        return false;
+    }
     int status = 0;
     pid_t r = ::waitpid(pid, &status, WNOHANG);
     if (r == 0) return true;
-    if (r == pid) exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    exitCode = r == pid ? (WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status)) : -2000;
+    s_ended[pid] = exitCode;
     return false;
 }
 
@@ -130,6 +142,7 @@ int waitProgram(pid_t pid, int timeoutMs) {
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+    s_ended[pid] = -1000;
     return -1000;
 }
 
@@ -224,9 +237,21 @@ bool answerBox(const std::string& box, const char* key) {
     return false;
 }
 
+namespace {
+// Xlib's own handler ends the process on any error; a window that has gone by the time the message
+// reaches the server is an answer ("not sent"), and the caller asks again.
+int s_xError = 0;
+int noteXError(Display*, XErrorEvent* e) {
+    s_xError = e->error_code;
+    return 0;
+}
+} // namespace
+
 bool sendCloseButton(const std::string& id) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
+    s_xError = 0;
+    XErrorHandler previous = XSetErrorHandler(noteXError);
     Window window = (Window)std::strtoul(id.c_str(), nullptr, 16);
     XEvent ev{};
     ev.xclient.type = ClientMessage;
@@ -238,7 +263,8 @@ bool sendCloseButton(const std::string& id) {
     Status sent = XSendEvent(display, window, False, NoEventMask, &ev);
     XSync(display, False);
     XCloseDisplay(display);
-    return sent != 0;
+    XSetErrorHandler(previous);
+    return sent != 0 && s_xError == 0;
 }
 
 long differingPixels(const std::string& window, const std::string& cover, const std::string& framePng,

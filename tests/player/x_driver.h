@@ -18,7 +18,8 @@ bool onPath(const char* program);
 // Starts a program with extra environment entries ("NAME=value"); its output goes to logFile.
 pid_t startProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                    const std::string& logFile);
-// Non-zero while the program runs; once it has ended, exitCode holds its code (-signal when killed).
+// True while the program runs; once it has ended, exitCode holds its code (-signal when killed), on
+// every later call too.
 bool programRunning(pid_t pid, int& exitCode);
 // Waits up to timeoutMs for the program to end; returns its exit code, or kills it and returns -1000.
 int waitProgram(pid_t pid, int timeoutMs);
@@ -56,6 +57,7 @@ void holdKey(const std::string& window, const char* key, bool down);
 // game window keeps the focus; pressed again until the box has gone. False when it never went.
 bool answerBox(const std::string& box, const char* key);
 // The window manager's close button: the WM_DELETE_WINDOW message a window manager sends.
+// False when it was not delivered (no server, or the window has gone): ask again.
 bool sendCloseButton(const std::string& id);
 
 // Photographs the window through X into xPng and counts the pixels that differ by more than 8 %

@@ -64,22 +64,49 @@ bool giveUntilRecorded(const fs::path& recording, const std::string& line, const
     return false;
 }
 
+// Stage 0 in a window of its own X server, recorded with --record into a scratch folder named
+// `name`; the window is on screen and focused when this returns without a fatal failure.
+struct RecordedRun {
+    fs::path work;
+    fs::path recording;
+    pid_t game = 0;
+    std::string window;
+};
+
+void startRecordedStage(const std::string& name, int seed, RecordedRun& run) {
+    run.work = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    fs::remove_all(run.work);
+    fs::create_directories(run.work);
+    run.recording = run.work / "session.txt";
+    ASSERT_TRUE(startXServer(1024, 768));
+    run.game = startProgram({LW_GAME_EXE, "--lang", "ja", "--display-mode", "1", "--stage", "0", "--seed",
+                             std::to_string(seed), "--record", run.recording.string()},
+                            gameEnv(run.work / "home"), (run.work / "game.log").string());
+    ASSERT_GT(run.game, 0);
+    run.window = waitWindow(kGameWindow, run.game, 60000);
+    ASSERT_FALSE(run.window.empty()) << readText(run.work / "game.log");
+    ASSERT_TRUE(waitViewable(run.window, 20000));
+    focusWindow(run.window);
+}
+
+// The recording, played headless from a fresh user folder, holds every check and ends with code 0.
+void expectReplaysHeadless(const RecordedRun& run) {
+    pid_t replay = startProgram({LW_GAME_EXE, "--headless", "--display-mode", "1", "--script", run.recording.string()},
+                                gameEnv(run.work / "home2"), (run.work / "replay.log").string());
+    ASSERT_GT(replay, 0);
+    EXPECT_EQ(waitProgram(replay, 120000), 0) << readText(run.work / "replay.log");
+    EXPECT_EQ(readText(run.work / "replay.log").find("parted"), std::string::npos) << readText(run.work / "replay.log");
+}
+
 TEST(WindowRecording, ASessionInARealWindowReplaysHeadlessToTheSameChecks) {
     if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-    fs::path work = fs::temp_directory_path() / ("lw-window-record-" + std::to_string(::getpid()));
-    fs::remove_all(work);
-    fs::create_directories(work);
-    fs::path recording = work / "session.txt";
-    ASSERT_TRUE(startXServer(1024, 768));
-
-    pid_t game = startProgram({LW_GAME_EXE, "--lang", "ja", "--display-mode", "1", "--stage", "0", "--seed", "77",
-                               "--record", recording.string()},
-                              gameEnv(work / "home"), (work / "game.log").string());
-    ASSERT_GT(game, 0);
-    std::string window = waitWindow(kGameWindow, game, 60000);
-    ASSERT_FALSE(window.empty()) << readText(work / "game.log");
-    ASSERT_TRUE(waitViewable(window, 20000));
-    focusWindow(window);
+    RecordedRun run;
+    startRecordedStage("lw-window-record", 77, run);
+    if (HasFatalFailure()) return;
+    const fs::path& work = run.work;
+    const fs::path& recording = run.recording;
+    const std::string& window = run.window;
+    pid_t game = run.game;
 
     // The pointer moves the map; S skips the talk; a click on the map; a fast-forward; a rewind; the
     // pause menu opened and closed.
@@ -108,11 +135,7 @@ TEST(WindowRecording, ASessionInARealWindowReplaysHeadlessToTheSameChecks) {
     ASSERT_NE(recorded.find(" quit\n"), std::string::npos) << "the recording ends where the run ended";
 
     // Headless, from the recording alone: every check holds and the run ends where it ended.
-    pid_t replay = startProgram({LW_GAME_EXE, "--headless", "--display-mode", "1", "--script", recording.string()},
-                                gameEnv(work / "home2"), (work / "replay.log").string());
-    ASSERT_GT(replay, 0);
-    EXPECT_EQ(waitProgram(replay, 120000), 0) << readText(work / "replay.log");
-    EXPECT_EQ(readText(work / "replay.log").find("parted"), std::string::npos) << readText(work / "replay.log");
+    expectReplaysHeadless(run);
     fs::remove_all(work);
 }
 
@@ -120,20 +143,14 @@ TEST(WindowRecording, ASessionInARealWindowReplaysHeadlessToTheSameChecks) {
 // data), the recording ends whole at the last frame it saw and says where it is, and it replays.
 TEST(WindowRecording, TheDisplayEndingUnderARecordedRunEndsWithItsOwnCodeAndTheRecordingWhole) {
     if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-    fs::path work = fs::temp_directory_path() / ("lw-window-lost-" + std::to_string(::getpid()));
-    fs::remove_all(work);
-    fs::create_directories(work);
-    fs::path recording = work / "session.txt";
-    ASSERT_TRUE(startXServer(1024, 768));
-    pid_t game = startProgram({LW_GAME_EXE, "--lang", "ja", "--display-mode", "1", "--stage", "0", "--seed", "78",
-                               "--record", recording.string()},
-                              gameEnv(work / "home"), (work / "game.log").string());
-    ASSERT_GT(game, 0);
-    std::string window = waitWindow(kGameWindow, game, 60000);
-    ASSERT_FALSE(window.empty()) << readText(work / "game.log");
-    ASSERT_TRUE(waitViewable(window, 20000));
+    RecordedRun run;
+    startRecordedStage("lw-window-lost", 78, run);
+    if (HasFatalFailure()) return;
+    const fs::path& work = run.work;
+    const fs::path& recording = run.recording;
+    const std::string& window = run.window;
+    pid_t game = run.game;
     // The game is playing: a moved pointer is on disk.
-    focusWindow(window);
     int x = 0;
     ASSERT_TRUE(giveUntilRecorded(recording, " mouse ", [&] { moveMouse(window, 300 + (x++ % 2) * 40, 250); }));
     stopXServer();
@@ -147,10 +164,7 @@ TEST(WindowRecording, TheDisplayEndingUnderARecordedRunEndsWithItsOwnCodeAndTheR
     ASSERT_GE(recorded.size(), 6u);
     EXPECT_EQ(recorded.substr(recorded.size() - 6), " quit\n") << "the recording ends where the run ended";
 
-    pid_t replay = startProgram({LW_GAME_EXE, "--headless", "--display-mode", "1", "--script", recording.string()},
-                                gameEnv(work / "home2"), (work / "replay.log").string());
-    ASSERT_GT(replay, 0);
-    EXPECT_EQ(waitProgram(replay, 120000), 0) << readText(work / "replay.log");
+    expectReplaysHeadless(run);
     fs::remove_all(work);
 }
 

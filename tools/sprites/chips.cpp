@@ -914,13 +914,16 @@ Canvas fogEdge(const Area& a, int index) {
   Canvas veil = mistChip(a), t(T, T);
   for (int y = 0; y < T; ++y)
     for (int x = 0; x < T; ++x) {
-      // depth from the open side, with ragged rounded corners so a bank's outline wanders
-      double d = blobDepth(x, y, m, 14, 8, a.seed * 43);
-      double fade = std::clamp(1 - d / 32, 0.0, 1.0);
-      double density = 0.62 * fade * fade + 0.25 * (smoothNoise(x, y, 8, a.seed * 43) - 0.5) * fade;
-      // darker than the veil, as the veil looks at half opacity over the marsh, so the bank's rim
-      // does not glow brighter than the bank
-      if (fogPixel(x, y, density, a.seed * 53)) t.set(x, y, shade(veil.get(x, y), 0.68 + 0.14 * fade));
+      // depth from the open side, with ragged rounded corners that fill the steps of a bank's outline
+      double d = blobDepth(x, y, m, 16, 10, a.seed * 43);
+      // how far the fog drifts out here: long tongues and short bays, so the bank's rim wanders across
+      // the cells instead of following them; always thin to nothing before the far side of the cell
+      double n = smoothNoise(x, y, 8, a.seed * 43) * 0.65 + smoothNoise(x, y, 16, a.seed * 47) * 0.35;
+      double fade = std::clamp(1 - d / (12 + 19 * n), 0.0, 1.0);
+      double density = 0.8 * std::pow(fade, 1.1);
+      // at the rim about half the pixels, a little darker than the veil: the same weight as the veil
+      // drawn at half opacity over the marsh, so the bank neither glows nor stops at its cells' edge
+      if (fogPixel(x, y, density, a.seed * 53)) t.set(x, y, shade(veil.get(x, y), 0.6 + 0.1 * fade));
     }
   return t;
 }
@@ -967,14 +970,39 @@ Canvas propTexture(const Area& a, int variant) {
   const auto& d = a.deco;
   Canvas t(T, T);
   if (a.name == "velden") {
+    // Standing wheat: ears in loose staggered rows, each a short stalk with a lit head, drawn back to
+    // front so the rows overlap; the gaps show the shade under the crop. The gold is softened towards
+    // the field green so it sits with the grass, and patches of light and shade cross it as wind does
+    // (small ones: patches as large as a cell would show the grid). Everything wraps at 32 pixels.
+    Rgba gold = mix(d[0], a.ground[3], 0.3);
+    Rgba deep = mix(gold, a.ground[0], 0.52), low = mix(gold, a.ground[1], 0.38), lit = mix(gold, a.lamp[3], 0.45);
+    int s = a.seed * 53 + variant * 11;
+    auto wrapSet = [&](int x, int y, Rgba c) { t.set(((x % T) + T) % T, ((y % T) + T) % T, c); };
+    auto sway = [&](int x, int y) { return 0.88 + 0.22 * smoothNoise(((x % T) + T) % T, ((y % T) + T) % T, 8, s + 3); };
     for (int y = 0; y < T; ++y)
-      for (int x = 0; x < T; ++x) {
-        int row = (y + (variant % 2) * 2) % 6;
-        Rgba c = row == 5 ? shade(d[0], 0.62) : row == 0 ? shade(d[0], 1.18) : (x % 2 ? d[0] : shade(d[0], 0.9));
-        if (noise01(x, y, 70 + variant) > 0.94) c = shade(d[0], 1.3);
-        t.set(x, y, c);
+      for (int x = 0; x < T; ++x) t.set(x, y, noise01(x, y, s) > 0.7 ? mix(deep, low, 0.5) : deep);
+    for (int row = 0; row < 8; ++row)
+      for (int col = 0; col < 11; ++col) {
+        uint32_t h = hash3(col, row, s);
+        int x = col * 3 + (row % 2) + int(h % 3) - 1, y = row * 4 + int((h >> 3) % 3) + 3;
+        int tall = 4 + int((h >> 6) % 3), lean = (h >> 9) % 4 == 0 ? 1 : 0;
+        double f = sway(x, y) * (row % 2 ? 0.92 : 1.0);  // drills of two rows, the back one in shade
+        for (int j = 0; j < tall; ++j) {
+          int hx = x + (j >= tall - 2 ? lean : 0), hy = y - j;
+          bool head = j >= tall - 3;
+          Rgba c = !head ? low : j == tall - 1 ? lit : gold;
+          wrapSet(hx, hy, shade(c, f));
+          if (head) wrapSet(hx + 1, hy, shade(j == tall - 1 ? gold : low, f * 0.96));  // the shaded side of the head
+        }
+        if ((h >> 12) % 5 == 0) wrapSet(x + lean + 1, y - tall, shade(lit, f));  // an awn catching the light
       }
-    if (variant == 3) fillEllipse(t, 16, 16, 3, 2, d[1]);  // a poppy
+    // now and then a poppy or a cornflower among the ears
+    for (int k = 0; k < (variant % 3 == 2 ? 2 : variant == 0 ? 0 : 1); ++k) {
+      uint32_t h = hash3(k, variant, s + 9);
+      int x = int(h % T), y = int((h >> 5) % T);
+      Rgba c = k % 2 ? a.floor[3] : d[1];
+      wrapSet(x, y, c), wrapSet(x + 1, y, c), wrapSet(x, y + 1, shade(c, 0.7)), wrapSet(x + 1, y - 1, shade(c, 1.3));
+    }
   } else if (a.name == "ostmere" || a.name == "delmoor") {
     for (Rgba& p : t.px) p = shade(a.ground[0], 0.85);
     for (int k = 0; k < 22; ++k) {
@@ -1014,8 +1042,18 @@ Canvas propTile(const Area& a, int index, int variant) {
       if (d < 0) continue;
       if (reeds && d < 3 && bayer(x, y) > d / 3) continue;
       Rgba c = tex.get(x, y);
-      if (hedge && d < 4.5) c = smoothNoise(x, y, 4, a.seed * 3) > 0.5 ? a.wall[2] : d < 1 ? a.wall[0] : a.wall[1];
-      else if (!hedge && !reeds && d < 1.2) c = shade(a.ground[0], 0.5);
+      if (hedge) {
+        // A hedgerow of uneven bushes: its width swells and narrows, the crowns are lit from the upper
+        // left, the ears lean over its inner edge, and it throws a soft shade onto the wheat.
+        double w = 4 + 4 * smoothNoise(x, y, 8, a.seed * 29);
+        double crown = smoothNoise(x, y, 4, a.seed * 3), fine = noise01(x, y, a.seed * 31);
+        // only the ears lean over: they are well brighter than the hedge, the shade between them is not
+        bool overhang = d > w - 1.5 && bayer(x, y) < 0.5 && c.r + c.g > 1.2 * (a.wall[3].r + a.wall[3].g);
+        if (d < w && !overhang) {
+          c = d < 1 ? a.wall[0] : crown > 0.62 ? (fine > 0.8 ? a.wall[3] : a.wall[2]) : crown < 0.3 || d > w - 1 ? a.wall[0] : a.wall[1];
+          if (d < 1.6 && crown > 0.5 && fine > 0.55) c = a.wall[1];  // the outer edge breaks into leaves
+        } else if (d < w + 2.5 && bayer(x, y) < (w + 2.5 - d) / 2.5) c = shade(c, 0.72);
+      } else if (!hedge && !reeds && d < 1.2) c = shade(a.ground[0], 0.5);
       t.set(x, y, c);
     }
   return t;
