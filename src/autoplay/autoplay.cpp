@@ -435,6 +435,10 @@ int autoplayPlan() { return g_auto.plan; }
 
 AutoplayTally autoplayTally() { return g_auto.tally; }
 
+std::vector<int> autoplayRouteAround(const MapGrid& grid, int from, int to, int walled) {
+    return routeAround(grid, from, to, walled);
+}
+
 void autoplayFrame() {
     Autoplayer& a = g_auto;
     if (a.plan == AUTOPLAY_OFF) return;

@@ -6,6 +6,10 @@
 // writes it. It needs the headless backend (the window backend reads the real mouse and keys).
 #pragma once
 
+#include <vector>
+
+struct MapGrid;
+
 enum AutoplayPlan {
     AUTOPLAY_OFF = 0,
     AUTOPLAY_DEFEND = 1,    // builds and upgrades towers where they cover the most of the routes
@@ -27,3 +31,8 @@ struct AutoplayTally {
     int spent;       // P spent on towers and upgrades
 };
 AutoplayTally autoplayTally();
+
+// The least-cost route the planner expects the thieves to take from one cell to another over the
+// links as the stage was built, with the cell `walled` (-1: none) costing what a tower on it costs
+// them; goal first, empty when there is none.
+std::vector<int> autoplayRouteAround(const MapGrid& grid, int from, int to, int walled);
