@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <queue>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,6 +27,7 @@ namespace {
 struct RouteCell {
     double x, y;
     double weight; // how many thieves pass, more near the lamps and on the way out
+    int cell;
 };
 
 struct Floor {
@@ -47,8 +51,11 @@ struct Autoplayer {
     int stage = -1, mode = -1;   // the stage the knowledge below belongs to
     const void* map = nullptr;
     bool surveyed = false;
-    std::vector<RouteCell> route;
+    std::vector<RouteCell> route;  // the ways as the stage was built
+    std::vector<char> onRoute;     // per cell: some thieves walk over it
     std::vector<Floor> floors;
+    std::vector<std::vector<RouteCell>> shifted; // per floor: the ways once a tower stands there
+    std::vector<char> shiftedKnown;
     std::vector<int> builtOn;    // per floor: the kind built there, -1 none
     bool shieldsSeen = false;
     Action next;
@@ -65,8 +72,54 @@ Autoplayer g_auto;
 
 int cellOf(const MapGrid& grid, const MapPoint& p) { return (p.layer * grid.rows + p.row) * grid.cols + p.col; }
 
-// Least-cost route over the links as the stage was built (towers not counted), goal first.
-std::vector<int> routeBetween(const MapGrid& grid, int from, int to) { return routeOverLinks(grid, from, to); }
+// Least-cost route over the links as the stage was built, goal first, with the cell `extra` (-1:
+// none) walled as a tower standing on it walls it: the cell and the diagonal steps past its corners
+// cost as much as the game makes them, so the search takes the way round where there is one.
+std::vector<int> routeAround(const MapGrid& grid, int from, int to, int extra) {
+    const int n = grid.cellCount;
+    std::vector<int> cells;
+    if (from < 0 || from >= n || to < 0 || to >= n) return cells;
+    const MapCell* ex = extra >= 0 ? &grid.baseCells[size_t(extra)] : nullptr;
+    auto at = [&](int col, int layer, int row) {
+        return ex && col == ex->col && layer == ex->layer && row == ex->row;
+    };
+    std::vector<long> cost(size_t(n), -1);
+    std::vector<int> parent(size_t(n), -1);
+    using Item = std::pair<long, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    cost[size_t(from)] = 0;
+    open.push({0, from});
+    while (!open.empty()) {
+        auto [d, c] = open.top();
+        open.pop();
+        if (d != cost[size_t(c)]) continue;
+        if (c == to) break;
+        const MapCell& cell = grid.baseCells[size_t(c)];
+        for (int l = 0; l < kCellLinks; l++) {
+            const CellLink& link = cell.links[l];
+            if (!link.connected || link.target < 0 || link.target >= n) continue;
+            long step = link.cost;
+            if (ex && l < 8) {
+                // the walled cell itself, or a corner it shares with a diagonal step
+                int dx = kDirections[l].dx, dy = kDirections[l].dy;
+                bool diagonal = dx != 0 && dy != 0;
+                if (at(cell.col + dx, cell.layer, cell.row + dy))
+                    step = diagonal ? kBlockedDiagonalCost : kBlockedStraightCost;
+                else if (diagonal && (at(cell.col + dx, cell.layer, cell.row) || at(cell.col, cell.layer, cell.row + dy)))
+                    step = kBlockedDiagonalCost;
+            }
+            long nd = d + step;
+            if (cost[size_t(link.target)] < 0 || nd < cost[size_t(link.target)]) {
+                cost[size_t(link.target)] = nd;
+                parent[size_t(link.target)] = c;
+                open.push({nd, link.target});
+            }
+        }
+    }
+    if (cost[size_t(to)] < 0) return cells;
+    for (int c = to; c != -1; c = parent[size_t(c)]) cells.push_back(c);
+    return cells;
+}
 
 // A floor can be chosen only if the camera can bring it under the centre marker.
 bool selectable(int col, int row) {
@@ -75,18 +128,13 @@ bool selectable(int col, int row) {
     return 32 * col + 31 >= cx0 && 32 * col <= cx1 && 32 * row + 31 >= cy0 && 32 * row <= cy1;
 }
 
-void survey() {
-    Autoplayer& a = g_auto;
-    a.route.clear();
-    a.floors.clear();
-    a.builtOn.clear();
-    a.shieldsSeen = false;
+// How many thieves pass each cell: every kind of band the stage sends, spawn -> goal -> exit,
+// weighted by its numbers, over the ways as the stage was built with `extra` walled (-1: none).
+std::vector<RouteCell> routeWeights(int extra) {
     const MapGrid& grid = *g_game.map;
-    // every kind of band that the stage sends: spawn -> goal -> exit, weighted by its numbers
     std::vector<double> weight(grid.cellCount, 0.0);
     for (int i = 0; i < g_stage.enemyListA.elementAmt; i++) {
         const RosterRow& r = g_stage.enemyListA.row[i];
-        if (r.shield > 0) a.shieldsSeen = true;
         if (r.spawnPoint < 0 || r.spawnPoint > 3 || r.goalPoint < 0 || r.goalPoint > 3 || r.exitPoint < 0 ||
             r.exitPoint > 3)
             continue;
@@ -94,8 +142,8 @@ void survey() {
         int s = cellOf(grid, g_game.spawnPoints[r.spawnPoint]);
         int g = cellOf(grid, g_game.goalPoints[r.goalPoint]);
         int e = cellOf(grid, g_game.exitPoints[r.exitPoint]);
-        for (int c : routeBetween(grid, s, g)) weight[c] += w;
-        for (int c : routeBetween(grid, g, e)) weight[c] += 1.5 * w; // thieves on the way out carry souls
+        for (int c : routeAround(grid, s, g, extra)) weight[c] += w;
+        for (int c : routeAround(grid, g, e, extra)) weight[c] += 1.5 * w; // thieves on the way out carry souls
     }
     for (int l = 0; l < 2; l++) {
         const MapPoint& p = g_game.lampAccess[l];
@@ -107,8 +155,19 @@ void survey() {
             if (dx * dx + dy * dy <= 16) weight[c] *= 2.0; // the last stretch before the lamp
         }
     }
+    std::vector<RouteCell> route;
     for (int c = 0; c < grid.cellCount; c++)
-        if (weight[c] > 0) a.route.push_back({(double)grid.baseCells[c].x, (double)grid.baseCells[c].y, weight[c]});
+        if (weight[c] > 0) route.push_back({(double)grid.baseCells[c].x, (double)grid.baseCells[c].y, weight[c], c});
+    return route;
+}
+
+void survey() {
+    Autoplayer& a = g_auto;
+    a.floors.clear();
+    a.builtOn.clear();
+    a.shieldsSeen = false;
+    const MapGrid& grid = *g_game.map;
+    for (int i = 0; i < g_stage.enemyListA.elementAmt; i++) a.shieldsSeen |= g_stage.enemyListA.row[i].shield > 0;
     for (int layer = 0; layer < 2; layer++)
         for (int row = 0; row < grid.rows; row++)
             for (int col = 0; col < grid.cols; col++) {
@@ -119,21 +178,29 @@ void survey() {
                 a.floors.push_back({col, layer, row, 32.0 * col + 16, 32.0 * row + 16});
             }
     a.builtOn.assign(a.floors.size(), -1);
+    // The ways are read once, as the stage was built: planning on the ways as the towers leave
+    // them chased every shift and placed the towers worse on most stages.
+    a.route = routeWeights(-1);
+    a.onRoute.assign(size_t(grid.cellCount), 0);
+    for (const RouteCell& c : a.route) a.onRoute[size_t(c.cell)] = 1;
+    a.shifted.assign(a.floors.size(), {});
+    a.shiftedKnown.assign(a.floors.size(), 0);
     a.surveyed = true;
 }
 
 // Route weight a tower of this kind and level would watch from the floor.
-double coverage(const Floor& f, int kind, int level) {
+double coverage(const Floor& f, int kind, int level, const std::vector<RouteCell>& route) {
     const TowerKind& k = g_game.towerKind[kind];
     double r = k.range[level], r2 = r * r;
     double minR = kind == 4 ? g_game.dollMinRange : kind == 5 ? g_game.laserMinRange : kind == 6 ? g_game.missileMinRange : 0;
     double total = 0;
-    for (const RouteCell& c : g_auto.route) {
+    for (const RouteCell& c : route) {
         double dx = c.x - f.x, dy = c.y - f.y, d2 = dx * dx + dy * dy;
         if (d2 <= r2 && d2 > minR * minR) total += c.weight;
     }
     return total;
 }
+double coverage(const Floor& f, int kind, int level) { return coverage(f, kind, level, g_auto.route); }
 
 // Harm per tick of a kind at a level, as the panel's numbers tell it.
 double power(int kind, int level) {
@@ -144,6 +211,32 @@ double power(int kind, int level) {
     if (kind == 2 && g_auto.shieldsSeen) p *= 2;
     if (kind == 6 || kind == 7) p *= 2; // blast and sweep hit several at once
     return p;
+}
+
+int floorCell(const Floor& f) { return (f.layer * g_game.map->rows + f.row) * g_game.map->cols + f.col; }
+
+// A tower on a floor the thieves walk over walls that cell, and they take the next way round: it
+// may lead past more of the standing towers (a longer walk under fire) or past fewer. What the
+// standing towers gain or lose on the new ways counts for the new tower, which is itself valued on
+// them. A floor off every way moves nothing.
+double shiftGain(size_t f, const std::vector<RouteCell>** ways) {
+    Autoplayer& a = g_auto;
+    *ways = &a.route;
+    int cell = floorCell(a.floors[f]);
+    if (!a.onRoute[size_t(cell)]) return 0;
+    if (!a.shiftedKnown[f]) {
+        a.shifted[f] = routeWeights(cell);
+        a.shiftedKnown[f] = 1;
+    }
+    *ways = &a.shifted[f];
+    double gain = 0;
+    for (const Floor& other : a.floors) {
+        const CellInfo& info = g_game.cellInfo[floorCell(other)];
+        if (!info.occupied) continue;
+        const Tower& t = g_game.tower[info.tower];
+        gain += power(t.kind, t.level) * (coverage(other, t.kind, t.level, **ways) - coverage(other, t.kind, t.level));
+    }
+    return gain;
 }
 
 // The next purchase: the best of a new tower on a free floor and an upgrade of a standing one,
@@ -169,6 +262,8 @@ Action planDefence() {
             }
             continue;
         }
+        const std::vector<RouteCell>* ways = nullptr;
+        const double gain = shiftGain(f, &ways);
         for (int kind = 0; kind < kTowerKinds; kind++) {
             const TowerKind& k = g_game.towerKind[kind];
             if (!k.defined) continue;
@@ -178,9 +273,9 @@ Action planDefence() {
                 bool have = false;
                 for (int i = 0; i < kTowers; i++) have |= g_game.tower[i].active == 1 && g_game.tower[i].kind == 3;
                 if (have || standing < 4) continue;
-                value = coverage(fl, 3, 0) * 40.0 / k.price[0];
+                value = (coverage(fl, 3, 0, *ways) * 40.0 + gain) / k.price[0];
             } else {
-                value = coverage(fl, kind, 0) * power(kind, 0) / k.price[0];
+                value = (coverage(fl, kind, 0, *ways) * power(kind, 0) + gain) / k.price[0];
             }
             if (value > bestValue) {
                 bestValue = value;
