@@ -50,6 +50,65 @@ double smoothNoise(int x, int y, int cell, int seed) {
 
 // ---- surfaces ----------------------------------------------------------------------------------
 
+// A floor of 16-pixel flagstones in a running bond (four to a chip, wrapping at 32 pixels) laid over
+// the speckled base already in `t`, from the ramp c (joint, body, light, highlight). Each stone has its
+// own tone and a bevel; a variant splits some stones in two, wears pale patches into the floor and
+// cracks a stone or two, so that a wide floor reads as laid stone rather than one tile repeated.
+// Variant 0 also fills every edge tile along a floor's rim, so it stays unsplit and uncracked: a crack
+// there would repeat cell after cell. Neighbouring cells may hold other variants, so what crosses a cell's border stays the same in all of
+// them: the wear fades out towards the border, and the stone that straddles it keeps one look.
+void flagstones(Canvas& t, const std::vector<Rgba>& c, int variant, int seed) {
+  auto at = [](int v) { return ((v % T) + T) % T; };
+  double wear = 0.62 + 0.1 * (variant % 2);
+  for (int y = 0; y < T; ++y)
+    for (int x = 0; x < T; ++x) {
+      double n = smoothNoise(x, y, 16, seed + variant * 7) * 0.7 + smoothNoise(x, y, 8, seed + variant + 1) * 0.3;
+      n = 0.5 + (n - 0.5) * std::sqrt(std::sin(3.14159265 * (x + 0.5) / T) * std::sin(3.14159265 * (y + 0.5) / T));
+      Rgba p = t.get(x, y);
+      if (n > wear) p = mix(p, mix(c[1], c[2], 0.55), 0.7);  // worn smooth and pale
+      else if (n < 0.3) p = shade(p, 0.93);                   // a dip where grime settles
+      t.set(x, y, p);
+    }
+  struct Stone { int x0, y0, w, h; };  // in the order drawn; the last one straddles the east border
+  std::vector<Stone> stones;
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 2; ++col) {
+      int x0 = col * 16 + row * 8, y0 = row * 16;
+      bool straddles = x0 + 16 > T;
+      uint32_t h = hash3(col + row * 2, straddles ? 0 : variant, seed);
+      if (variant > 0 && h % 5 == 0) stones.push_back({x0, y0, 8, 16}), stones.push_back({x0 + 8, y0, 8, 16});
+      else if (variant > 0 && h % 5 == 1) stones.push_back({x0, y0, 16, 8}), stones.push_back({x0, y0 + 8, 16, 8});
+      else stones.push_back({x0, y0, 16, 16});
+    }
+  for (size_t k = 0; k < stones.size(); ++k) {
+    const Stone& st = stones[k];
+    bool straddles = st.x0 + st.w > T;
+    uint32_t h = hash3(int(k), straddles ? 0 : variant + 11, seed);
+    double tone = (h % 7) / 6.0;  // each stone a little lighter or darker than the next
+    double f = 0.93 + 0.12 * tone;
+    for (int j = 0; j < st.h; ++j)
+      for (int i = 0; i < st.w; ++i) {
+        int x = at(st.x0 + i), y = st.y0 + j;
+        Rgba p = shade(t.get(x, y), f);
+        if (i == 0 || j == 0) p = c[0];                                   // the joint
+        else if (j == 1 || i == 1) p = mix(p, c[2], 0.45);                // lit edge
+        else if (j == st.h - 1 || i == st.w - 1) p = shade(p, 0.88);      // shaded edge
+        t.set(x, y, p);
+      }
+    if ((h >> 4) % 4 == 0) t.set(at(st.x0 + st.w - 1), st.y0 + st.h - 1, c[0]), t.set(at(st.x0 + st.w - 2), st.y0 + st.h - 1, c[0]);  // a chipped corner
+    bool cracked = variant > 0 && ((h >> 7) % 5 == 0 || (variant % 3 == 1 && k == 1));
+    if (cracked && !straddles && st.w > 8 && st.h > 8) {  // a crack wandering across the stone, its far lip catching light
+      int x = 3 + int((h >> 10) % 4), y = 3 + int((h >> 13) % 6);
+      for (int step = 0; step < 13 && x < st.w - 2 && y < st.h - 2 && y > 1; ++step) {
+        t.set(at(st.x0 + x), st.y0 + y, c[0]);
+        t.set(at(st.x0 + x), st.y0 + y + 1, mix(t.get(at(st.x0 + x), st.y0 + y + 1), c[3], 0.35));
+        uint32_t r = hash3(step, int(k) + variant * 13, seed + 5) % 4;
+        x += r == 3 ? 0 : 1, y += r == 0 ? -1 : r == 1 ? 1 : 0;
+      }
+    }
+  }
+}
+
 void groundSurface(Canvas& t, const Area& a, int variant) {
   const auto& g = a.ground;
   int s = a.seed * 100 + variant;
@@ -85,17 +144,7 @@ void groundSurface(Canvas& t, const Area& a, int variant) {
         for (int y = 0; y < 8; ++y) t.set(((x0) % T + T) % T, y0 + y, g[0]);
       }
   } else if (a.style == "flag") {
-    for (int row = 0; row < 2; ++row)
-      for (int col = 0; col < 3; ++col) {
-        int x0 = col * 16 - (row % 2) * 8, y0 = row * 16;
-        for (int i = 0; i < 16; ++i) {
-          t.set(((x0 + i) % T + T) % T, y0, g[0]);
-          t.set(((x0) % T + T) % T, y0 + i, g[0]);
-          t.set(((x0 + i) % T + T) % T, y0 + 1, g[2]);
-        }
-      }
-    if (variant % 3 == 1)  // a crack
-      for (int k = 0; k < 7; ++k) t.set(10 + k, 20 + (k * k) % 3, g[0]);
+    flagstones(t, g, variant, s);
   }
 }
 
@@ -245,7 +294,9 @@ void upperSurface(Canvas& t, const Area& a, int variant) {
       int x = int(hash3(k, 5, s) % 30) + 1, y = int(hash3(k, 6, s) % 29) + 2;
       t.set(x, y, u[3]), t.set(x, y - 1, u[3]), t.set(x - 1, y, u[0]);
     }
-  } else {  // ruin and flag: big worn slabs
+  } else if (a.upperStyle == "flag") {
+    flagstones(t, u, variant, s);
+  } else {  // ruin: big worn slabs with moss in the cracks
     int cell = a.upperStyle == "ruin" ? 16 : 16;
     for (int row = 0; row < 2; ++row)
       for (int col = 0; col < 3; ++col) {
@@ -834,6 +885,15 @@ Canvas blobTile(const Area& a, const std::string& family, int index, int variant
     const auto& w = a.wall;
     int s = a.seed * 1100 + index;
     bool hedge = a.wallStyle == "hedge", roofs = a.wallStyle == "brick";
+    Canvas walk(T, T);
+    if (a.wallStyle == "rampart") {
+      for (int y = 0; y < T; ++y)
+        for (int x = 0; x < T; ++x) {
+          double n = noise01(x, y, s);
+          walk.set(x, y, n > 0.97 ? w[3] : n < 0.05 ? shade(w[1], 0.95) : mix(w[1], w[2], 0.5));
+        }
+      flagstones(walk, {w[0], mix(w[1], w[2], 0.5), w[2], w[3]}, variant, a.seed * 97);
+    }
     for (int y = 0; y < T; ++y)
       for (int x = 0; x < T; ++x) {
         bool faceRow = !(m & blob::S) && y >= 20;
@@ -848,12 +908,8 @@ Canvas blobTile(const Area& a, const std::string& family, int index, int variant
           if (!(m & blob::N) && y < 3) c = y == 2 ? w[0] : a.stone[2];
           if (d < 1) c = w[0];
         } else if (!faceRow && a.wallStyle == "rampart") {
-          // the walk on top of the rampart: big worn slabs, each its own shade, a parapet where it ends
-          int sx = (x + (y / 16) * 8) / 16, sy = y / 16;
-          bool joint = (x + (y / 16) * 8) % 16 == 0 || y % 16 == 0;
-          double n = noise01(sx + index * 0, sy, 97 + variant);
-          c = joint ? w[0] : n > 0.66 ? w[2] : n < 0.33 ? shade(w[1], 1.05) : mix(w[1], w[2], 0.5);
-          if (!joint && noise01(x, y, s) > 0.96) c = w[3];
+          // the walk on top of the rampart: laid flagstones (drawn below), a parapet where it ends
+          c = walk.get(x, y);
           if (d < 3) c = d < 1 ? w[0] : w[3];
         } else if (!faceRow) {
           c = hedge ? (smoothNoise(x, y, 4, a.seed) > 0.55 ? w[2] : w[1])
@@ -921,8 +977,8 @@ Canvas fogEdge(const Area& a, int index) {
       double n = smoothNoise(x, y, 8, a.seed * 43) * 0.65 + smoothNoise(x, y, 16, a.seed * 47) * 0.35;
       double fade = std::clamp(1 - d / (12 + 19 * n), 0.0, 1.0);
       double density = 0.8 * std::pow(fade, 1.1);
-      // at the rim about half the pixels, a little darker than the veil: the same weight as the veil
-      // drawn at half opacity over the marsh, so the bank neither glows nor stops at its cells' edge
+      // at the rim most of the pixels, well darker than the veil: about the weight of the veil drawn
+      // at half opacity over the marsh, so the bank neither glows nor stops at its cells' edge
       if (fogPixel(x, y, density, a.seed * 53)) t.set(x, y, shade(veil.get(x, y), 0.6 + 0.1 * fade));
     }
   return t;
