@@ -72,55 +72,6 @@ Autoplayer g_auto;
 
 int cellOf(const MapGrid& grid, const MapPoint& p) { return (p.layer * grid.rows + p.row) * grid.cols + p.col; }
 
-// Least-cost route over the links as the stage was built, goal first, with the cell `extra` (-1:
-// none) walled as a tower standing on it walls it: the cell and the diagonal steps past its corners
-// cost as much as the game makes them, so the search takes the way round where there is one.
-std::vector<int> routeAround(const MapGrid& grid, int from, int to, int extra) {
-    const int n = grid.cellCount;
-    std::vector<int> cells;
-    if (from < 0 || from >= n || to < 0 || to >= n) return cells;
-    const MapCell* ex = extra >= 0 ? &grid.baseCells[size_t(extra)] : nullptr;
-    auto at = [&](int col, int layer, int row) {
-        return ex && col == ex->col && layer == ex->layer && row == ex->row;
-    };
-    std::vector<long> cost(size_t(n), -1);
-    std::vector<int> parent(size_t(n), -1);
-    using Item = std::pair<long, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-    cost[size_t(from)] = 0;
-    open.push({0, from});
-    while (!open.empty()) {
-        auto [d, c] = open.top();
-        open.pop();
-        if (d != cost[size_t(c)]) continue;
-        if (c == to) break;
-        const MapCell& cell = grid.baseCells[size_t(c)];
-        for (int l = 0; l < kCellLinks; l++) {
-            const CellLink& link = cell.links[l];
-            if (!link.connected || link.target < 0 || link.target >= n) continue;
-            long step = link.cost;
-            if (ex && l < 8) {
-                // the walled cell itself, or a corner it shares with a diagonal step
-                int dx = kDirections[l].dx, dy = kDirections[l].dy;
-                bool diagonal = dx != 0 && dy != 0;
-                if (at(cell.col + dx, cell.layer, cell.row + dy))
-                    step = diagonal ? kBlockedDiagonalCost : kBlockedStraightCost;
-                else if (diagonal && (at(cell.col + dx, cell.layer, cell.row) || at(cell.col, cell.layer, cell.row + dy)))
-                    step = kBlockedDiagonalCost;
-            }
-            long nd = d + step;
-            if (cost[size_t(link.target)] < 0 || nd < cost[size_t(link.target)]) {
-                cost[size_t(link.target)] = nd;
-                parent[size_t(link.target)] = c;
-                open.push({nd, link.target});
-            }
-        }
-    }
-    if (cost[size_t(to)] < 0) return cells;
-    for (int c = to; c != -1; c = parent[size_t(c)]) cells.push_back(c);
-    return cells;
-}
-
 // A floor can be chosen only if the camera can bring it under the centre marker.
 bool selectable(int col, int row) {
     int cx0 = 400 - g_game.scrollMaxX, cx1 = 400 - g_game.scrollMinX;
@@ -142,8 +93,8 @@ std::vector<RouteCell> routeWeights(int extra) {
         int s = cellOf(grid, g_game.spawnPoints[r.spawnPoint]);
         int g = cellOf(grid, g_game.goalPoints[r.goalPoint]);
         int e = cellOf(grid, g_game.exitPoints[r.exitPoint]);
-        for (int c : routeAround(grid, s, g, extra)) weight[c] += w;
-        for (int c : routeAround(grid, g, e, extra)) weight[c] += 1.5 * w; // thieves on the way out carry souls
+        for (int c : routeOverLinks(grid, s, g, nullptr, extra)) weight[c] += w;
+        for (int c : routeOverLinks(grid, g, e, nullptr, extra)) weight[c] += 1.5 * w; // thieves on the way out carry souls
     }
     for (int l = 0; l < 2; l++) {
         const MapPoint& p = g_game.lampAccess[l];
@@ -436,7 +387,7 @@ int autoplayPlan() { return g_auto.plan; }
 AutoplayTally autoplayTally() { return g_auto.tally; }
 
 std::vector<int> autoplayRouteAround(const MapGrid& grid, int from, int to, int walled) {
-    return routeAround(grid, from, to, walled);
+    return routeOverLinks(grid, from, to, nullptr, walled);
 }
 
 void autoplayFrame() {

@@ -50,12 +50,13 @@ int angleToSector(double angle);
 // `from` to every cell, or with `backward` from every cell to `from`; -1 where no way leads. The
 // search may stop once `stopAt` is settled (-1: never). `parent`, when given, gets the cell each cell
 // was first reached from at its least cost; of two equal costs the way from the cell settled first
-// (the lower cost, then the lower cell number) wins.
+// (the lower cost, then the lower cell number) wins. `walled` (-1: none) is a cell searched as if a
+// tower stood on it: a step onto it and a diagonal step past its corners cost what the game makes them.
 void reachOverLinks(const MapGrid& grid, int from, int backward, int stopAt, std::vector<long>& cost,
-                    std::vector<int>* parent);
+                    std::vector<int>* parent, int walled = -1);
 // The least-cost route from one cell to another by the same search, goal first and start last;
 // empty when there is none. `cost`, when given, gets its cost or -1.
-std::vector<int> routeOverLinks(const MapGrid& grid, int from, int to, long* cost = nullptr);
+std::vector<int> routeOverLinks(const MapGrid& grid, int from, int to, long* cost = nullptr, int walled = -1);
 
 // ---- Route requests ------------------------------------------------------------------------------
 
