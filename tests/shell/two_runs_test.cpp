@@ -40,25 +40,16 @@ struct RunCase {
     const char* script; // "@" stands for the folder of the pictures
     std::vector<const char*> shots;
 };
+const char* const kFromTheTitle =
+    "60 screenshot @/title.png\n150 mouse 400 410\n151 down left\n153 up left\n200 screenshot @/carousel.png\n"
+    "300 mouse 110 500\n301 down left\n303 up left\n360 screenshot @/modes.png\n420 mouse 110 500\n"
+    "421 down left\n423 up left\n480 screenshot @/opening.png\n700 screenshot @/talk.png\n720 key S down\n"
+    "722 key S up\n800 screenshot @/play.png\n801 quit\n";
+const std::vector<const char*> kFromTheTitleShots = {"title", "carousel", "modes", "opening", "talk", "play"};
 const RunCase kRuns[] = {
-    {"plain", "ja", false, -1, false,
-     "60 screenshot @/title.png\n150 mouse 400 410\n151 down left\n153 up left\n200 screenshot @/carousel.png\n"
-     "300 mouse 110 500\n301 down left\n303 up left\n360 screenshot @/modes.png\n420 mouse 110 500\n"
-     "421 down left\n423 up left\n480 screenshot @/opening.png\n700 screenshot @/talk.png\n720 key S down\n"
-     "722 key S up\n800 screenshot @/play.png\n801 quit\n",
-     {"title", "carousel", "modes", "opening", "talk", "play"}},
-    {"english", "en", true, -1, false,
-     "60 screenshot @/title.png\n150 mouse 400 410\n151 down left\n153 up left\n200 screenshot @/carousel.png\n"
-     "300 mouse 110 500\n301 down left\n303 up left\n360 screenshot @/modes.png\n420 mouse 110 500\n"
-     "421 down left\n423 up left\n480 screenshot @/opening.png\n700 screenshot @/talk.png\n720 key S down\n"
-     "722 key S up\n800 screenshot @/play.png\n801 quit\n",
-     {"title", "carousel", "modes", "opening", "talk", "play"}},
-    {"kept", "ja", true, -1, false,
-     "60 screenshot @/title.png\n150 mouse 400 410\n151 down left\n153 up left\n200 screenshot @/carousel.png\n"
-     "300 mouse 110 500\n301 down left\n303 up left\n360 screenshot @/modes.png\n420 mouse 110 500\n"
-     "421 down left\n423 up left\n480 screenshot @/opening.png\n700 screenshot @/talk.png\n720 key S down\n"
-     "722 key S up\n800 screenshot @/play.png\n801 quit\n",
-     {"title", "carousel", "modes", "opening", "talk", "play"}},
+    {"plain", "ja", false, -1, false, kFromTheTitle, kFromTheTitleShots},
+    {"english", "en", true, -1, false, kFromTheTitle, kFromTheTitleShots},
+    {"kept", "ja", true, -1, false, kFromTheTitle, kFromTheTitleShots},
     {"cleared", "ja", false, 0, true,
      "50 down left\n120 up left\n130 key S down\n132 key S up\n1560 screenshot @/tips.png\n"
      "8500 screenshot @/result.png\n9000 screenshot @/back.png\n9001 quit\n",
