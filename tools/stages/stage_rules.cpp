@@ -35,11 +35,9 @@ Links linksOf(const Grid& g, const std::vector<std::pair<int, int>>& stairs) {
     return grid;
 }
 
-// The route from one cell to another, start first; empty when there is none.
-std::vector<int> route(const MapGrid& links, int from, int to, long* cost = nullptr) {
-    std::vector<int> cells = routeOverLinks(links, from, to, cost);
-    std::reverse(cells.begin(), cells.end());
-    return cells;
+// The route the walkers take from one cell to another, start first; empty when there is none.
+std::vector<int> route(MapGrid& links, int from, int to, long* cost = nullptr) {
+    return searchRoute(links, from, to, cost);
 }
 
 } // namespace
@@ -61,7 +59,7 @@ std::vector<std::pair<int, int>> stairLinks(const Grid& g) {
 std::vector<long> walkCosts(const Grid& grid, int fromCell, const std::vector<std::pair<int, int>>& stairs,
                             bool reverse) {
     std::vector<long> dist;
-    reachOverLinks(*linksOf(grid, stairs), fromCell, reverse, -1, dist, nullptr);
+    searchCosts(*linksOf(grid, stairs), fromCell, reverse, dist);
     return dist;
 }
 
@@ -265,7 +263,7 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
     for (int sp = 0; sp < 4; sp++) {
         if (!point[MARK_SPAWN][sp]) continue;
         std::vector<long> d;
-        reachOverLinks(*edges, at(point[MARK_SPAWN][sp]), 0, -1, d, nullptr);
+        searchCosts(*edges, at(point[MARK_SPAWN][sp]), 0, d);
         for (int i = 0; i < 2 * per; i++)
             if (d[i] >= 0) walkable[i] = 1;
         for (int l = 0; l < wantLamps; l++)
@@ -275,7 +273,7 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
     for (int l = 0; l < wantLamps; l++) {
         if (!point[MARK_LAMP][l]) continue;
         std::vector<long> home;
-        reachOverLinks(*edges, at(point[MARK_LAMP][l]), 1, -1, home, nullptr);
+        searchCosts(*edges, at(point[MARK_LAMP][l]), 1, home);
         for (int i = 0; i < 2 * per; i++) {
             if (walkable[i] && home[i] < 0) {
                 int layer = i / per, row = (i % per) / g.cols, col = i % g.cols;
