@@ -12,6 +12,7 @@
 #include "platform/kit.h"
 #include "state/frame.h"
 #include "sim/stage_pacing.h"
+#include "stage/stage_tables.h"
 #include "state/game.h"
 #include "state/stage_data.h"
 #include "talk/talk_draw.h"
@@ -288,9 +289,9 @@ void drawStageMessage() {
         drawAfterTalk();
     } else if (g.waveStarted == 0) {
         drawBeforeTalk();
-    } else if (g.stage == 0 || g.stage == 1) {
+    } else if (stageTips(g.stage) == TIPS_CONTROLS) {
         drawOperationTips();
-    } else if (g.stage == 2 || g.stage == 3) {
+    } else if (stageTips(g.stage) == TIPS_REWIND) {
         drawRewindTips();
     }
 }

@@ -50,11 +50,8 @@ struct TalkScript {
     TalkStep step[kTalkMaxSteps];   // step[i] is step i + 1
 };
 
-// The fixed shape of every stage's talk: N before the wave, T after it.
-int talkBeforeSteps(int stage);     // N; 0 outside 0-21
-int talkAfterTalkSteps(int stage);  // T; 0 outside 0-21 and for stage 21
-// The before-wave step on whose first frame play is allowed: N + 1, and N on stage 0.
-int talkPlayStep(int stage);
+// Every stage's talk has the fixed shape of its row in stage/stage_tables.h: N steps before the wave,
+// T after it (stageTalkBeforeSteps, stageTalkAfterSteps).
 // Steps of the after-clear sequence: T + 6 in normal mode (0), 6 in hard mode (1).
 int talkAfterStepCount(int stage, int mode);
 

@@ -13,6 +13,7 @@
 #include "sim/stage_pacing.h"
 #include "control/stage_setup.h"
 #include "state/game.h"
+#include "stage/stage_tables.h"
 #include "talk/talk_scripts.h"
 #include "title/title.h"
 
@@ -151,7 +152,7 @@ TEST_F(TalkPlay, HoldingTheLeftButtonFromTheStartReachesPlayOnTheFramePacingGive
     const int steps = loadedBeforeSteps(0);
     ASSERT_GT(steps, 1);
     const int playStepOf0 = steps;
-    EXPECT_EQ(talkPlayStep(0), playStepOf0) << "the talk shape and the loaded script disagree";
+    EXPECT_EQ(stagePlayStep(0), playStepOf0) << "the talk shape and the loaded script disagree";
     EXPECT_EQ(playStep(0), playStepOf0) << "the pacing table and the loaded script disagree";
 
     // Counting the set-up frame as frame 1, step s begins on frame 60 + 30 (s - 1) and play is

@@ -132,7 +132,7 @@ bool parseRoster(const std::string& file, const std::string& text, Roster& out, 
     return problems.size() == before;
 }
 
-void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>& problems) {
+std::vector<RouteChoice> checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>& problems) {
     auto fail = [&](int line, const std::string& msg) { problems.push_back({s.file, line, msg}); };
     auto rfail = [&](int line, const std::string& msg) { problems.push_back({roster.file, line, msg}); };
     const int stage = s.stage, mode = s.mode;
@@ -324,7 +324,11 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
         else if (!pointsRight) fail(0, what + " does not point the way the thieves walk there");
     }
 
-    // -- tower floors along the routes, more of them than the starting P buys
+    // -- tower floors along the routes, more of them than the starting P buys; a floor may overlook
+    // a way round as well as the shortest, since towers elsewhere can send the thieves along it
+    std::vector<RouteChoice> choices = routeChoices(s, g, roster);
+    for (const RouteChoice& c : choices)
+        for (size_t w = 1; w < c.ways.size(); w++) routeCells.insert(c.ways[w].begin(), c.ways[w].end());
     int floors = 0;
     for (int layer = 0; layer < 2; layer++)
         for (int r = 0; r < g.rows; r++)
@@ -350,13 +354,15 @@ void checkStage(const StageSource& s, const Roster& roster, std::vector<Problem>
                 }
                 if (!covers)
                     fail((layer ? s.upperLine : s.groundLine) + r,
-                         "the tower floor at column " + std::to_string(c) + " overlooks no route");
+                         "the tower floor at column " + std::to_string(c) +
+                             " overlooks no route (neither the shortest nor a way round within a third)");
             }
     // the floors must offer more places than the starting P buys
     int wantFloors = kStages[stage].startingP / 100 + 6;
     if (floors < wantFloors)
         fail(s.groundLine - 1, "only " + std::to_string(floors) + " tower floors; this stage needs at least " +
                                    std::to_string(wantFloors) + " to leave a choice");
+    return choices;
 }
 
 } // namespace stages
