@@ -32,6 +32,7 @@
 #include "platform/kit_paths.h"
 #include "stage/map_grid.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 
 namespace {
 
@@ -569,7 +570,7 @@ void subtractViewBand(uint32_t* frame, int pitch, int w, int y1, int y2, void* c
 
 void drawDarknessOverlay() {
     const Game& g = g_game;
-    int source = g.shadowLampImg;
+    int source = g_stage.shadowLampImg;
     if (source < 0) return;
     checkSource(source);
 
@@ -594,7 +595,7 @@ void drawDarknessOverlay() {
         }
     }
 
-    setDrawTarget(g.darknessCanvas);
+    setDrawTarget(g_stage.darknessCanvas);
     setBlendMode(BLEND_NONE, 0);
     drawBox(0, 0, kCanvasW, kCanvasH, makeColor(255, 255, 255), 1);
     for (int i = 0; i < kLamps; i++) {
@@ -605,7 +606,7 @@ void drawDarknessOverlay() {
     setDrawTarget(-2);
 
     int canvasW = 0, canvasH = 0;
-    const bool sameSize = imageSize(g.darknessCanvas, &canvasW, &canvasH) == 0 &&
+    const bool sameSize = imageSize(g_stage.darknessCanvas, &canvasW, &canvasH) == 0 &&
                           imageSize(-2, &frameW, &frameH) == 0 && canvasW == frameW && canvasH == frameH;
     if (ownMultiply && sameSize) {
         static LightPlace places[kTowers];
@@ -618,12 +619,12 @@ void drawDarknessOverlay() {
                                          &towerLight[t]->multiply};
         }
         int pitch = 0;
-        uint32_t* canvas = imagePixelsForWriting(g.darknessCanvas, nullptr, nullptr, &pitch);
+        uint32_t* canvas = imagePixelsForWriting(g_stage.darknessCanvas, nullptr, nullptr, &pitch);
         LightRows rows{places, count, canvas, pitch, kMultiplyLights[drawPath()]};
         drawRowBands(-2, multiplyBand, &rows);
         return;
     } else {
-        setDrawTarget(g.darknessCanvas);
+        setDrawTarget(g_stage.darknessCanvas);
         setBlendMode(BLEND_MULTIPLY_ALPHA, 255); // overlapping lights multiply
         for (int t = 0; t < kTowers; t++) {
             const Tower& tw = g.tower[t];
@@ -636,6 +637,6 @@ void drawDarknessOverlay() {
     }
 
     setBlendMode(BLEND_SUBTRACTIVE, kDarknessLoss);
-    drawImage(0, 0, g.darknessCanvas, 0);
+    drawImage(0, 0, g_stage.darknessCanvas, 0);
     setBlendMode(BLEND_NONE, 0);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render_fixture.h"
+#include "state/stage_data.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ int lightPicture(int size, double inner, double outer, bool clearOutside, uint32
 void litScene(MapGrid* map, int lampPicture) {
     std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
     g_game.map = map;
-    g_game.shadowLampImg = lampPicture;
-    g_game.darknessCanvas = makeScreen(800, 600, 0);
+    g_stage.shadowLampImg = lampPicture;
+    g_stage.darknessCanvas = makeScreen(800, 600, 0);
     g_game.darknessOn = 1;
     g_game.scrollX = -24;
     g_game.scrollY = -40;
@@ -60,7 +61,7 @@ std::vector<uint32_t> plainOverlay() {
         int image = makeScreen(size, size, 1);
         setDrawTarget(image);
         setBlendMode(0, 0);
-        drawImageStretched(0, 0, size, size, g.shadowLampImg, 1);
+        drawImageStretched(0, 0, size, size, g_stage.shadowLampImg, 1);
         return image;
     };
     paintGround();
