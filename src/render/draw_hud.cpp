@@ -339,7 +339,7 @@ void drawProgressMeter() {
     drawBox(175, 1, 624, 40, makeColor(58, 62, 76), 1);
     if (g.waveStarted == 1) {
         int first = 0, last = -1;
-        if (g.stage >= 22 && g.stage <= 29) last = 11; // stray stages wear the first area's faces
+        if (!playedStage(g.stage) && cameraStage(g.stage)) last = 11; // stray stages wear the first area's faces
         else stageDrawTypes(g.stage, &first, &last);
         setDrawArea(180, 4, 580, 36);
         int groups = std::clamp(g_stage.enemyListA.elementAmt, 0, kRosterRows);

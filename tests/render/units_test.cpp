@@ -132,7 +132,7 @@ TEST_F(RenderTest, TowerPhasesAtSampleCounters) {
         {3, 801, -99, 0, true},   {4, 200, -17, 16, true}, {4, 401, -99, 0, true},  {5, 10, -99, 0, false},
     };
     for (const Case& c : cases) {
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
         drawBox(0, 0, 800, 600, makeColor(128, 128, 128), 1);
         t.state = c.state;
         t.stateFrames = c.frames;
