@@ -22,6 +22,7 @@
 #include "render/draw_game.h"
 #include "stage/map_grid.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 
 namespace {
 
@@ -55,50 +56,49 @@ int lightPicture() {
 }
 
 void loadPictures() {
-    Game& g = g_game;
-    strip(g.mapChip, 128, 32, 32, false);
-    for (int c = 64; c < 128; c++) g.mapChip[c] = picture(32, 32, 90, 120, 60, true);
-    g.lampImg = picture(32, 64, 200, 200, 120, true);
-    g.pentagramImg = picture(28, 28, 120, 60, 200, true);
-    for (int k = 0; k < kTowerKinds; k++) strip(g.towerImg[k], 8, k == 7 ? 48 : 32, k == 0 || k == 7 ? 56 : 48, true);
-    for (int c = 0; c < 12; c++) strip(g.enemyImg[c], 32, 24, 24, true);
-    strip(g.soulImg, 16, 16, 16, true);
-    strip(g.missileImg, 4, 16, 16, true);
-    strip(g.pyra00Img, 9, 16, 16, true);
-    strip(g.pyra01Img, 9, 16, 16, true);
-    strip(g.pyra02Img, 9, 16, 16, true);
-    g.talismanImg = picture(16, 16, 200, 200, 200, true);
-    g.bulletDollImg = picture(24, 24, 200, 100, 200, true);
-    g.stillclockImg = picture(64, 64, 100, 100, 250, true);
-    for (int r = 0; r < 5; r++) strip(g.fennoLaserCell[r], 4, 32, 32, false);
-    strip(g.gaddoMissileImg, 4, 48, 48, true);
-    strip(g.zirelBrandImg, 4, 128, 32, true);
-    strip(g.enemyDisappearImg, 16, 54, 54, true);
-    g.shadowCharaSmallImg = picture(16, 8, 20, 20, 20, true);
-    g.shadowCharaBigImg = picture(34, 12, 20, 20, 20, true);
-    g.shieldImg = picture(32, 32, 100, 200, 255, true);
-    g.towerFloorGreenImg = picture(32, 32, 0, 120, 0, false);
-    g.towerFloorYellowImg = picture(32, 32, 120, 120, 0, false);
-    g.towerFloorRedImg = picture(32, 32, 120, 0, 0, false);
-    g.dotCollectPImg = picture(12, 12, 250, 220, 60, true);
-    g.shadowLampImg = lightPicture();
-    g.darknessCanvas = makeScreen(800, 600, 0);
-    strip(g.font00, 10, 11, 17, false);
-    strip(g.font01, 10, 7, 10, false);
-    strip(g.towerCostFont, 10, 14, 17, false);
-    g.resourceFrameImg = picture(150, 40, 60, 40, 20, false);
-    g.progressMeterFrame = picture(450, 40, 60, 40, 20, true);
-    g.gaugeBaseImg = picture(160, 24, 60, 40, 20, false);
-    strip(g.gaugeGreenImg, 20, 5, 15, false);
-    g.towerSelectFrameImg = picture(196, 420, 30, 30, 60, false);
+    strip(g_stage.mapChip, 128, 32, 32, false);
+    for (int c = 64; c < 128; c++) g_stage.mapChip[c] = picture(32, 32, 90, 120, 60, true);
+    g_stage.lampImg = picture(32, 64, 200, 200, 120, true);
+    g_stage.pentagramImg = picture(28, 28, 120, 60, 200, true);
+    for (int k = 0; k < kTowerKinds; k++) strip(g_stage.towerImg[k], 8, k == 7 ? 48 : 32, k == 0 || k == 7 ? 56 : 48, true);
+    for (int c = 0; c < 12; c++) strip(g_stage.enemyImg[c], 32, 24, 24, true);
+    strip(g_stage.soulImg, 16, 16, 16, true);
+    strip(g_stage.missileImg, 4, 16, 16, true);
+    strip(g_stage.pyra00Img, 9, 16, 16, true);
+    strip(g_stage.pyra01Img, 9, 16, 16, true);
+    strip(g_stage.pyra02Img, 9, 16, 16, true);
+    g_stage.talismanImg = picture(16, 16, 200, 200, 200, true);
+    g_stage.bulletDollImg = picture(24, 24, 200, 100, 200, true);
+    g_stage.stillclockImg = picture(64, 64, 100, 100, 250, true);
+    for (int r = 0; r < 5; r++) strip(g_stage.fennoLaserCell[r], 4, 32, 32, false);
+    strip(g_stage.gaddoMissileImg, 4, 48, 48, true);
+    strip(g_stage.zirelBrandImg, 4, 128, 32, true);
+    strip(g_stage.enemyDisappearImg, 16, 54, 54, true);
+    g_stage.shadowCharaSmallImg = picture(16, 8, 20, 20, 20, true);
+    g_stage.shadowCharaBigImg = picture(34, 12, 20, 20, 20, true);
+    g_stage.shieldImg = picture(32, 32, 100, 200, 255, true);
+    g_stage.towerFloorGreenImg = picture(32, 32, 0, 120, 0, false);
+    g_stage.towerFloorYellowImg = picture(32, 32, 120, 120, 0, false);
+    g_stage.towerFloorRedImg = picture(32, 32, 120, 0, 0, false);
+    g_stage.dotCollectPImg = picture(12, 12, 250, 220, 60, true);
+    g_stage.shadowLampImg = lightPicture();
+    g_stage.darknessCanvas = makeScreen(800, 600, 0);
+    strip(g_stage.font00, 10, 11, 17, false);
+    strip(g_stage.font01, 10, 7, 10, false);
+    strip(g_stage.towerCostFont, 10, 14, 17, false);
+    g_stage.resourceFrameImg = picture(150, 40, 60, 40, 20, false);
+    g_stage.progressMeterFrame = picture(450, 40, 60, 40, 20, true);
+    g_stage.gaugeBaseImg = picture(160, 24, 60, 40, 20, false);
+    strip(g_stage.gaugeGreenImg, 20, 5, 15, false);
+    g_stage.towerSelectFrameImg = picture(196, 420, 30, 30, 60, false);
     for (int k = 0; k < kTowerKinds; k++) {
-        strip(g.towerSelectImg[k], 2, 190, 33, false);
-        strip(g.towerPerformanceImg[k], 3, 190, 100, false);
+        strip(g_stage.towerSelectImg[k], 2, 190, 33, false);
+        strip(g_stage.towerPerformanceImg[k], 3, 190, 100, false);
     }
-    strip(g.towerSelectBackImg, 2, 190, 33, false);
-    g.towerSelectCursorImg = picture(16, 16, 255, 255, 255, true);
-    g.towerRangeGreenImg = picture(64, 64, 0, 255, 0, true);
-    for (int c = 0; c < kEnemyKinds; c++) g.progressFaceImg[c] = picture(16, 16, 200, 100, 100, true);
+    strip(g_stage.towerSelectBackImg, 2, 190, 33, false);
+    g_stage.towerSelectCursorImg = picture(16, 16, 255, 255, 255, true);
+    g_stage.towerRangeGreenImg = picture(64, 64, 0, 255, 0, true);
+    for (int c = 0; c < kEnemyKinds; c++) g_stage.progressFaceImg[c] = picture(16, 16, 200, 100, 100, true);
 }
 
 void buildMap() {

@@ -13,6 +13,7 @@
 #include "stage/map_grid.h"
 #include "state/frame.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 
 #include <algorithm>
 
@@ -199,7 +200,7 @@ int gameSceneSkipsDrawing() {
 void gameSceneTeardown() {
     freeAllImages(0);
     freeAllSounds(0);
-    releaseHandle(g_game.font);
+    releaseHandle(g_stage.font);
     freeStageBuffers(); // map grid, cellInfo, the rewind copies, the sort buffer
     g_rewindCount = 0;  // the next stage starts its own history
 }

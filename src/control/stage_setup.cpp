@@ -80,129 +80,125 @@ void stripNamed(const char* dir, const char* prefix, const char* name, const cha
 }
 
 void loadInterfaceImages() {
-    Game& g = g_game;
     const char* dir = kSystemDir;
-    strip(dir, "font_00_img", ".png", 10, 10, 1, 11, 17, g.font00);
-    strip(dir, "font_01_img", ".png", 10, 10, 1, 7, 10, g.font01);
-    g.resourceFrameImg = image(dir, "resource_frame_img", ".png");
-    g.resourceFramePImg = image(dir, "resource_frame_p_img", ".png");
-    g.progressMeterFrame = image(dir, "progress_meter_frame", ".png");
-    g.dotMarkShieldImg = image(dir, "dot_mark_shield_img", ".bmp");
-    g.dotCollectPImg = image(dir, "dot_collect_p_img", ".bmp");
-    g.talkFrameImg = image(dir, "talk_frame_img", ".png");
-    g.turnPageArrowImg = image(dir, "turn_page_arrow_img", ".bmp");
-    g.gaugeBaseImg = image(dir, "gauge_base_img", ".png");
-    strip(dir, "gauge_green_img", ".png", 20, 20, 1, 5, 15, g.gaugeGreenImg);
-    strip(dir, "gauge_yellow_img", ".png", 20, 20, 1, 5, 15, g.gaugeYellowImg);
-    strip(dir, "gauge_red_img", ".png", 20, 20, 1, 5, 15, g.gaugeRedImg);
-    g.centerCursor00Img = image(dir, "center_cursor_00_img", ".png");
-    g.centerCursor01Img = image(dir, "center_cursor_01_img", ".png");
-    g.towerSelectFrameImg = image(dir, "tower_select_frame_img", ".png");
+    strip(dir, "font_00_img", ".png", 10, 10, 1, 11, 17, g_stage.font00);
+    strip(dir, "font_01_img", ".png", 10, 10, 1, 7, 10, g_stage.font01);
+    g_stage.resourceFrameImg = image(dir, "resource_frame_img", ".png");
+    g_stage.resourceFramePImg = image(dir, "resource_frame_p_img", ".png");
+    g_stage.progressMeterFrame = image(dir, "progress_meter_frame", ".png");
+    g_stage.dotMarkShieldImg = image(dir, "dot_mark_shield_img", ".bmp");
+    g_stage.dotCollectPImg = image(dir, "dot_collect_p_img", ".bmp");
+    g_stage.talkFrameImg = image(dir, "talk_frame_img", ".png");
+    g_stage.turnPageArrowImg = image(dir, "turn_page_arrow_img", ".bmp");
+    g_stage.gaugeBaseImg = image(dir, "gauge_base_img", ".png");
+    strip(dir, "gauge_green_img", ".png", 20, 20, 1, 5, 15, g_stage.gaugeGreenImg);
+    strip(dir, "gauge_yellow_img", ".png", 20, 20, 1, 5, 15, g_stage.gaugeYellowImg);
+    strip(dir, "gauge_red_img", ".png", 20, 20, 1, 5, 15, g_stage.gaugeRedImg);
+    g_stage.centerCursor00Img = image(dir, "center_cursor_00_img", ".png");
+    g_stage.centerCursor01Img = image(dir, "center_cursor_01_img", ".png");
+    g_stage.towerSelectFrameImg = image(dir, "tower_select_frame_img", ".png");
     for (int k = 0; k < kTowerKinds; k++) {
         stripNamed(dir, "tower_performance_", kTowerNames[k], "_img", ".png", 3, 1, 3, 190, 100,
-                   g.towerPerformanceImg[k]);
-        stripNamed(dir, "tower_sell_", kTowerNames[k], "_img", ".png", 3, 1, 3, 190, 100, g.towerSellImg[k]);
+                   g_stage.towerPerformanceImg[k]);
+        stripNamed(dir, "tower_sell_", kTowerNames[k], "_img", ".png", 3, 1, 3, 190, 100, g_stage.towerSellImg[k]);
         stripNamed(dir, "tower_impossible_", kTowerNames[k], "_img", ".png", 3, 1, 3, 190, 100,
-                   g.towerImpossibleImg[k]);
-        stripNamed(dir, "tower_select_", kTowerNames[k], "_img", ".png", 2, 1, 2, 190, 33, g.towerSelectImg[k]);
+                   g_stage.towerImpossibleImg[k]);
+        stripNamed(dir, "tower_select_", kTowerNames[k], "_img", ".png", 2, 1, 2, 190, 33, g_stage.towerSelectImg[k]);
     }
-    strip(dir, "tower_select_back_img", ".png", 2, 1, 2, 190, 33, g.towerSelectBackImg);
-    strip(dir, "tower_select_upgrade_img", ".png", 2, 1, 2, 190, 33, g.towerSelectUpgradeImg);
-    strip(dir, "tower_select_scrap_img", ".png", 2, 1, 2, 190, 33, g.towerSelectScrapImg);
-    g.towerSelectCursorImg = image(dir, "tower_select_cursor_img", ".bmp");
-    strip(dir, "tower_cost_font_img", ".png", 10, 10, 1, 14, 17, g.towerCostFont);
-    g.towerRangeGreenImg = image(dir, "tower_range_green_img", ".png");
-    g.towerRangeYellowImg = image(dir, "tower_range_yellow_img", ".png");
-    g.towerRangeRedImg = image(dir, "tower_range_red_img", ".png");
-    strip(dir, "config_select_restart_img", ".png", 2, 1, 2, 192, 32, g.configSelectRestartImg);
-    strip(dir, "config_select_setting_img", ".png", 2, 1, 2, 192, 32, g.configSelectSettingImg);
-    strip(dir, "config_select_go_to_title_img", ".png", 2, 1, 2, 192, 32, g.configSelectGoToTitleImg);
-    g.settingScreenImg = image(dir, "setting_screen_img", ".png");
-    strip(dir, "setting_select_decide_img", ".png", 2, 1, 2, 110, 14, g.settingSelectDecideImg);
-    strip(dir, "setting_select_default_img", ".png", 2, 1, 2, 110, 14, g.settingSelectDefaultImg);
-    strip(dir, "setting_select_back_img", ".png", 2, 1, 2, 110, 14, g.settingSelectBackImg);
-    strip(dir, "setting_select_on_img", ".png", 2, 1, 2, 149, 19, g.settingSelectOnImg);
-    strip(dir, "setting_select_off_img", ".png", 2, 1, 2, 149, 19, g.settingSelectOffImg);
-    g.settingKnobImg = image(dir, "setting_knob_img", ".png");
-    g.towerFloorGreenImg = image(dir, "tower_floor_green_img", ".png");
-    g.towerFloorYellowImg = image(dir, "tower_floor_yellow_img", ".png");
-    g.towerFloorRedImg = image(dir, "tower_floor_red_img", ".png");
-    g.resultFrameImg = image(dir, "result_frame_img", ".png");
-    g.gameOverFrameImg = image(dir, "game_over_frame_img", ".png");
-    g.shadowLampImg = image(dir, "shadow_lamp_00_img", ".png");
-    g.shadowCharaSmallImg = image(dir, "shadow_chara_small_img", ".png");
-    g.shadowCharaBigImg = image(dir, "shadow_chara_big_img", ".png");
+    strip(dir, "tower_select_back_img", ".png", 2, 1, 2, 190, 33, g_stage.towerSelectBackImg);
+    strip(dir, "tower_select_upgrade_img", ".png", 2, 1, 2, 190, 33, g_stage.towerSelectUpgradeImg);
+    strip(dir, "tower_select_scrap_img", ".png", 2, 1, 2, 190, 33, g_stage.towerSelectScrapImg);
+    g_stage.towerSelectCursorImg = image(dir, "tower_select_cursor_img", ".bmp");
+    strip(dir, "tower_cost_font_img", ".png", 10, 10, 1, 14, 17, g_stage.towerCostFont);
+    g_stage.towerRangeGreenImg = image(dir, "tower_range_green_img", ".png");
+    g_stage.towerRangeYellowImg = image(dir, "tower_range_yellow_img", ".png");
+    g_stage.towerRangeRedImg = image(dir, "tower_range_red_img", ".png");
+    strip(dir, "config_select_restart_img", ".png", 2, 1, 2, 192, 32, g_stage.configSelectRestartImg);
+    strip(dir, "config_select_setting_img", ".png", 2, 1, 2, 192, 32, g_stage.configSelectSettingImg);
+    strip(dir, "config_select_go_to_title_img", ".png", 2, 1, 2, 192, 32, g_stage.configSelectGoToTitleImg);
+    g_stage.settingScreenImg = image(dir, "setting_screen_img", ".png");
+    strip(dir, "setting_select_decide_img", ".png", 2, 1, 2, 110, 14, g_stage.settingSelectDecideImg);
+    strip(dir, "setting_select_default_img", ".png", 2, 1, 2, 110, 14, g_stage.settingSelectDefaultImg);
+    strip(dir, "setting_select_back_img", ".png", 2, 1, 2, 110, 14, g_stage.settingSelectBackImg);
+    strip(dir, "setting_select_on_img", ".png", 2, 1, 2, 149, 19, g_stage.settingSelectOnImg);
+    strip(dir, "setting_select_off_img", ".png", 2, 1, 2, 149, 19, g_stage.settingSelectOffImg);
+    g_stage.settingKnobImg = image(dir, "setting_knob_img", ".png");
+    g_stage.towerFloorGreenImg = image(dir, "tower_floor_green_img", ".png");
+    g_stage.towerFloorYellowImg = image(dir, "tower_floor_yellow_img", ".png");
+    g_stage.towerFloorRedImg = image(dir, "tower_floor_red_img", ".png");
+    g_stage.resultFrameImg = image(dir, "result_frame_img", ".png");
+    g_stage.gameOverFrameImg = image(dir, "game_over_frame_img", ".png");
+    g_stage.shadowLampImg = image(dir, "shadow_lamp_00_img", ".png");
+    g_stage.shadowCharaSmallImg = image(dir, "shadow_chara_small_img", ".png");
+    g_stage.shadowCharaBigImg = image(dir, "shadow_chara_big_img", ".png");
     static constexpr const char* kArrows[8] = {"arrow_red_img",        "arrow_green_img",       "arrow_blue_img",
                                                "arrow_yellow_img",     "double_arrow_red_img",  "double_arrow_green_img",
                                                "double_arrow_blue_img", "double_arrow_yellow_img"};
-    for (int k = 0; k < 8; k++) g.arrowImg[k] = image(dir, kArrows[k], ".png");
+    for (int k = 0; k < 8; k++) g_stage.arrowImg[k] = image(dir, kArrows[k], ".png");
 }
 
 void loadUnitImages() {
-    Game& g = g_game;
     for (int k = 0; k < kTowerKinds; k++) {
         CellSize cell = k == TOVRA ? CellSize{32, 56} : k == ZIREL ? CellSize{48, 56} : CellSize{32, 48};
-        stripNamed(kTowerDir, "dot_tower_", kTowerNames[k], "_img", ".bmp", 8, 4, 2, cell.w, cell.h, g.towerImg[k]);
+        stripNamed(kTowerDir, "dot_tower_", kTowerNames[k], "_img", ".bmp", 8, 4, 2, cell.w, cell.h, g_stage.towerImg[k]);
     }
-    strip(kBulletDir, "dot_missile_img", ".bmp", 4, 2, 2, 16, 16, g.missileImg);
-    strip(kBulletDir, "dot_pyra_00_img", ".bmp", 9, 3, 3, 16, 16, g.pyra00Img);
-    strip(kBulletDir, "dot_pyra_01_img", ".bmp", 9, 3, 3, 16, 16, g.pyra01Img);
-    strip(kBulletDir, "dot_pyra_02_img", ".bmp", 9, 3, 3, 16, 16, g.pyra02Img);
-    g.talismanImg = image(kBulletDir, "dot_talisman_img", ".bmp");
-    g.bulletDollImg = image(kBulletDir, "dot_bullet_doll_img", ".png");
-    g.fennoLaserImg = image(kBulletDir, "fenno_laser_img", ".png");
-    strip(kBulletDir, "gaddo_missile_img", ".bmp", 4, 2, 2, 48, 48, g.gaddoMissileImg);
-    strip(kBulletDir, "zirel_brand_img", ".bmp", 4, 1, 4, 128, 32, g.zirelBrandImg);
-    strip(kEffectDir, "dot_4F_green_shot_fade_img", ".png", 4, 2, 2, 24, 24, g.greenShotFadeImg);
-    strip(kEffectDir, "dot_4F_red_shot_fade_img", ".png", 4, 2, 2, 24, 24, g.redShotFadeImg);
-    strip(kEffectDir, "effect_enemy_disappear_img", ".png", 16, 4, 4, 54, 54, g.enemyDisappearImg);
-    g.shieldImg = image(kEffectDir, "dot_shield_img", ".png");
-    g.stillclockImg = image(kEffectDir, "vexa_stillclock_img", ".png");
-    strip(kEffectDir, "effect_doll_explosion_img", ".png", 9, 3, 3, 100, 100, g.dollExplosionImg);
-    strip(kEffectDir, "effect_missile_explosion_img", ".png", 25, 5, 5, 64, 64, g.missileExplosionImg);
-    strip(kEtcDir, "dot_soul_img", ".bmp", 16, 4, 4, 16, 16, g.soulImg);
+    strip(kBulletDir, "dot_missile_img", ".bmp", 4, 2, 2, 16, 16, g_stage.missileImg);
+    strip(kBulletDir, "dot_pyra_00_img", ".bmp", 9, 3, 3, 16, 16, g_stage.pyra00Img);
+    strip(kBulletDir, "dot_pyra_01_img", ".bmp", 9, 3, 3, 16, 16, g_stage.pyra01Img);
+    strip(kBulletDir, "dot_pyra_02_img", ".bmp", 9, 3, 3, 16, 16, g_stage.pyra02Img);
+    g_stage.talismanImg = image(kBulletDir, "dot_talisman_img", ".bmp");
+    g_stage.bulletDollImg = image(kBulletDir, "dot_bullet_doll_img", ".png");
+    g_stage.fennoLaserImg = image(kBulletDir, "fenno_laser_img", ".png");
+    strip(kBulletDir, "gaddo_missile_img", ".bmp", 4, 2, 2, 48, 48, g_stage.gaddoMissileImg);
+    strip(kBulletDir, "zirel_brand_img", ".bmp", 4, 1, 4, 128, 32, g_stage.zirelBrandImg);
+    strip(kEffectDir, "dot_4F_green_shot_fade_img", ".png", 4, 2, 2, 24, 24, g_stage.greenShotFadeImg);
+    strip(kEffectDir, "dot_4F_red_shot_fade_img", ".png", 4, 2, 2, 24, 24, g_stage.redShotFadeImg);
+    strip(kEffectDir, "effect_enemy_disappear_img", ".png", 16, 4, 4, 54, 54, g_stage.enemyDisappearImg);
+    g_stage.shieldImg = image(kEffectDir, "dot_shield_img", ".png");
+    g_stage.stillclockImg = image(kEffectDir, "vexa_stillclock_img", ".png");
+    strip(kEffectDir, "effect_doll_explosion_img", ".png", 9, 3, 3, 100, 100, g_stage.dollExplosionImg);
+    strip(kEffectDir, "effect_missile_explosion_img", ".png", 25, 5, 5, 64, 64, g_stage.missileExplosionImg);
+    strip(kEtcDir, "dot_soul_img", ".bmp", 16, 4, 4, 16, 16, g_stage.soulImg);
     for (int s = 0; s < kSpeakers; s++) {
         int w = s == kSpeakers - 1 ? 470 : 410; // zirel's portrait is wider
-        stripNamed(kCgDir, "cg_", kSpeakerNames[s], "_00_img", ".png", 6, 2, 3, w, 300, g.portraitImg[s][0]);
+        stripNamed(kCgDir, "cg_", kSpeakerNames[s], "_00_img", ".png", 6, 2, 3, w, 300, g_stage.portraitImg[s][0]);
         if (s < kSpeakersWithSecondPortrait)
-            stripNamed(kCgDir, "cg_", kSpeakerNames[s], "_01_img", ".png", 6, 2, 3, w, 300, g.portraitImg[s][1]);
+            stripNamed(kCgDir, "cg_", kSpeakerNames[s], "_01_img", ".png", 6, 2, 3, w, 300, g_stage.portraitImg[s][1]);
         else
-            for (int c = 0; c < 6; c++) g.portraitImg[s][1][c] = -1;
+            for (int c = 0; c < 6; c++) g_stage.portraitImg[s][1][c] = -1;
     }
 }
 
 void loadAreaImages(int area) {
-    Game& g = g_game;
     const char* name = kAreaNames[area];
-    stripNamed(kChipDir, "dot_map_chip_", name, "_00_img", ".bmp", 1024, 32, 32, 32, 32, g.mapChip);
+    stripNamed(kChipDir, "dot_map_chip_", name, "_00_img", ".bmp", 1024, 32, 32, 32, 32, g_stage.mapChip);
     char stem[128];
     std::snprintf(stem, sizeof stem, "dot_hitodama_lamp_%s_img", name);
-    g.lampImg = image(kLampDir, stem, ".bmp");
-    g.pentagramImg = image(kLampDir, "pentagram_img", ".png");
+    g_stage.lampImg = image(kLampDir, stem, ".bmp");
+    g_stage.pentagramImg = image(kLampDir, "pentagram_img", ".png");
     // other areas' characters have no pictures in this stage
     for (int c = 0; c < kEnemyKinds; c++) {
-        for (int k = 0; k < 32; k++) g.enemyImg[c][k] = -1;
-        g.progressFaceImg[c] = -1;
+        for (int k = 0; k < 32; k++) g_stage.enemyImg[c][k] = -1;
+        g_stage.progressFaceImg[c] = -1;
     }
     for (int c = 0; c < kEnemyKinds; c++) {
         const EnemyCharacter& character = kEnemyCharacters[c];
         if (character.area != area) continue;
         CellSize cell = enemyCellSize(character.word);
         stripNamed(kEnemyDir, "dot_enemy_", character.word, "_small_img", ".bmp", 32, 4, 8, cell.w, cell.h,
-                   g.enemyImg[c]);
+                   g_stage.enemyImg[c]);
         std::snprintf(stem, sizeof stem, "dot_progress_face_%s_img", character.word);
-        g.progressFaceImg[c] = image(kEnemyDir, stem, ".bmp");
+        g_stage.progressFaceImg[c] = image(kEnemyDir, stem, ".bmp");
     }
 }
 
 // Quarters of the tower-floor chips (shown when a tower is sold) and the beam pieces.
 void cutDerivedImages() {
-    Game& g = g_game;
     constexpr int kFloorChips[4] = {29, 30, 61, 62};
     for (int c = 0; c < 4; c++)
-        for (int q = 0; q < 4; q++) g.floorQuarter[c][q] = subImage((q % 2) * 16, (q / 2) * 16, 16, 16, g.mapChip[kFloorChips[c]]);
+        for (int q = 0; q < 4; q++) g_stage.floorQuarter[c][q] = subImage((q % 2) * 16, (q / 2) * 16, 16, 16, g_stage.mapChip[kFloorChips[c]]);
     for (int r = 0; r < 5; r++)
-        for (int c = 0; c < 4; c++) g.fennoLaserCell[r][c] = subImage(c * 32, r * 32, 32, 32, g.fennoLaserImg);
+        for (int c = 0; c < 4; c++) g_stage.fennoLaserCell[r][c] = subImage(c * 32, r * 32, 32, 32, g_stage.fennoLaserImg);
 }
 
 } // namespace
@@ -322,7 +318,7 @@ void setUpStage() {
 
     loadGameImages(g_game.stage);
     loadGameSounds(stageArea(g_game.stage));
-    g_game.font = createFont(tr("ＭＳ ゴシック"), 22, 1, 34, -1, 2, 0, -1);
+    g_stage.font = createFont(tr("ＭＳ ゴシック"), 22, 1, 34, -1, 2, 0, -1);
 
     g_game.map = createMapGrid();
     char mapPath[64], rosterPath[64];
@@ -353,8 +349,8 @@ void setUpStage() {
     g_game.soulsLost = 0;
     for (int k = 0; k < 3; k++) g_game.textLines[k] = kTextLines[k];
     for (int k = 0; k < 10; k++) {
-        g_game.textColour[k].colour = makeColor(kTextColours[k].r, kTextColours[k].g, kTextColours[k].b);
-        g_game.textColour[k].edge = makeColor(0, 0, 0);
+        g_stage.textColour[k].colour = makeColor(kTextColours[k].r, kTextColours[k].g, kTextColours[k].b);
+        g_stage.textColour[k].edge = makeColor(0, 0, 0);
     }
-    g_game.darknessCanvas = makeScreen(800, 600, 0);
+    g_stage.darknessCanvas = makeScreen(800, 600, 0);
 }

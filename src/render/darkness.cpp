@@ -32,6 +32,7 @@
 #include "platform/kit_paths.h"
 #include "stage/map_grid.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ const ScaledLight* scaledLight(int source, int size) {
     setDrawTarget(image);
     setBlendMode(BLEND_NONE, 0);
     drawImageStretched(0, 0, size, size, source, 1);
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     ScaledLight& l = slot ? *slot : s_cache.light[s_cache.count++];
     l.size = size;
     l.image = image;
@@ -448,7 +449,7 @@ bool remakeLightMap(LightMap& m, Rect r, const ScaledLight* lampLight, const Sca
             for (int i = 0; i < kLamps; i++)
                 if (m.lamp[i].size > 0)
                     drawLight(m.lamp[i].x1 - tx, m.lamp[i].y1 - ty, kLampLightSize, lampLight, source);
-            setDrawTarget(-2);
+            setDrawTarget(kBackBuffer);
             int count = 0;
             for (int t = 0; t < kTowers; t++) {
                 const LightKey& k = m.tower[t];
@@ -569,7 +570,7 @@ void subtractViewBand(uint32_t* frame, int pitch, int w, int y1, int y2, void* c
 
 void drawDarknessOverlay() {
     const Game& g = g_game;
-    int source = g.shadowLampImg;
+    int source = g_stage.shadowLampImg;
     if (source < 0) return;
     checkSource(source);
 
@@ -594,7 +595,7 @@ void drawDarknessOverlay() {
         }
     }
 
-    setDrawTarget(g.darknessCanvas);
+    setDrawTarget(g_stage.darknessCanvas);
     setBlendMode(BLEND_NONE, 0);
     drawBox(0, 0, kCanvasW, kCanvasH, makeColor(255, 255, 255), 1);
     for (int i = 0; i < kLamps; i++) {
@@ -602,10 +603,10 @@ void drawDarknessOverlay() {
         int x = g.lamps[i].col * kCellPixels + g.scrollX, y = g.lamps[i].row * kCellPixels + g.scrollY;
         drawLight(x + kLampLightDX, y + kLampLightDY, kLampLightSize, lampLight, source);
     }
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
 
     int canvasW = 0, canvasH = 0;
-    const bool sameSize = imageSize(g.darknessCanvas, &canvasW, &canvasH) == 0 &&
+    const bool sameSize = imageSize(g_stage.darknessCanvas, &canvasW, &canvasH) == 0 &&
                           imageSize(-2, &frameW, &frameH) == 0 && canvasW == frameW && canvasH == frameH;
     if (ownMultiply && sameSize) {
         static LightPlace places[kTowers];
@@ -618,12 +619,12 @@ void drawDarknessOverlay() {
                                          &towerLight[t]->multiply};
         }
         int pitch = 0;
-        uint32_t* canvas = imagePixelsForWriting(g.darknessCanvas, nullptr, nullptr, &pitch);
+        uint32_t* canvas = imagePixelsForWriting(g_stage.darknessCanvas, nullptr, nullptr, &pitch);
         LightRows rows{places, count, canvas, pitch, kMultiplyLights[drawPath()]};
         drawRowBands(-2, multiplyBand, &rows);
         return;
     } else {
-        setDrawTarget(g.darknessCanvas);
+        setDrawTarget(g_stage.darknessCanvas);
         setBlendMode(BLEND_MULTIPLY_ALPHA, 255); // overlapping lights multiply
         for (int t = 0; t < kTowers; t++) {
             const Tower& tw = g.tower[t];
@@ -632,10 +633,10 @@ void drawDarknessOverlay() {
             drawLight(int(tw.x) - r + g.scrollX, int(tw.y) - r + g.scrollY, 2 * r, towerLight[t], source);
         }
         setBlendMode(BLEND_NONE, 0);
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
     }
 
     setBlendMode(BLEND_SUBTRACTIVE, kDarknessLoss);
-    drawImage(0, 0, g.darknessCanvas, 0);
+    drawImage(0, 0, g_stage.darknessCanvas, 0);
     setBlendMode(BLEND_NONE, 0);
 }

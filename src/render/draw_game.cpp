@@ -5,6 +5,7 @@
 #include "platform/kit.h"
 #include "stage/map_grid.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 
 namespace {
 
@@ -48,10 +49,10 @@ void drawTileWindow(int plane, int originX, int originY, int colFirst, int colLa
             int x = col * kCellPixels + originX;
             if (plane == 4 && chip == kTileHalfTransparent) {
                 setBlendMode(BLEND_ALPHA, 128);
-                drawImage(x, y, g.mapChip[31], 1);
+                drawImage(x, y, g_stage.mapChip[31], 1);
                 setBlendMode(BLEND_NONE, 0);
             } else {
-                drawImage(x, y, g.mapChip[chip], 1);
+                drawImage(x, y, g_stage.mapChip[chip], 1);
             }
         }
     }
@@ -76,7 +77,7 @@ void drawWholeMap() {
             for (int i = 0; i < kLamps; i++) {
                 const LampMark& m = g.lampMarks[i];
                 if (m.present != 0 && m.layer == plane - 2)
-                    drawImage(m.col * kCellPixels, m.row * kCellPixels - kCellPixels, g.lampImg, 1);
+                    drawImage(m.col * kCellPixels, m.row * kCellPixels - kCellPixels, g_stage.lampImg, 1);
             }
         }
     }
@@ -88,7 +89,7 @@ void drawLampGlows(int layer) {
         const Lamp& lamp = g.lamps[i];
         if (lamp.present == 0 || lamp.layer != layer) continue;
         setBlendMode(BLEND_ADDITIVE, int(lamp.glow));
-        drawImage(lamp.col * kCellPixels + g.scrollX + 2, lamp.row * kCellPixels + g.scrollY + 2, g.pentagramImg, 1);
+        drawImage(lamp.col * kCellPixels + g.scrollX + 2, lamp.row * kCellPixels + g.scrollY + 2, g_stage.pentagramImg, 1);
         setBlendMode(BLEND_NONE, 0);
     }
 }
@@ -102,7 +103,7 @@ void drawDepthEntry(int kind, int index) {
             if (index < 0 || index >= kLamps || g.lampMarks[index].present == 0) return;
             // the lamp stands on its cell and rises one cell above it
             drawImage(g.lampMarks[index].col * kCellPixels + g.scrollX,
-                      g.lampMarks[index].row * kCellPixels + g.scrollY - kCellPixels, g.lampImg, 1);
+                      g.lampMarks[index].row * kCellPixels + g.scrollY - kCellPixels, g_stage.lampImg, 1);
             break;
         default: break;
     }
@@ -112,7 +113,7 @@ void drawMapArrows() {
     const Game& g = g_game;
     for (const RouteMarker& m : g.mapArrows) {
         if (m.present != 1 || m.kind < 0 || m.kind > 7) continue;
-        drawImageRotated(m.x + g.scrollX, m.y + g.scrollY, 1.0, m.angle, g.arrowImg[m.kind], 1, 0);
+        drawImageRotated(m.x + g.scrollX, m.y + g.scrollY, 1.0, m.angle, g_stage.arrowImg[m.kind], 1, 0);
     }
 }
 

@@ -1,9 +1,9 @@
 // draw_game.h — drawing the game scene.
 //
-// Every function here reads g_game, the map grid and the stage's picture handles and changes none
-// of them: a paused, rewound or fast-forwarded game draws the same way. Each one leaves the kit's
-// drawing state at its defaults (blend 0, brightness 255, whole-target clip, nearest filter, back
-// buffer) when it returns.
+// Every function here reads g_game, the map grid and the stage record's picture handles (g_stage)
+// and changes none of them: a paused, rewound or fast-forwarded game draws the same way. Each one
+// leaves the kit's drawing state at its defaults (blend 0, brightness 255, whole-target clip,
+// nearest filter, back buffer) when it returns.
 #pragma once
 
 // ---- Frame composition and map ------------------------------------------------------------------

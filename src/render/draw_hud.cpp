@@ -12,6 +12,7 @@
 #include "platform/kit.h"
 #include "state/frame.h"
 #include "sim/stage_pacing.h"
+#include "stage/stage_tables.h"
 #include "state/game.h"
 #include "state/stage_data.h"
 #include "talk/talk_draw.h"
@@ -31,8 +32,8 @@ long long truncP(double p) {
 
 void drawTipText(int line, const char* text) {
     const Game& g = g_game;
-    drawTextWithFont(g.textLines[line].x + 20, g.textLines[line].y, text, g.textColour[0].colour, g.font,
-                     g.textColour[0].edge, 0);
+    drawTextWithFont(g.textLines[line].x + 20, g.textLines[line].y, text, g_stage.textColour[0].colour, g_stage.font,
+                     g_stage.textColour[0].edge, 0);
 }
 
 // The tip box fades in over 13 frames; only in normal mode.
@@ -41,18 +42,16 @@ bool beginTipBox() {
     if (g.mode != 0) return false;
     int alpha = g.tipsTimer > 12 ? 255 : std::max(0, 20 * g.tipsTimer);
     setBlendMode(BLEND_ALPHA, alpha);
-    drawImage(95, 490, g.talkFrameImg, 1);
+    drawImage(95, 490, g_stage.talkFrameImg, 1);
     return true;
 }
 
 void drawTipsTitle() {
-    const Game& g = g_game;
-    drawTextWithFont(370, 530, "TIPS", g.textColour[0].colour, g.font, g.textColour[0].edge, 0);
+    drawTextWithFont(370, 530, "TIPS", g_stage.textColour[0].colour, g_stage.font, g_stage.textColour[0].edge, 0);
 }
 
 int rangeImage(int level) {
-    const Game& g = g_game;
-    return level == 0 ? g.towerRangeGreenImg : level == 1 ? g.towerRangeYellowImg : g.towerRangeRedImg;
+    return level == 0 ? g_stage.towerRangeGreenImg : level == 1 ? g_stage.towerRangeYellowImg : g_stage.towerRangeRedImg;
 }
 
 int kindOf(int id) { return id >= 0 && id < kTowerKinds ? id : -1; }
@@ -84,25 +83,24 @@ void drawBuildList() {
         int kind = kindOf(k.id);
         if (k.defined != 1 || kind < 0) continue;
         int cell = k.canBuild == 1 && g.hoverButton == i ? 0 : 1;
-        drawImage(7, 169 + 33 * i, g.towerSelectImg[kind][cell], 1);
+        drawImage(7, 169 + 33 * i, g_stage.towerSelectImg[kind][cell], 1);
     }
     if (g.hoverButton >= 0 && g.hoverButton < kTowerKinds && g.towerKind[g.hoverButton].defined == 1) {
         const TowerKind& k = g.towerKind[g.hoverButton];
         int kind = kindOf(k.id);
         if (kind >= 0) {
-            drawImage(7, 65, g.towerPerformanceImg[kind][0], 1);
+            drawImage(7, 65, g_stage.towerPerformanceImg[kind][0], 1);
             if (g.cursorMode == CURSOR_PANEL) drawPreviewAndDeadZone(0, k.range[0], kind);
             drawCostNumber(k.price[0]);
         }
     }
-    drawImage(7, 433, g.towerSelectBackImg[g.hoverButton == 8 ? 0 : 1], 1);
+    drawImage(7, 433, g_stage.towerSelectBackImg[g.hoverButton == 8 ? 0 : 1], 1);
 }
 
 void drawTowerButtons(int upgradeCell, int scrapCell, int backCell) {
-    const Game& g = g_game;
-    drawImage(7, 169, g.towerSelectUpgradeImg[upgradeCell], 1);
-    drawImage(7, 202, g.towerSelectScrapImg[scrapCell], 1);
-    drawImage(7, 433, g.towerSelectBackImg[backCell], 1);
+    drawImage(7, 169, g_stage.towerSelectUpgradeImg[upgradeCell], 1);
+    drawImage(7, 202, g_stage.towerSelectScrapImg[scrapCell], 1);
+    drawImage(7, 433, g_stage.towerSelectBackImg[backCell], 1);
 }
 
 void drawTowerChoices() {
@@ -122,13 +120,13 @@ void drawTowerChoices() {
             const TowerKind& k = g.towerKind[e];
             int previewLevel, radius;
             if (level < k.maxLevel && level + 1 <= 2) {
-                drawImage(7, 65, g.towerPerformanceImg[kind][level + 1], 1);
+                drawImage(7, 65, g_stage.towerPerformanceImg[kind][level + 1], 1);
                 drawCostNumber(k.price[level + 1]);
                 previewLevel = level + 1;
                 radius = k.range[level + 1];
                 affordable = k.price[level + 1] <= truncP(g.p);
             } else {
-                drawImage(7, 65, g.towerImpossibleImg[kind][level], 1);
+                drawImage(7, 65, g_stage.towerImpossibleImg[kind][level], 1);
                 previewLevel = level;
                 radius = k.range[level];
             }
@@ -138,7 +136,7 @@ void drawTowerChoices() {
     } else if (g.hoverButton == 1) {
         if (t.state == TOWER_IDLE && e >= 0 && levelOk && g.cursorMode == CURSOR_PANEL) {
             const TowerKind& k = g.towerKind[e];
-            drawImage(7, 65, g.towerSellImg[kind][level], 1);
+            drawImage(7, 65, g_stage.towerSellImg[kind][level], 1);
             drawCostNumber(k.sellValue[level]);
             drawPreviewAndDeadZone(level, k.range[level], kind);
         }
@@ -223,18 +221,18 @@ void drawClearBanner() {
 
 } // namespace
 
-void drawPFigure(long long value) { drawDigits(value, 139, 12, 11, g_game.font00); }
-void drawWaveNumber(long long value, int rightX, int y) { drawDigits(value, rightX, y, 7, g_game.font01); }
+void drawPFigure(long long value) { drawDigits(value, 139, 12, 11, g_stage.font00); }
+void drawWaveNumber(long long value, int rightX, int y) { drawDigits(value, rightX, y, 7, g_stage.font01); }
 void drawCostNumber(long long value) {
     int n = digitCount(value < 0 ? 0 : value);
-    drawDigits(value, 96 + 14 * (n - 1), 104, 14, g_game.towerCostFont);
+    drawDigits(value, 96 + 14 * (n - 1), 104, 14, g_stage.towerCostFont);
 }
 
 void drawCentreMarker() {
     const Game& g = g_game;
     if (g.cursorMode != CURSOR_MAP || g.buildAllowed != 1) return;
-    if (g.cursorFloor == 0) drawImage(384, 284, g.centerCursor01Img, 1);
-    else if (g.cursorFloor == 1 || g.cursorFloor == 2) drawImage(384, 284, g.centerCursor00Img, 1);
+    if (g.cursorFloor == 0) drawImage(384, 284, g_stage.centerCursor01Img, 1);
+    else if (g.cursorFloor == 1 || g.cursorFloor == 2) drawImage(384, 284, g_stage.centerCursor00Img, 1);
 }
 
 // A tip that names a key names the controller's button instead while the controller was used last.
@@ -282,15 +280,15 @@ void drawRewindTips() {
 void drawStageMessage() {
     const Game& g = g_game;
     if (g.lost == 1) {
-        if (g.lossState == LOSS_SHOWN || g.lossState == LOSS_DONE) drawImage(247, 210, g.gameOverFrameImg, 1);
+        if (g.lossState == LOSS_SHOWN || g.lossState == LOSS_DONE) drawImage(247, 210, g_stage.gameOverFrameImg, 1);
     } else if (g.cleared == 1) {
         drawClearBanner();
         drawAfterTalk();
     } else if (g.waveStarted == 0) {
         drawBeforeTalk();
-    } else if (g.stage == 0 || g.stage == 1) {
+    } else if (stageTips(g.stage) == TIPS_CONTROLS) {
         drawOperationTips();
-    } else if (g.stage == 2 || g.stage == 3) {
+    } else if (stageTips(g.stage) == TIPS_REWIND) {
         drawRewindTips();
     }
 }
@@ -315,23 +313,23 @@ void drawDeadZone(int kind, int cx, int cy) {
 void drawTowerPanel() {
     const Game& g = g_game;
     setBlendMode(BLEND_ALPHA, g.panelAlpha);
-    drawImage(4, 60, g.towerSelectFrameImg, 1);
+    drawImage(4, 60, g_stage.towerSelectFrameImg, 1);
     if (g.selOccupied == 0) drawBuildList();
     else drawTowerChoices();
-    drawImage(g.panelCursorX, g.panelCursorY - 8, g.towerSelectCursorImg, 1);
+    drawImage(g.panelCursorX, g.panelCursorY - 8, g_stage.towerSelectCursorImg, 1);
     setBlendMode(BLEND_NONE, 0);
 }
 
 void drawResourceFrame() {
     const Game& g = g_game;
-    drawImage(10, 7, g.resourceFrameImg, 1);
+    drawImage(10, 7, g_stage.resourceFrameImg, 1);
     drawPFigure(truncP(g.p));
     if (g.pBumpOn != 1) return;
     int t = g.pBumpTimer;
     if (t >= 0 && t <= 4)
-        drawImageStretched(17 - t / 2, 12 - t / 2, 33 + t / 2, 28 + t / 2, g.resourceFramePImg, 0);
+        drawImageStretched(17 - t / 2, 12 - t / 2, 33 + t / 2, 28 + t / 2, g_stage.resourceFramePImg, 0);
     else if (t >= 5 && t <= 8)
-        drawImageStretched(15 + t / 4, 10 + t / 4, 35 - t / 4, 30 - t / 4, g.resourceFramePImg, 0);
+        drawImageStretched(15 + t / 4, 10 + t / 4, 35 - t / 4, 30 - t / 4, g_stage.resourceFramePImg, 0);
 }
 
 void drawProgressMeter() {
@@ -341,7 +339,7 @@ void drawProgressMeter() {
     drawBox(175, 1, 624, 40, makeColor(58, 62, 76), 1);
     if (g.waveStarted == 1) {
         int first = 0, last = -1;
-        if (g.stage >= 22 && g.stage <= 29) last = 11; // stray stages wear the first area's faces
+        if (!playedStage(g.stage) && cameraStage(g.stage)) last = 11; // stray stages wear the first area's faces
         else stageDrawTypes(g.stage, &first, &last);
         setDrawArea(180, 4, 580, 36);
         int groups = std::clamp(g_stage.enemyListA.elementAmt, 0, kRosterRows);
@@ -351,27 +349,27 @@ void drawProgressMeter() {
             if (!(g.waveFrame - 600 < start && start < g.waveFrame + 1920)) continue;
             int fx = int(260 - (g.waveFrame - start) / 6.0);
             if (row.drawType < first || row.drawType > last) continue;
-            int face = g.progressFaceImg[row.drawType / 2];
+            int face = g_stage.progressFaceImg[row.drawType / 2];
             bool big = row.drawType % 2 == 1;
             if (big) drawImageStretched(fx, 4, fx + 32, 36, face, 1);
             else drawImage(fx, 13, face, 1);
-            if (row.shield > 0) drawImage(big ? fx + 24 : fx + 9, big ? 6 : 9, g.dotMarkShieldImg, 1);
+            if (row.shield > 0) drawImage(big ? fx + 24 : fx + 9, big ? 6 : 9, g_stage.dotMarkShieldImg, 1);
         }
         resetDrawArea();
     }
-    drawImage(175, 1, g.progressMeterFrame, 1);
+    drawImage(175, 1, g_stage.progressMeterFrame, 1);
     drawWaveNumber(g.nextWave, 594, 7);
     drawWaveNumber(g.waveCount, 609, 23);
 }
 
 void drawSoulGauge() {
     const Game& g = g_game;
-    drawImage(632, 9, g.gaugeBaseImg, 1);
+    drawImage(632, 9, g_stage.gaugeBaseImg, 1);
     for (int i = 0; i < kSouls; i++) {
         int x = 649 + 7 * i;
-        if (i < g.soulsAtLamp) drawImage(x, 12, g.gaugeGreenImg[i], 1);
-        else if (i < g.soulsAtLamp + g.soulsAway) drawImage(x, 12, g.gaugeYellowImg[i], 1);
-        else if (i < g.soulsAtLamp + g.soulsAway + g.soulsLost) drawImage(x, 12, g.gaugeRedImg[i], 1);
+        if (i < g.soulsAtLamp) drawImage(x, 12, g_stage.gaugeGreenImg[i], 1);
+        else if (i < g.soulsAtLamp + g.soulsAway) drawImage(x, 12, g_stage.gaugeYellowImg[i], 1);
+        else if (i < g.soulsAtLamp + g.soulsAway + g.soulsLost) drawImage(x, 12, g_stage.gaugeRedImg[i], 1);
     }
 }
 
@@ -380,9 +378,9 @@ void drawPauseMenu() {
     setBlendMode(BLEND_ALPHA, g.pauseMenuAnim);
     drawBox(0, 0, 800, 600, black(), 1);
     setBlendMode(BLEND_NONE, 0);
-    drawImage(304, 200, g.configSelectRestartImg[g.pauseMenuHover == 0 ? 0 : 1], 1);
-    drawImage(304, 250, g.configSelectSettingImg[g.pauseMenuHover == 1 ? 0 : 1], 1);
-    drawImage(304, 300, g.configSelectGoToTitleImg[g.pauseMenuHover == 2 ? 0 : 1], 1);
+    drawImage(304, 200, g_stage.configSelectRestartImg[g.pauseMenuHover == 0 ? 0 : 1], 1);
+    drawImage(304, 250, g_stage.configSelectSettingImg[g.pauseMenuHover == 1 ? 0 : 1], 1);
+    drawImage(304, 300, g_stage.configSelectGoToTitleImg[g.pauseMenuHover == 2 ? 0 : 1], 1);
 }
 
 void drawSettingsScreen() {
@@ -390,7 +388,7 @@ void drawSettingsScreen() {
     setBlendMode(BLEND_ALPHA, g.settingsAnim);
     drawBox(0, 0, 800, 600, black(), 1);
     setBlendMode(BLEND_NONE, 0);
-    drawImage(220, 120, g.settingScreenImg, 1);
+    drawImage(220, 120, g_stage.settingScreenImg, 1);
     const int volumes[2] = {g_bgmVolume, g_seVolume};
     const int ys[2] = {143, 173};
     for (int k = 0; k < 2; k++) {
@@ -398,14 +396,14 @@ void drawSettingsScreen() {
         // the knob rolls two full turns over the slider
         double angle = v >= 1 && v <= 254 ? v * kTwoTurns / 255 : 0.0;
         setDrawFilter(1);
-        drawImageRotatedPivot(v + 314, ys[k], 8, 8, 1.0, angle, g.settingKnobImg, 1, 0);
+        drawImageRotatedPivot(v + 314, ys[k], 8, 8, 1.0, angle, g_stage.settingKnobImg, 1, 0);
         setDrawFilter(0);
     }
     int hover = g.settingsHover;
-    drawImage(230, 226, g.settingSelectBackImg[hover == 0 ? 0 : 1], 1);
-    drawImage(346, 226, g.settingSelectDefaultImg[hover == 1 ? 0 : 1], 1);
-    drawImage(462, 226, g.settingSelectDecideImg[hover == 2 ? 0 : 1], 1);
-    drawImage(315, 191, g.settingSelectOnImg[hover == 10 ? 0 : 1], 1);
-    drawImage(422, 191, g.settingSelectOffImg[hover == 11 ? 0 : 1], 1);
+    drawImage(230, 226, g_stage.settingSelectBackImg[hover == 0 ? 0 : 1], 1);
+    drawImage(346, 226, g_stage.settingSelectDefaultImg[hover == 1 ? 0 : 1], 1);
+    drawImage(462, 226, g_stage.settingSelectDecideImg[hover == 2 ? 0 : 1], 1);
+    drawImage(315, 191, g_stage.settingSelectOnImg[hover == 10 ? 0 : 1], 1);
+    drawImage(422, 191, g_stage.settingSelectOffImg[hover == 11 ? 0 : 1], 1);
     drawChosenMark(g.darknessOn == 1 ? kDarknessOnWord : kDarknessOffWord);
 }

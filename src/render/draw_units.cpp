@@ -9,6 +9,7 @@
 #include "stage/map_grid.h"
 #include "stage/stage_tables.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void rise(const TowerPose& p, int f, int f0) { bodyAt(p, 32 - std::min((f - f0) 
 void sink(const TowerPose& p, int f, int f0) { bodyAt(p, std::min((f - f0) / 4, 32)); }
 
 void standingBody(const TowerPose& p) {
-    drawImage(p.cx - 17, p.cy - 11, g_game.shadowCharaBigImg, 1);
+    drawImage(p.cx - 17, p.cy - 11, g_stage.shadowCharaBigImg, 1);
     bodyAt(p, 0);
 }
 
@@ -160,7 +161,7 @@ const int* floorQuarters(const Tower& t) {
     if (at >= map->tiles.size()) return nullptr;
     int chip = map->tiles[at];
     for (int c = 0; c < 4; c++)
-        if (chip == kTileFloorCodes[c]) return g.floorQuarter[c];
+        if (chip == kTileFloorCodes[c]) return g_stage.floorQuarter[c];
     return nullptr;
 }
 
@@ -201,15 +202,15 @@ void drawEnemy(int e) {
     // shadow
     if (big) {
         int sx = en.facing == 2 ? sheet.bigX2 : en.facing == 6 ? sheet.bigX6 : sheet.bigX;
-        drawImage(x + sx, y + sheet.bigY, g.shadowCharaBigImg, 1);
+        drawImage(x + sx, y + sheet.bigY, g_stage.shadowCharaBigImg, 1);
     } else {
         int sx = en.facing == 2 ? sheet.smallX2 : en.facing == 6 ? sheet.smallX6 : sheet.smallX;
-        drawImage(x + sx, y + sheet.smallY, g.shadowCharaSmallImg, 1);
+        drawImage(x + sx, y + sheet.smallY, g_stage.shadowCharaSmallImg, 1);
     }
 
     // body, flashing red while hit
     int cell = en.facing * 4 + en.animFrame / 10;
-    int body = cell >= 0 && cell < 32 ? g.enemyImg[character][cell] : -1;
+    int body = cell >= 0 && cell < 32 ? g_stage.enemyImg[character][cell] : -1;
     if (en.hitFlash > 0) setDrawBright(255, 50, 50);
     if (character == kEmbrik) {
         if (big) drawImageStretched(x - 32, y - 44, x + 32, y + 20, body, 1);
@@ -222,8 +223,8 @@ void drawEnemy(int e) {
     if (en.hitFlash > 0) setDrawBright(255, 255, 255);
 
     if (en.shield > 0) {
-        if (big) drawImageStretched(x - 32, y - 44, x + 32, y + 20, g.shieldImg, 1);
-        else drawImage(x - 16, y + (sheet.h == 24 ? -20 : -21), g.shieldImg, 1);
+        if (big) drawImageStretched(x - 32, y - 44, x + 32, y + 20, g_stage.shieldImg, 1);
+        else drawImage(x - 16, y + (sheet.h == 24 ? -20 : -21), g_stage.shieldImg, 1);
     }
     drawHitPointGauge(e, x - 8, y + (big ? -39 : -21));
 }
@@ -238,20 +239,20 @@ void drawTower(int t) {
     p.cy = ty(tw.y);
     p.sx = kTowerBody[tw.kind].x;
     p.sy = kTowerBody[tw.kind].y;
-    p.body = g.towerImg[tw.kind][kRiseCell];
+    p.body = g_stage.towerImg[tw.kind][kRiseCell];
     p.quarter = nullptr;
     int f = tw.stateFrames;
 
     if (tw.state == TOWER_IDLE) {
-        static constexpr int Game::*kFloor[3] = {&Game::towerFloorGreenImg, &Game::towerFloorYellowImg,
-                                                 &Game::towerFloorRedImg};
+        static constexpr int StageData::*kFloor[3] = {&StageData::towerFloorGreenImg, &StageData::towerFloorYellowImg,
+                                                      &StageData::towerFloorRedImg};
         if (tw.level >= 0 && tw.level <= 2) {
             setBlendMode(BLEND_ADDITIVE, g.blinkAlpha);
-            drawImage(p.cx - 16, p.cy - 16, g.*kFloor[tw.level], 0);
+            drawImage(p.cx - 16, p.cy - 16, g_stage.*kFloor[tw.level], 0);
             setBlendMode(BLEND_NONE, 0);
         }
-        drawImage(p.cx - 17, p.cy - 11, g.shadowCharaBigImg, 1);
-        int body = tw.facing >= 0 && tw.facing < 8 ? g.towerImg[tw.kind][tw.facing] : -1;
+        drawImage(p.cx - 17, p.cy - 11, g_stage.shadowCharaBigImg, 1);
+        int body = tw.facing >= 0 && tw.facing < 8 ? g_stage.towerImg[tw.kind][tw.facing] : -1;
         drawImage(p.cx + p.sx, p.cy + p.sy, body, 1);
         return;
     }
@@ -288,7 +289,7 @@ void drawSouls(int pass) {
                 continue;
             }
         }
-        drawImage(x + dx, y + dy, g.soulImg[0], 1);
+        drawImage(x + dx, y + dy, g_stage.soulImg[0], 1);
     }
 }
 
@@ -303,22 +304,22 @@ void drawBullets() {
         };
         int wf = g.waveFrame;
         switch (b.kind) {
-            case TOVRA: pivot(8, 8, b.angle, g.missileImg[(wf % 6 + 6) % 6 / 2]); break;
+            case TOVRA: pivot(8, 8, b.angle, g_stage.missileImg[(wf % 6 + 6) % 6 / 2]); break;
             case QUENDO: {
-                const int* sheet = b.level == 0 ? g.pyra00Img : b.level == 1 ? g.pyra01Img : b.level == 2 ? g.pyra02Img : nullptr;
+                const int* sheet = b.level == 0 ? g_stage.pyra00Img : b.level == 1 ? g_stage.pyra01Img : b.level == 2 ? g_stage.pyra02Img : nullptr;
                 if (!sheet) break;
                 setBlendMode(BLEND_ALPHA, b.alpha);
                 drawImage(x - 8, y - 10, sheet[((wf + i) % 36 + 36) % 36 / 4], 1);
                 setBlendMode(BLEND_NONE, 0);
                 break;
             }
-            case BALSO: pivot(8, 8, b.angle, g.talismanImg); break;
+            case BALSO: pivot(8, 8, b.angle, g_stage.talismanImg); break;
             case VEXA:
                 setBlendMode(BLEND_ADDITIVE, b.alpha);
-                drawImageStretched(x - b.size - 6, y - b.size - 6, x + b.size + 6, y + b.size + 6, g.stillclockImg, 1);
+                drawImageStretched(x - b.size - 6, y - b.size - 6, x + b.size + 6, y + b.size + 6, g_stage.stillclockImg, 1);
                 setBlendMode(BLEND_NONE, 0);
                 break;
-            case HORLA: pivot(b.size, b.size, b.frames / 3.0, g.bulletDollImg); break; // the doll spins
+            case HORLA: pivot(b.size, b.size, b.frames / 3.0, g_stage.bulletDollImg); break; // the doll spins
             case FENNO: {
                 int f = b.frames;
                 int a = f >= 0 && f <= 134 ? 0 : f >= 135 && f <= 148 ? (f - 135) / 2 + 1 : 8;
@@ -329,14 +330,14 @@ void drawBullets() {
                 // the first cell is the muzzle flash, about 32 pixels of beam; the second the rest
                 setBlendMode(BLEND_ADDITIVE, 150);
                 drawImageQuad(p1x, p1y, p1x - u, p1y - v, p4x - u, p4y - v, p4x, p4y,
-                              g.fennoLaserCell[(2 * a) / 4][(2 * a) % 4], 1);
+                              g_stage.fennoLaserCell[(2 * a) / 4][(2 * a) % 4], 1);
                 drawImageQuad(p1x - u, p1y - v, q[1].x + sx, q[1].y + sy, q[2].x + sx, q[2].y + sy, p4x - u, p4y - v,
-                              g.fennoLaserCell[(2 * a + 1) / 4][(2 * a + 1) % 4], 1);
+                              g_stage.fennoLaserCell[(2 * a + 1) / 4][(2 * a + 1) % 4], 1);
                 setBlendMode(BLEND_NONE, 0);
                 break;
             }
-            case GADDO: pivot(24, 24, b.angle, g.gaddoMissileImg[(wf % 6 + 6) % 6 / 2]); break;
-            case ZIREL: pivot(0, 31, b.angle, g.zirelBrandImg[(wf % 16 + 16) % 16 / 4]); break;
+            case GADDO: pivot(24, 24, b.angle, g_stage.gaddoMissileImg[(wf % 6 + 6) % 6 / 2]); break;
+            case ZIREL: pivot(0, 31, b.angle, g_stage.zirelBrandImg[(wf % 16 + 16) % 16 / 4]); break;
             default: break;
         }
     }
@@ -348,9 +349,9 @@ void drawPickups() {
     for (const PPickup& p : g.pickup) {
         if (p.active == 0) continue;
         if (p.state == 0)
-            drawImageRotatedPivot(tx(p.x), ty(p.y), 9, 9, 1.0, p.spin, g.dotCollectPImg, 1, 0);
+            drawImageRotatedPivot(tx(p.x), ty(p.y), 9, 9, 1.0, p.spin, g_stage.dotCollectPImg, 1, 0);
         else if (p.state == 1)
-            drawImage(int(p.x) - 9, int(p.y) - 9, g.dotCollectPImg, 0); // already in frame pixels
+            drawImage(int(p.x) - 9, int(p.y) - 9, g_stage.dotCollectPImg, 0); // already in frame pixels
     }
     setDrawFilter(0);
 }
@@ -363,19 +364,19 @@ void drawHitEffects() {
         int c = e.cell;
         switch (e.kind) {
             case EFFECT_TOVRA_HIT:
-                if (c >= 0 && c < 4) drawImage(x - 12, y - 12, g.greenShotFadeImg[c], 1);
+                if (c >= 0 && c < 4) drawImage(x - 12, y - 12, g_stage.greenShotFadeImg[c], 1);
                 break;
             case EFFECT_BALSO_HIT:
-                if (c >= 0 && c < 4) drawImage(x - 12, y - 12, g.redShotFadeImg[c], 1);
+                if (c >= 0 && c < 4) drawImage(x - 12, y - 12, g_stage.redShotFadeImg[c], 1);
                 break;
             case EFFECT_VANISH:
-                if (c >= 0 && c < 16) drawImage(x - 27, y - 34, g.enemyDisappearImg[c], 1);
+                if (c >= 0 && c < 16) drawImage(x - 27, y - 34, g_stage.enemyDisappearImg[c], 1);
                 break;
             case EFFECT_DOLL:
-                if (c >= 0 && c < 9) drawImage(x - 50, y - 50, g.dollExplosionImg[c], 1);
+                if (c >= 0 && c < 9) drawImage(x - 50, y - 50, g_stage.dollExplosionImg[c], 1);
                 break;
             case EFFECT_MISSILE:
-                if (c >= 0 && c < 25) drawImage(x - 32, y - 32, g.missileExplosionImg[c], 1);
+                if (c >= 0 && c < 25) drawImage(x - 32, y - 32, g_stage.missileExplosionImg[c], 1);
                 break;
             default: break;
         }

@@ -19,6 +19,7 @@
 #include "platform/kit.h"
 #include "stage/map_grid.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ uint64_t groundKey(int frameW, int frameH) {
                     h = mix(h, uint32_t(chip));
                     if (chip < 0 || chip >= kTileCodes || chip == kTileNothing) continue;
                     if (!stamped[chip]) {
-                        chipStamp[chip] = mix(uint32_t(g.mapChip[chip]), imageStamp(g.mapChip[chip]));
+                        chipStamp[chip] = mix(uint32_t(g_stage.mapChip[chip]), imageStamp(g_stage.mapChip[chip]));
                         stamped[chip] = true;
                     }
                     h = mix(h, chipStamp[chip]);

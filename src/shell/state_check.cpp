@@ -26,8 +26,8 @@ struct Span {
 #define LW_SPAN(a, b) Span{offsetof(Game, a), offsetof(Game, b)}
 #define LW_SPAN_TO_END(a) Span{offsetof(Game, a), sizeof(Game)}
 
-// Groups as game.h lays them out; the picture handles (font00 ... textColour), the tick's events
-// (carried out and cleared within the frame) and the three pointers are left out on purpose.
+// Groups as game.h lays them out; the tick's events (carried out and cleared within the frame) and
+// the three pointers are left out on purpose.
 struct GroupSpans {
     Span spans[2];
     int count;
@@ -35,7 +35,7 @@ struct GroupSpans {
 const GroupSpans kSpans[8] = {
     {{LW_SPAN(stage, scoreP)}, 1},                                             // flow
     {{LW_SPAN(scoreP, cursorMapX)}, 1},                                        // score
-    {{LW_SPAN(cursorMapX, font00)}, 1},                                        // cursor
+    {{LW_SPAN(cursorMapX, tickEvents)}, 1},                                    // cursor
     {{LW_SPAN(scrollX, p)}, 1},                                                // map
     {{LW_SPAN(p, enemy)}, 1},                                                  // economy
     {{LW_SPAN(enemy, panelVisible)}, 1},                                       // units

@@ -14,8 +14,8 @@ struct StateCheck {
     uint64_t whole;               // of the group hashes
 };
 
-// The record as it stands: g_game's field groups (picture handles and pointers left out: they name
-// memory, not play), the tower floors and, while a stage is loaded, the path graph's link costs.
+// The record as it stands: g_game's field groups (pointers left out: they name memory, not play),
+// the tower floors and, while a stage is loaded, the path graph's link costs.
 StateCheck checkGameRecord();
 
 // "HHHHHHHHHHHHHHHH flow=HHHHHHHH score=... links=HHHHHHHH", the words after "check" in a script.

@@ -13,15 +13,16 @@
 
 namespace {
 
-constexpr int kLastStage = kStageCount - 1; // no closing talk and no stage after it
-
-// TIPS phase lengths; the phase after the last length stays.
+// TIPS phase lengths by StageTips; the phase after the last length stays.
 struct TipsRow {
     int phaseCount;
     int length[4];
 };
-constexpr TipsRow kTipsFirstStages = {3, {500, 300, 1500, 0}}; // stages 0 and 1
-constexpr TipsRow kTipsRewindStages = {4, {50, 150, 500, 500}}; // stages 2 and 3
+constexpr TipsRow kTips[] = {
+    {0, {}},                   // TIPS_NONE: no box
+    {3, {500, 300, 1500, 0}},  // TIPS_CONTROLS
+    {4, {50, 150, 500, 500}},  // TIPS_REWIND
+};
 
 constexpr int kLossPause = 60;        // ticks before the game-over jingle, and before a click counts
 constexpr int kResultRowTicks = 50;   // each row of the result panel
@@ -48,7 +49,7 @@ void endMusicWithFanfare() {
     requestSoundEffect(SE_FANFARE);
 }
 
-// Normal mode, stages 0-20: pause, closing talk, result panel rows, full panel, wait for a click.
+// Normal mode, a stage with a closing talk: pause, closing talk, result panel rows, full panel, wait for a click.
 void afterClearWithTalk(const TickCommand& cmd, int m) {
     TalkState& t = g_game.afterTalk;
     if (t.step == m && t.count == 0) endMusicWithFanfare();
@@ -61,7 +62,7 @@ void afterClearWithTalk(const TickCommand& cmd, int m) {
     else if (t.step == m + 4) advanceTimedStep(t, kResultHoldTicks);
 }
 
-// Hard mode and the last stage: pause, result panel rows, full panel, wait for a click.
+// Hard mode and a stage without a closing talk: pause, result panel rows, full panel, wait for a click.
 void afterClearWithoutTalk(const TickCommand& cmd) {
     TalkState& t = g_game.afterTalk;
     if (t.step == 1 && t.count == 0) endMusicWithFanfare();
@@ -75,17 +76,12 @@ void afterClearWithoutTalk(const TickCommand& cmd) {
 
 } // namespace
 
-// N follows from the talk: building starts on the step after its last line, except on stage 0, whose
-// last step is the instruction that stays under play.
-int playStep(int stage) {
-    if (!pacedStage(stage)) return -1;
-    return stage == 0 ? talkBeforeSteps(stage) : talkBeforeSteps(stage) + 1;
-}
+int playStep(int stage) { return stagePlayStep(stage); }
 int startingP(int stage) { return playedStage(stage) ? playedStage(stage)->startingP : -1; }
-// M: the closing talk's lines are steps 1 ... M - 1 (normal mode, stages 0-20).
-int closingTalkEnd(int stage) { return stage >= 0 && stage < kLastStage ? talkAfterTalkSteps(stage) + 1 : -1; }
+// M: the closing talk's lines are steps 1 ... M - 1 (normal mode).
+int closingTalkEnd(int stage) { return stageHasClosingTalk(stage) ? stageTalkAfterSteps(stage) + 1 : -1; }
 int clearPauseTicks(int stage, int mode) {
-    return mode == 0 && stage >= 0 && stage < kLastStage ? kClearPauseTalk : kClearPauseNoTalk;
+    return mode == 0 && stageHasClosingTalk(stage) ? kClearPauseTalk : kClearPauseNoTalk;
 }
 
 void preWaveController(const TickCommand& cmd) {
@@ -115,13 +111,13 @@ void preWaveController(const TickCommand& cmd) {
 
     if (t.step == 0) advanceLeadIn(t);
     else if (t.step < n) advanceTalk(t, kTalkMinFrames, cmd.leftHeld);
-    else if (t.step == n && stage == 0) advanceTalk(t, kTalkMinFrames, cmd.leftHeld); // the instruction stays under play
+    else if (t.step == n && kStages[stage].instructionStays) advanceTalk(t, kTalkMinFrames, cmd.leftHeld);
 }
 
 void inWaveController() {
     int stage = g_game.stage;
-    if (g_game.mode != 0 || stage < 0 || stage > 3) return;
-    const TipsRow& tips = stage <= 1 ? kTipsFirstStages : kTipsRewindStages;
+    if (g_game.mode != 0 || stageTips(stage) == TIPS_NONE) return;
+    const TipsRow& tips = kTips[stageTips(stage)];
     // The timer counts the ticks spent in the current phase, the last one too, which stays.
     g_game.tipsTimer += 1;
     if (g_game.tipsPhase >= tips.phaseCount) return;
@@ -154,6 +150,6 @@ void afterLossController(const TickCommand& cmd) {
 
 void afterClearController(const TickCommand& cmd) {
     int stage = g_game.stage;
-    if (g_game.mode == 0 && stage >= 0 && stage < kLastStage) afterClearWithTalk(cmd, closingTalkEnd(stage));
+    if (g_game.mode == 0 && stageHasClosingTalk(stage)) afterClearWithTalk(cmd, closingTalkEnd(stage));
     else afterClearWithoutTalk(cmd);
 }

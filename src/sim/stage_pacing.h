@@ -9,9 +9,9 @@ void inWaveController();    // the TIPS boxes of the first stages
 void afterLossController(const TickCommand& cmd); // the game-over sequence
 void afterClearController(const TickCommand& cmd); // closing talk, computeScore, the clear's event, the result panel
 
-// The per-stage pacing numbers; -1 for a stage outside 0-21 (and for stage 21's closing talk,
-// which does not exist).
+// The per-stage pacing numbers, from the stage's row; -1 for a stage outside 0-21 (and for the closing
+// talk of a stage that has none).
 int playStep(int stage);        // the beforeTalk.step at which building is allowed
 int startingP(int stage);       // P granted when building is allowed
-int closingTalkEnd(int stage);  // the afterTalk.step M at which the closing talk ends (stages 0-20)
+int closingTalkEnd(int stage);  // the afterTalk.step M at which the closing talk ends
 int clearPauseTicks(int stage, int mode);  // ticks of the after-clear pause (afterTalk.step 0)

@@ -372,52 +372,6 @@ struct Game {
     int leaveCounter;
     int leaveLength;
 
-    // picture handles (strips are cell handles in the order the picture is cut, row by row)
-    int font00[10];
-    int font01[10];
-    int resourceFrameImg, resourceFramePImg, progressMeterFrame, dotCollectPImg, dotMarkShieldImg,
-        talkFrameImg, turnPageArrowImg, pentagramImg, gaugeBaseImg;
-    int gaugeGreenImg[20], gaugeYellowImg[20], gaugeRedImg[20];
-    int centerCursor00Img, centerCursor01Img;
-    int towerSelectFrameImg;
-    int towerPerformanceImg[kTowerKinds][3], towerSellImg[kTowerKinds][3], towerImpossibleImg[kTowerKinds][3];
-    int towerSelectImg[kTowerKinds][2];
-    int towerSelectBackImg[2], towerSelectUpgradeImg[2], towerSelectScrapImg[2];
-    int towerSelectCursorImg;
-    int towerCostFont[10];
-    int towerRangeGreenImg, towerRangeYellowImg, towerRangeRedImg;
-    int configSelectRestartImg[2], configSelectSettingImg[2], configSelectGoToTitleImg[2];
-    int settingScreenImg;
-    int settingSelectDecideImg[2], settingSelectDefaultImg[2], settingSelectBackImg[2], settingSelectOnImg[2],
-        settingSelectOffImg[2];
-    int settingKnobImg;
-    int towerFloorGreenImg, towerFloorYellowImg, towerFloorRedImg, resultFrameImg, gameOverFrameImg;
-    int mapChip[1024];
-    int floorQuarter[4][4]; // quarters of chips 29, 30, 61, 62
-    int lampImg;
-    int towerImg[kTowerKinds][8];
-    int enemyImg[kEnemyKinds][32];
-    int progressFaceImg[kEnemyKinds];
-    int soulImg[16];
-    int missileImg[4];
-    int pyra00Img[9], pyra01Img[9], pyra02Img[9];
-    int talismanImg, bulletDollImg, fennoLaserImg;
-    int fennoLaserCell[5][4];
-    int gaddoMissileImg[4];
-    int zirelBrandImg[4];
-    int greenShotFadeImg[4], redShotFadeImg[4];
-    int shieldImg;
-    int enemyDisappearImg[16];
-    int stillclockImg;
-    int dollExplosionImg[9];
-    int missileExplosionImg[25];
-    int portraitImg[kSpeakers][2][6];
-    int darknessCanvas;
-    int shadowLampImg, shadowCharaSmallImg, shadowCharaBigImg;
-    int arrowImg[8]; // red, green, blue, yellow, then the double arrows
-    int font;
-    TextColour textColour[10];
-
     // what the last tick did that reaches past the record (TickEvent bits); the scene control
     // carries it out after the tick, in the same frame, and clears it
     int tickEvents;

@@ -6,6 +6,7 @@
 
 #include "platform/digits.h"
 #include "platform/kit.h"
+#include "state/stage_data.h"
 
 namespace {
 
@@ -53,14 +54,13 @@ void drawLine(const char* line, int shown, int x, int y, const TextColour& colou
 }
 
 void drawPortrait(const TalkPortrait& p, int slot, int fade) {
-    const Game& g = g_game;
     if (p.speaker < 0 || p.speaker >= kSpeakers || p.sheet < 0 || p.sheet > 1 || p.cell < 0 || p.cell > 5) return;
     int x = portraitX(p.speaker, slot);
     if (x < 0) return;
     if (p.entering) setBlendMode(BLEND_ALPHA, fade);
     if (!p.lit) setDrawBright(100, 100, 100);
-    drawImage(x, 0, g.portraitImg[p.speaker][p.sheet][p.cell], 1);
-    drawImage(x, 300, g.portraitImg[p.speaker][0][0], 1); // the lower half
+    drawImage(x, 0, g_stage.portraitImg[p.speaker][p.sheet][p.cell], 1);
+    drawImage(x, 300, g_stage.portraitImg[p.speaker][0][0], 1); // the lower half
     setDrawBright(255, 255, 255);
     setBlendMode(BLEND_NONE, 0);
 }
@@ -94,9 +94,8 @@ int talkCharacters(const char* line) {
 }
 
 void drawTalkText(int colourIndex, int x, int y, const TalkState& state, const char* const lines[3]) {
-    const Game& g = g_game;
     if (colourIndex < 0 || colourIndex > 9) return;
-    const TextColour& colour = g.textColour[colourIndex];
+    const TextColour& colour = g_stage.textColour[colourIndex];
     int n = state.count;
     int remaining = n;
     int total = 0;
@@ -105,13 +104,13 @@ void drawTalkText(int colourIndex, int x, int y, const TalkState& state, const c
         int length = talkCharacters(line);
         total += length;
         int shown = std::clamp(remaining, 0, length);
-        drawLine(line, shown, x, y + kLineStep * k, colour, g.font);
+        drawLine(line, shown, x, y + kLineStep * k, colour, g_stage.font);
         remaining -= length;
     }
     // The arrow comes after the characters so a short line still fading in keeps the step's opacity.
     if (n > total) {
         setBlendMode(BLEND_ADDITIVE, pageArrowAlpha(state.blink));
-        drawImage(672, 574, g.turnPageArrowImg, 1);
+        drawImage(672, 574, g_stage.turnPageArrowImg, 1);
         setBlendMode(BLEND_NONE, 0);
     }
 }
@@ -120,7 +119,7 @@ void drawTalkStep(const TalkStep& step, const TalkState& state) {
     int fade = talkFadeAlpha(state.count);
     for (int slot : {talkLeft, talkMiddle, talkRight}) drawPortrait(step.portrait[slot], slot, fade);
     setBlendMode(BLEND_ALPHA, fade);
-    drawImage(95, 490, g_game.talkFrameImg, 1);
+    drawImage(95, 490, g_stage.talkFrameImg, 1);
     const char* lines[3];
     for (int k = 0; k < 3; k++) lines[k] = k < step.lineCount ? step.lines[k] : nullptr;
     drawTalkText(step.colour, 102, 502, state, lines);
@@ -133,18 +132,18 @@ void drawScriptStep(const TalkStep& step, const TalkState& state) {
     else drawTalkStep(step, state);
 }
 
-void drawNumber(long long value, int y) { drawDigits(value, 496, y, 11, g_game.font00); }
+void drawNumber(long long value, int y) { drawDigits(value, 496, y, 11, g_stage.font00); }
 
 void drawResultPanel(int kind) {
     const Game& g = g_game;
     if (kind < 0 || kind > 4) return;
     if (kind == 0) {
         setBlendMode(BLEND_ALPHA, talkFadeAlpha(g.afterTalk.count));
-        drawImage(287, 215, g.resultFrameImg, 1);
+        drawImage(287, 215, g_stage.resultFrameImg, 1);
         setBlendMode(BLEND_NONE, 0);
         return;
     }
-    drawImage(287, 215, g.resultFrameImg, 1);
+    drawImage(287, 215, g_stage.resultFrameImg, 1);
     const int values[4] = {g.scoreP, g.scoreTowers, g.scoreSouls, g.scoreTotal};
     constexpr int kRowY[4] = {261, 292, 322, 356};
     for (int r = 0; r < kind; r++) drawNumber(values[r], kRowY[r]);

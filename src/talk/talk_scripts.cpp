@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/kit.h"
+#include "stage/stage_tables.h"
 #include "state/data_file.h"
 #include "state/game.h"
 
@@ -16,45 +17,16 @@ const char* const kTalkSpeakerNames[talkSpeakerCount] = {"tovra", "obrey", "quen
 
 namespace {
 
-// One stage's talk: step counts and, by colour index 0-9, how many steps each speaker has
-// (index 0 counts instructions to the player).
-struct TalkShape {
-    int steps;
-    int spoken[10];
-};
-
-//                                   steps  instr  tovra obrey quendo balso vexa horla fenno gaddo zirel
-constexpr TalkShape kBeforeShape[kStageCount] = {
-    {45, {1, 20, 24, 0, 0, 0, 0, 0, 0, 0}},   {36, {0, 12, 12, 12, 0, 0, 0, 0, 0, 0}},
-    {41, {0, 8, 11, 13, 9, 0, 0, 0, 0, 0}},   {16, {0, 6, 8, 1, 1, 0, 0, 0, 0, 0}},
-    {26, {0, 9, 0, 4, 0, 13, 0, 0, 0, 0}},    {26, {0, 11, 12, 2, 1, 0, 0, 0, 0, 0}},
-    {29, {0, 14, 6, 1, 0, 0, 8, 0, 0, 0}},    {23, {0, 12, 5, 2, 1, 2, 1, 0, 0, 0}},
-    {15, {0, 8, 3, 0, 0, 0, 0, 4, 0, 0}},     {14, {0, 5, 0, 3, 2, 0, 4, 0, 0, 0}},
-    {18, {0, 9, 0, 0, 0, 0, 2, 0, 7, 0}},     {25, {0, 8, 0, 2, 1, 0, 6, 0, 8, 0}},
-    {16, {0, 4, 0, 1, 0, 2, 0, 0, 0, 9}},     {22, {0, 4, 0, 6, 8, 0, 4, 0, 0, 0}},
-    {16, {0, 6, 0, 5, 0, 0, 4, 0, 1, 0}},     {17, {0, 9, 0, 3, 0, 4, 1, 0, 0, 0}},
-    {15, {0, 5, 5, 0, 0, 0, 0, 5, 0, 0}},     {11, {0, 6, 5, 0, 0, 0, 0, 0, 0, 0}},
-    {19, {0, 5, 5, 3, 6, 0, 0, 0, 0, 0}},     {40, {0, 17, 0, 1, 0, 0, 3, 0, 0, 19}},
-    {18, {0, 7, 0, 3, 5, 0, 3, 0, 0, 0}},     {46, {0, 22, 1, 12, 1, 3, 4, 1, 1, 1}},
-};
-
-// Talk steps only; the six result steps follow in every after-wave script.
-constexpr TalkShape kAfterShape[kStageCount] = {
-    {4, {0, 2, 2, 0, 0, 0, 0, 0, 0, 0}},      {5, {0, 2, 0, 3, 0, 0, 0, 0, 0, 0}},
-    {5, {0, 1, 0, 1, 3, 0, 0, 0, 0, 0}},      {8, {0, 4, 0, 1, 3, 0, 0, 0, 0, 0}},
-    {8, {0, 1, 1, 1, 0, 5, 0, 0, 0, 0}},      {9, {0, 5, 2, 2, 0, 0, 0, 0, 0, 0}},
-    {11, {0, 5, 0, 1, 0, 0, 5, 0, 0, 0}},     {14, {0, 7, 3, 1, 1, 1, 1, 0, 0, 0}},
-    {12, {0, 2, 6, 0, 0, 0, 0, 4, 0, 0}},     {4, {0, 1, 0, 2, 0, 0, 1, 0, 0, 0}},
-    {9, {0, 3, 0, 3, 0, 0, 0, 0, 3, 0}},      {9, {0, 3, 0, 1, 0, 0, 2, 0, 3, 0}},
-    {8, {0, 2, 0, 2, 0, 0, 0, 0, 0, 4}},      {10, {0, 3, 0, 4, 1, 0, 2, 0, 0, 0}},
-    {8, {0, 4, 0, 1, 0, 0, 3, 0, 0, 0}},      {6, {0, 4, 0, 0, 0, 1, 1, 0, 0, 0}},
-    {5, {0, 2, 2, 0, 0, 0, 1, 0, 0, 0}},      {10, {0, 4, 6, 0, 0, 0, 0, 0, 0, 0}},
-    {9, {0, 3, 0, 0, 6, 0, 0, 0, 0, 0}},      {8, {0, 4, 0, 0, 0, 0, 0, 0, 0, 4}},
-    {8, {0, 4, 0, 1, 3, 0, 0, 0, 0, 0}},      {0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-};
-
 // The panel kinds of the six result steps: fade in, row 1, rows 1-2, rows 1-3, all rows twice.
 constexpr int kResultKinds[kTalkResultSteps] = {0, 1, 2, 3, 4, 4};
+
+// Every script, its result steps included, fits the steps a script holds.
+constexpr bool talkShapesFit() {
+    for (const StageRow& row : kStages)
+        if (row.talkBefore.steps > kTalkMaxSteps || row.talkAfter.steps + kTalkResultSteps > kTalkMaxSteps) return false;
+    return true;
+}
+static_assert(talkShapesFit(), "a stage's talk is longer than kTalkMaxSteps");
 
 const char* const kSlotNames[3] = {"left", "right", "middle"};
 
@@ -394,7 +366,7 @@ int checkTalkScript(int stage, int after, const TalkScript& script, DataError* e
         setDataError(error, 0, "no stage %d", stage);
         return -1;
     }
-    const TalkShape& shape = after ? kAfterShape[stage] : kBeforeShape[stage];
+    const TalkShape& shape = after ? kStages[stage].talkAfter : kStages[stage].talkBefore;
     int lastLine = script.stepCount > 0 ? script.step[script.stepCount - 1].sourceLine : 0;
     int wantSteps = shape.steps + (after ? kTalkResultSteps : 0);
     if (script.talkSteps != shape.steps) {
@@ -461,7 +433,7 @@ int checkTalkScript(int stage, int after, const TalkScript& script, DataError* e
         }
     }
     // The first stage ends its talk on an instruction that stays up while the player builds.
-    if (!after && stage == 0 && script.step[shape.steps - 1].colour != 0) {
+    if (!after && kStages[stage].instructionStays && script.step[shape.steps - 1].colour != 0) {
         setDataError(error, script.step[shape.steps - 1].sourceLine,
                      "the last step of the first stage is the instruction: colour 0, no portrait");
         return -1;
@@ -482,7 +454,7 @@ int loadTalkScriptsFrom(const char* folder, char* badPath, size_t badPathSize, D
     for (int stage = 0; stage < kStageCount; stage++) {
         for (int isAfter = 0; isAfter < 2; isAfter++) {
             TalkScript* script = isAfter ? &after[stage] : &before[stage];
-            if (isAfter && kAfterShape[stage].steps == 0) {
+            if (isAfter && !stageHasClosingTalk(stage)) {
                 fillResultsOnly(script);  // the last stage goes straight to the result panel
                 continue;
             }
@@ -529,15 +501,9 @@ void loadTalkScripts() {
 
 // ---- Lookup -----------------------------------------------------------------------------------
 
-int talkBeforeSteps(int stage) { return stage >= 0 && stage < kStageCount ? kBeforeShape[stage].steps : 0; }
-
-int talkAfterTalkSteps(int stage) { return stage >= 0 && stage < kStageCount ? kAfterShape[stage].steps : 0; }
-
-int talkPlayStep(int stage) { return stage == 0 ? talkBeforeSteps(0) : talkBeforeSteps(stage) + 1; }
-
 int talkAfterStepCount(int stage, int mode) {
     if (stage < 0 || stage >= kStageCount) return 0;
-    return mode == 0 ? kAfterShape[stage].steps + kTalkResultSteps : kTalkResultSteps;
+    return mode == 0 ? stageTalkAfterSteps(stage) + kTalkResultSteps : kTalkResultSteps;
 }
 
 const TalkStep* beforeTalkStep(int stage, int mode, int step) {

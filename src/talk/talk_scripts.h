@@ -13,7 +13,7 @@ constexpr int kTalkResultSteps = 6;    // panel fades in, rows 1, 1-2, 1-3, all,
 constexpr int kTalkLineBytes = 160;    // one UTF-8 line and its zero: a full line of Latin text fits
 constexpr int kTalkMaxLineWidth = 44;  // Shift_JIS bytes a Japanese line may take (ASCII 1, anything else 2)
 constexpr int kTalkBoxWidth = 572;     // pixels of the talk box a line of another language may take (44 x 13)
-constexpr int kTalkFontSize = 22;      // the talk face's size and edge, as the stage set-up makes g_game.font
+constexpr int kTalkFontSize = 22;      // the talk face's size and edge, as the stage set-up makes g_stage.font
 constexpr int kTalkEdge = 2;
 
 // How the lines of a script are measured: Japanese by Shift_JIS bytes when read; any other language
@@ -50,11 +50,8 @@ struct TalkScript {
     TalkStep step[kTalkMaxSteps];   // step[i] is step i + 1
 };
 
-// The fixed shape of every stage's talk: N before the wave, T after it.
-int talkBeforeSteps(int stage);     // N; 0 outside 0-21
-int talkAfterTalkSteps(int stage);  // T; 0 outside 0-21 and for stage 21
-// The before-wave step on whose first frame play is allowed: N + 1, and N on stage 0.
-int talkPlayStep(int stage);
+// Every stage's talk has the fixed shape of its row in stage/stage_tables.h: N steps before the wave,
+// T after it (stageTalkBeforeSteps, stageTalkAfterSteps).
 // Steps of the after-clear sequence: T + 6 in normal mode (0), 6 in hard mode (1).
 int talkAfterStepCount(int stage, int mode);
 

@@ -11,6 +11,7 @@
 #include "shell/startup.h"
 #include "state/game.h"
 #include "talk/talk_draw.h"
+#include "stage/stage_tables.h"
 #include "talk/talk_scripts.h"
 #include "title/title.h"
 #include "japanese_text.h"
@@ -167,7 +168,7 @@ int drive(int pass, int after) {
         return 0;
     }
     if (g.cleared) d.cleared = true;
-    if (g.cleared && g.afterTalk.step > talkAfterTalkSteps(g.stage) + 1) d.resultShown = true;
+    if (g.cleared && g.afterTalk.step > stageTalkAfterSteps(g.stage) + 1) d.resultShown = true;
     return 0;
 }
 

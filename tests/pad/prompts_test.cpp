@@ -8,6 +8,7 @@
 #include "shell/shell.h"
 #include "state/frame.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(Prompts, FollowTheLastDeviceInBothLanguages) {
     setDataRoot(testDataRoot().c_str());
     ASSERT_EQ(kitInit(), 0);
     std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-    g_game.talkFrameImg = makeScreen(8, 8, 0);
+    g_stage.talkFrameImg = makeScreen(8, 8, 0);
     setDrawWatch(onText, nullptr);
 
     struct Use {
@@ -73,7 +74,7 @@ TEST(Prompts, FollowTheLastDeviceInBothLanguages) {
     for (const Language& language : languages) {
         SCOPED_TRACE(language.code);
         ASSERT_EQ(setLanguage(language.code), 0);
-        g_game.font = createFont(tr("ＭＳ ゴシック"), 16, 1, 2, -1, 1, 0, -1);
+        g_stage.font = createFont(tr("ＭＳ ゴシック"), 16, 1, 2, -1, 1, 0, -1);
         resetFrameLoop(SCENE_TITLE);
         headlessSetMouse(0, 0);
         sampleInput();
@@ -92,7 +93,7 @@ TEST(Prompts, FollowTheLastDeviceInBothLanguages) {
         headlessSetKey(KEY_F, 0);
         headlessSetButton(1, 0);
         headlessPadConnect(0);
-        if (g_game.font >= 0) releaseHandle(g_game.font);
+        if (g_stage.font >= 0) releaseHandle(g_stage.font);
     }
     setDrawWatch(nullptr, nullptr);
     setLanguage("ja");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/render_fixture.h"
+#include "state/stage_data.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
         int chips[8];
         cells(chips, 4, 32, 32, true);
         cells(chips + 4, 4, 32, 32);
-        for (int c = 0; c < kTileCodes; c++) g.mapChip[c] = chips[c % 8];
+        for (int c = 0; c < kTileCodes; c++) g_stage.mapChip[c] = chips[c % 8];
         for (int p = 0; p < 5; p++)
             for (int r = 0; r < 30; r++)
                 for (int c = 0; c < 40; c++)
@@ -55,31 +56,31 @@ protected:
         g.visibleRowFirst = 1;
         g.visibleColLast = 28;
         g.visibleRowLast = 21;
-        g.pentagramImg = disc(28, 28, 120, 60, 200);
-        g.lampImg = disc(32, 64, 200, 200, 120);
-        for (int k = 0; k < kTowerKinds; k++) cells(g.towerImg[k], 8, k == 7 ? 48 : 32, k == 0 || k == 7 ? 56 : 48);
-        for (int c = 0; c < 12; c++) cells(g.enemyImg[c], 32, 24, 24);
-        cells(g.soulImg, 2, 16, 16);
-        cells(g.missileImg, 4, 16, 16);
-        cells(g.pyra00Img, 9, 16, 16);
-        cells(g.pyra01Img, 9, 16, 16);
-        cells(g.pyra02Img, 9, 16, 16);
-        g.talismanImg = disc(16, 16, 200, 200, 200);
-        g.bulletDollImg = disc(24, 24, 200, 100, 200);
-        g.stillclockImg = disc(64, 64, 100, 100, 250);
-        for (int r = 0; r < 5; r++) cells(g.fennoLaserCell[r], 4, 32, 32, true);
-        cells(g.gaddoMissileImg, 4, 48, 48);
-        cells(g.zirelBrandImg, 4, 128, 32);
-        g.shadowCharaSmallImg = disc(16, 8, 20, 20, 20);
-        g.shadowCharaBigImg = disc(34, 12, 20, 20, 20);
-        g.shieldImg = disc(32, 32, 100, 200, 255);
-        g.towerFloorGreenImg = disc(32, 32, 0, 120, 0, true);
-        g.towerFloorYellowImg = disc(32, 32, 120, 120, 0, true);
-        g.towerFloorRedImg = disc(32, 32, 120, 0, 0, true);
-        for (int q = 0; q < 4; q++) cells(g.floorQuarter[q], 4, 16, 16, true);
-        g.dotCollectPImg = disc(18, 18, 250, 220, 60);
-        cells(g.greenShotFadeImg, 4, 24, 24);
-        cells(g.enemyDisappearImg, 16, 54, 54);
+        g_stage.pentagramImg = disc(28, 28, 120, 60, 200);
+        g_stage.lampImg = disc(32, 64, 200, 200, 120);
+        for (int k = 0; k < kTowerKinds; k++) cells(g_stage.towerImg[k], 8, k == 7 ? 48 : 32, k == 0 || k == 7 ? 56 : 48);
+        for (int c = 0; c < 12; c++) cells(g_stage.enemyImg[c], 32, 24, 24);
+        cells(g_stage.soulImg, 2, 16, 16);
+        cells(g_stage.missileImg, 4, 16, 16);
+        cells(g_stage.pyra00Img, 9, 16, 16);
+        cells(g_stage.pyra01Img, 9, 16, 16);
+        cells(g_stage.pyra02Img, 9, 16, 16);
+        g_stage.talismanImg = disc(16, 16, 200, 200, 200);
+        g_stage.bulletDollImg = disc(24, 24, 200, 100, 200);
+        g_stage.stillclockImg = disc(64, 64, 100, 100, 250);
+        for (int r = 0; r < 5; r++) cells(g_stage.fennoLaserCell[r], 4, 32, 32, true);
+        cells(g_stage.gaddoMissileImg, 4, 48, 48);
+        cells(g_stage.zirelBrandImg, 4, 128, 32);
+        g_stage.shadowCharaSmallImg = disc(16, 8, 20, 20, 20);
+        g_stage.shadowCharaBigImg = disc(34, 12, 20, 20, 20);
+        g_stage.shieldImg = disc(32, 32, 100, 200, 255);
+        g_stage.towerFloorGreenImg = disc(32, 32, 0, 120, 0, true);
+        g_stage.towerFloorYellowImg = disc(32, 32, 120, 120, 0, true);
+        g_stage.towerFloorRedImg = disc(32, 32, 120, 0, 0, true);
+        for (int q = 0; q < 4; q++) cells(g_stage.floorQuarter[q], 4, 16, 16, true);
+        g_stage.dotCollectPImg = disc(18, 18, 250, 220, 60);
+        cells(g_stage.greenShotFadeImg, 4, 24, 24);
+        cells(g_stage.enemyDisappearImg, 16, 54, 54);
         // the light: white at its edge, darker towards the middle, opaque
         std::vector<uint32_t> light(64 * 64);
         for (int y = 0; y < 64; y++)
@@ -88,8 +89,8 @@ protected:
                 int v = std::min(255, 120 + d);
                 light[size_t(y) * 64 + x] = 0xFF000000u | uint32_t(v) * 0x010101u;
             }
-        g.shadowLampImg = imageFrom(light, 64, 64, false);
-        g.darknessCanvas = makeScreen(800, 600, 0);
+        g_stage.shadowLampImg = imageFrom(light, 64, 64, false);
+        g_stage.darknessCanvas = makeScreen(800, 600, 0);
         g.darknessOn = 1;
         g.waveStarted = 1;
         g.waveFrame = 1234;
@@ -187,7 +188,7 @@ protected:
 
     std::vector<uint32_t> frame(int threads) {
         setDrawThreads(threads);
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
         clearScreen();
         drawGameScene();
         const uint32_t* px = framePixelsOf();
@@ -200,7 +201,7 @@ TEST_F(BandsTest, CrowdedFrameOnSeveralThreadsIsTheFrameDrawnOnOne) {
     std::vector<uint32_t> plain = frame(1);
     // the overlay darkened the frame: the canvas is not white everywhere
     int w = 0, h = 0, pitch = 0;
-    const uint32_t* canvas = imagePixels(g_game.darknessCanvas, &w, &h, &pitch);
+    const uint32_t* canvas = imagePixels(g_stage.darknessCanvas, &w, &h, &pitch);
     ASSERT_NE(canvas, nullptr);
     EXPECT_NE(std::count(canvas, canvas + size_t(h) * pitch, 0xFFFFFFFFu), long(h) * pitch);
     for (int threads : {2, 3, 4}) {
@@ -238,7 +239,7 @@ TEST_F(BandsTest, KeptGroundPlanesGiveTheFrameDrawnChipByChip) {
          }, true, true},
         {"a chip's pixels", [] {
              int w = 0, h = 0, pitch = 0;
-             uint32_t* px = imagePixelsForWriting(g_game.mapChip[0], &w, &h, &pitch);
+             uint32_t* px = imagePixelsForWriting(g_stage.mapChip[0], &w, &h, &pitch);
              for (int y = 4; y < 12; y++)
                  for (int x = 4; x < 12; x++) px[size_t(y) * pitch + x] = 0xFF10E020u;
          }, true, true},
@@ -250,7 +251,7 @@ TEST_F(BandsTest, KeptGroundPlanesGiveTheFrameDrawnChipByChip) {
         {"not cleared first", [] {}, false, false},
     };
     auto draw = [](bool cleared) {
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
         clearScreen();
         if (!cleared) drawBox(0, 0, 800, 600, makeColor(200, 30, 90), 1);
         drawGameScene();

@@ -18,9 +18,9 @@ void digitFont(int* cells, int w, int h) {
 } // namespace
 
 TEST_F(RenderTest, DigitPositions) {
-    digitFont(g_game.font00, 11, 17);
-    digitFont(g_game.font01, 7, 10);
-    digitFont(g_game.towerCostFont, 14, 17);
+    digitFont(g_stage.font00, 11, 17);
+    digitFont(g_stage.font01, 7, 10);
+    digitFont(g_stage.towerCostFont, 14, 17);
     struct Case {
         void (*draw)();
         int y;
@@ -46,7 +46,7 @@ TEST_F(RenderTest, DigitPositions) {
 
 TEST_F(RenderTest, PulseRectangles) {
     constexpr uint32_t kP = 0xE0B040;
-    g_game.resourceFramePImg = solid(16, 16, kP);
+    g_stage.resourceFramePImg = solid(16, 16, kP);
     g_game.pBumpOn = 1;
     struct Case {
         int t;
@@ -73,9 +73,9 @@ TEST_F(RenderTest, PulseRectangles) {
 TEST_F(RenderTest, SoulGaugeColours) {
     constexpr uint32_t kG = 0x00C000, kY = 0xC0C000, kR = 0xC00000;
     for (int i = 0; i < 20; i++) {
-        g_game.gaugeGreenImg[i] = solid(5, 15, kG);
-        g_game.gaugeYellowImg[i] = solid(5, 15, kY);
-        g_game.gaugeRedImg[i] = solid(5, 15, kR);
+        g_stage.gaugeGreenImg[i] = solid(5, 15, kG);
+        g_stage.gaugeYellowImg[i] = solid(5, 15, kY);
+        g_stage.gaugeRedImg[i] = solid(5, 15, kR);
     }
     struct Case {
         int atLamp, away, lost;
@@ -95,8 +95,8 @@ TEST_F(RenderTest, SoulGaugeColours) {
 
 TEST_F(RenderTest, ProgressFacesSlideWithTheWaveClock) {
     constexpr uint32_t kFace = 0x30A0E0, kMark = 0xE03030;
-    g_game.progressFaceImg[0] = solid(16, 16, kFace);
-    g_game.dotMarkShieldImg = solid(3, 3, kMark);
+    g_stage.progressFaceImg[0] = solid(16, 16, kFace);
+    g_stage.dotMarkShieldImg = solid(3, 3, kMark);
     g_game.stage = 0;
     g_game.waveStarted = 1;
     g_game.waveFrame = 1000;
@@ -136,7 +136,7 @@ TEST_F(RenderTest, ProgressFacesSlideWithTheWaveClock) {
 }
 
 TEST_F(RenderTest, TipBoxOpacityAndWhereItShows) {
-    g_game.talkFrameImg = solid(610, 100, rgb(200, 200, 200));
+    g_stage.talkFrameImg = solid(610, 100, rgb(200, 200, 200));
     g_game.waveStarted = 1;
     g_game.tipsPhase = 1;
     struct Case {
@@ -153,7 +153,7 @@ TEST_F(RenderTest, TipBoxOpacityAndWhereItShows) {
         EXPECT_EQ(colourAt(100, 495), rgb(c.level, c.level, c.level)) << c.stage << "/" << c.mode << "/" << c.timer;
     }
     // the game-over frame takes the place of everything else
-    g_game.gameOverFrameImg = solid(4, 4, 0x400000);
+    g_stage.gameOverFrameImg = solid(4, 4, 0x400000);
     g_game.lost = 1;
     g_game.lossState = LOSS_DONE;
     g_game.stage = 0;
@@ -167,19 +167,19 @@ TEST_F(RenderTest, TipBoxOpacityAndWhereItShows) {
 TEST_F(RenderTest, TowerPanelBuildListAndMaxLevelCard) {
     constexpr uint32_t kCursor = 0x102030;
     for (int k = 0; k < 8; k++) {
-        for (int c = 0; c < 2; c++) g_game.towerSelectImg[k][c] = solid(190, 33, rgb(k * 10, c ? 50 : 250, 0));
+        for (int c = 0; c < 2; c++) g_stage.towerSelectImg[k][c] = solid(190, 33, rgb(k * 10, c ? 50 : 250, 0));
         for (int l = 0; l < 3; l++) {
-            g_game.towerPerformanceImg[k][l] = solid(190, 100, rgb(0, 0, 100 + 10 * l + k));
-            g_game.towerImpossibleImg[k][l] = solid(190, 100, rgb(0, 200, 100 + 10 * l + k));
+            g_stage.towerPerformanceImg[k][l] = solid(190, 100, rgb(0, 0, 100 + 10 * l + k));
+            g_stage.towerImpossibleImg[k][l] = solid(190, 100, rgb(0, 200, 100 + 10 * l + k));
         }
     }
     for (int c = 0; c < 2; c++) {
-        g_game.towerSelectBackImg[c] = solid(190, 33, rgb(1, c ? 51 : 251, 1));
-        g_game.towerSelectUpgradeImg[c] = solid(190, 33, rgb(2, c ? 52 : 252, 2));
-        g_game.towerSelectScrapImg[c] = solid(190, 33, rgb(3, c ? 53 : 253, 3));
+        g_stage.towerSelectBackImg[c] = solid(190, 33, rgb(1, c ? 51 : 251, 1));
+        g_stage.towerSelectUpgradeImg[c] = solid(190, 33, rgb(2, c ? 52 : 252, 2));
+        g_stage.towerSelectScrapImg[c] = solid(190, 33, rgb(3, c ? 53 : 253, 3));
     }
-    g_game.towerSelectCursorImg = solid(4, 4, kCursor);
-    g_game.towerRangeRedImg = solid(8, 8, 0xFF0000);
+    g_stage.towerSelectCursorImg = solid(4, 4, kCursor);
+    g_stage.towerRangeRedImg = solid(8, 8, 0xFF0000);
     g_game.panelAlpha = 255;
     g_game.panelCursorX = 50;
     g_game.panelCursorY = 300;
@@ -224,9 +224,9 @@ TEST_F(RenderTest, TowerPanelBuildListAndMaxLevelCard) {
 
 TEST_F(RenderTest, PauseMenuAndSettingsKnob) {
     for (int c = 0; c < 2; c++) {
-        g_game.configSelectRestartImg[c] = solid(192, 32, rgb(9, c ? 40 : 240, 9));
-        g_game.configSelectSettingImg[c] = solid(192, 32, rgb(8, c ? 40 : 240, 8));
-        g_game.configSelectGoToTitleImg[c] = solid(192, 32, rgb(7, c ? 40 : 240, 7));
+        g_stage.configSelectRestartImg[c] = solid(192, 32, rgb(9, c ? 40 : 240, 9));
+        g_stage.configSelectSettingImg[c] = solid(192, 32, rgb(8, c ? 40 : 240, 8));
+        g_stage.configSelectGoToTitleImg[c] = solid(192, 32, rgb(7, c ? 40 : 240, 7));
     }
     g_game.pauseMenuAnim = 255;
     g_game.pauseMenuHover = 1;
@@ -238,7 +238,7 @@ TEST_F(RenderTest, PauseMenuAndSettingsKnob) {
     EXPECT_EQ(colourAt(304, 300), rgb(7, 40, 7));
 
     constexpr uint32_t kKnob = 0x8040F0;
-    g_game.settingKnobImg = solid(16, 16, kKnob);
+    g_stage.settingKnobImg = solid(16, 16, kKnob);
     g_game.settingsAnim = 128;
     int savedBgm = g_bgmVolume, savedSe = g_seVolume;
     g_bgmVolume = 255;
@@ -260,7 +260,7 @@ TEST_F(RenderTest, PauseMenuAndSettingsKnob) {
 // Drawing reads the state and changes nothing: the same frame twice, and the record unchanged.
 TEST_F(RenderTest, BusyFrameIsPureAndRepeatable) {
     makeMap(30, 24);
-    for (int c = 0; c < 64; c++) g_game.mapChip[c] = solid(32, 32, rgb(c * 3, 80, 40));
+    for (int c = 0; c < 64; c++) g_stage.mapChip[c] = solid(32, 32, rgb(c * 3, 80, 40));
     for (int p = 0; p < 5; p++)
         for (int r = 0; r < 24; r++)
             for (int c = 0; c < 30; c++) setTile(p, c, r, p == 0 ? (r + c) % 8 : (r * c + p) % 70);
@@ -269,12 +269,12 @@ TEST_F(RenderTest, BusyFrameIsPureAndRepeatable) {
     g_game.scrollX = -17;
     g_game.scrollY = -9;
     g_game.stage = 0;
-    for (int c = 0; c < 32; c++) g_game.enemyImg[0][c] = solid(24, 24, rgb(200, c, 0));
-    for (int c = 0; c < 8; c++) g_game.towerImg[1][c] = solid(32, 48, rgb(0, c, 200));
-    g_game.soulImg[0] = solid(16, 16, 0x505050);
-    g_game.missileImg[1] = solid(16, 16, 0x909000);
-    g_game.shadowLampImg = solid(16, 16, 0x808080);
-    g_game.darknessCanvas = makeScreen(800, 600, 0);
+    for (int c = 0; c < 32; c++) g_stage.enemyImg[0][c] = solid(24, 24, rgb(200, c, 0));
+    for (int c = 0; c < 8; c++) g_stage.towerImg[1][c] = solid(32, 48, rgb(0, c, 200));
+    g_stage.soulImg[0] = solid(16, 16, 0x505050);
+    g_stage.missileImg[1] = solid(16, 16, 0x909000);
+    g_stage.shadowLampImg = solid(16, 16, 0x808080);
+    g_stage.darknessCanvas = makeScreen(800, 600, 0);
     g_game.darknessOn = 1;
     g_game.waveFrame = 33;
     for (int i = 0; i < 40; i++) {

@@ -1,6 +1,7 @@
 // The frame's map layers: the visible tile window, the half-transparent plane-4 chip, the depth
 // order at equal keys, the lamps, the arrows, the darkness overlay and drawing without side effects.
 #include "render_fixture.h"
+#include "state/stage_data.h"
 
 #include <memory>
 
@@ -12,7 +13,7 @@ constexpr uint32_t kRed = 0xC81E1E, kBlue = 0x1E3CC8, kGreen = 0x28B43C, kYellow
 
 TEST_F(RenderTest, TilePlaneCoversTheVisibleWindowOnly) {
     makeMap(12, 10);
-    g_game.mapChip[1] = solid(32, 32, kRed);
+    g_stage.mapChip[1] = solid(32, 32, kRed);
     for (int r = 0; r < 10; r++)
         for (int c = 0; c < 12; c++) setTile(0, c, r, 1);
     g_game.visibleColFirst = 2;
@@ -41,7 +42,7 @@ TEST_F(RenderTest, TilePlaneCoversTheVisibleWindowOnly) {
 
 TEST_F(RenderTest, WindowLargerThanTheMapStopsAtItsEdge) {
     makeMap(3, 2);
-    g_game.mapChip[1] = solid(32, 32, kRed);
+    g_stage.mapChip[1] = solid(32, 32, kRed);
     for (int r = 0; r < 2; r++)
         for (int c = 0; c < 3; c++) setTile(1, c, r, 1);
     g_game.visibleColFirst = -4;
@@ -57,8 +58,8 @@ TEST_F(RenderTest, WindowLargerThanTheMapStopsAtItsEdge) {
 
 TEST_F(RenderTest, ChipSixtyThreeIsHalfTransparentOnlyOnPlaneFour) {
     makeMap(4, 1);
-    g_game.mapChip[31] = solid(32, 32, rgb(200, 100, 50));
-    g_game.mapChip[63] = solid(32, 32, kGreen);
+    g_stage.mapChip[31] = solid(32, 32, rgb(200, 100, 50));
+    g_stage.mapChip[63] = solid(32, 32, kGreen);
     g_game.visibleColLast = 4;
     g_game.visibleRowLast = 1;
     setTile(4, 0, 0, 63);
@@ -73,9 +74,9 @@ TEST_F(RenderTest, EqualDepthKeysDrawTowerThenEnemyThenLamp) {
     makeMap(10, 10);
     g_game.stage = 0;
     // tower body 32 x 48 (kinds 1-6) around (100, 100); enemy 24 x 24 at the same foot point; lamp over both
-    for (int c = 0; c < 8; c++) g_game.towerImg[1][c] = solid(32, 48, kBlue);
-    for (int c = 0; c < 32; c++) g_game.enemyImg[0][c] = solid(24, 24, kGreen);
-    g_game.lampImg = solid(8, 8, kYellow);
+    for (int c = 0; c < 8; c++) g_stage.towerImg[1][c] = solid(32, 48, kBlue);
+    for (int c = 0; c < 32; c++) g_stage.enemyImg[0][c] = solid(24, 24, kGreen);
+    g_stage.lampImg = solid(8, 8, kYellow);
     Tower& t = g_game.tower[0];
     t.active = 1;
     t.kind = 1;
@@ -112,8 +113,8 @@ TEST_F(RenderTest, EqualDepthKeysDrawTowerThenEnemyThenLamp) {
 
 TEST_F(RenderTest, LampGlowsAndPicturesFollowTheirSwitches) {
     makeMap(10, 10);
-    g_game.pentagramImg = solid(4, 4, rgb(100, 100, 100));
-    g_game.lampImg = solid(32, 64, kYellow);
+    g_stage.pentagramImg = solid(4, 4, rgb(100, 100, 100));
+    g_stage.lampImg = solid(32, 64, kYellow);
     g_game.lamps[0] = {1, 2, 0, 2, 255.0, 0};
     g_game.lamps[1] = {1, 5, 1, 2, 128.0, 0};
     g_game.lamps[2] = {0, 8, 0, 2, 255.0, 0};
@@ -132,7 +133,7 @@ TEST_F(RenderTest, LampGlowsAndPicturesFollowTheirSwitches) {
 
 TEST_F(RenderTest, MapArrowsShowOnlyBeforeTheWave) {
     makeMap(10, 10);
-    g_game.arrowImg[6] = solid(20, 10, kRed);
+    g_stage.arrowImg[6] = solid(20, 10, kRed);
     g_game.mapArrows[0] = {1, 6, 0.0, 200, 150};
     g_game.mapArrows[1] = {1, 9, 0.0, 300, 150}; // no such picture
     g_game.scrollX = -10;
@@ -152,8 +153,8 @@ TEST_F(RenderTest, MapArrowsShowOnlyBeforeTheWave) {
 TEST_F(RenderTest, StairOverlayRedrawsTheEnemyInsideItsBoxOverTheUpperFloor) {
     makeMap(10, 10);
     g_game.stage = 0;
-    for (int c = 0; c < 32; c++) g_game.enemyImg[0][c] = solid(24, 24, kGreen);
-    g_game.mapChip[5] = solid(32, 32, kGrey);
+    for (int c = 0; c < 32; c++) g_stage.enemyImg[0][c] = solid(24, 24, kGreen);
+    g_stage.mapChip[5] = solid(32, 32, kGrey);
     g_game.visibleColLast = 10;
     g_game.visibleRowLast = 10;
     for (int r = 0; r < 10; r++)
@@ -186,8 +187,8 @@ TEST_F(RenderTest, DarknessOverlayMatchesTheStretchedLights) {
             int v = d >= 1024 ? 255 : 80 + d * 175 / 1024;
             light[size_t(y) * 64 + x] = 0xFF000000u | rgb(v, v, v);
         }
-    g_game.shadowLampImg = imageFrom(light, 64, 64, false);
-    g_game.darknessCanvas = makeScreen(800, 600, 0);
+    g_stage.shadowLampImg = imageFrom(light, 64, 64, false);
+    g_stage.darknessCanvas = makeScreen(800, 600, 0);
     g_game.darknessOn = 1;
     g_game.scrollX = -40;
     g_game.scrollY = -20;
@@ -204,7 +205,7 @@ TEST_F(RenderTest, DarknessOverlayMatchesTheStretchedLights) {
         tw.y = 200.3 + 60 * t;
     }
     auto paintGround = [] {
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
         for (int y = 0; y < 600; y += 50) drawBox(0, y, 800, y + 50, makeColor(200, 160 - y / 5, 120), 1);
     };
     paintGround();
@@ -217,18 +218,18 @@ TEST_F(RenderTest, DarknessOverlayMatchesTheStretchedLights) {
     setDrawTarget(canvas);
     drawBox(0, 0, 800, 600, makeColor(255, 255, 255), 1);
     int X = 6 * 32 - 40, Y = 7 * 32 - 20;
-    drawImageStretched(X - 168, Y - 209, X + 232, Y + 191, g_game.shadowLampImg, 1);
-    setBlendMode(11, 255);
+    drawImageStretched(X - 168, Y - 209, X + 232, Y + 191, g_stage.shadowLampImg, 1);
+    setBlendMode(BLEND_MULTIPLY_ALPHA, 255);
     for (int t = 0; t < 5; t++) {
         const Tower& tw = g_game.tower[t * 7];
         int x = int(tw.x), y = int(tw.y), r = tw.range;
-        drawImageStretched(x - r - 40, y - r - 20, x + r - 40, y + r - 20, g_game.shadowLampImg, 1);
+        drawImageStretched(x - r - 40, y - r - 20, x + r - 40, y + r - 20, g_stage.shadowLampImg, 1);
     }
-    setBlendMode(0, 0);
-    setDrawTarget(-2);
-    setBlendMode(3, 30);
+    setBlendMode(BLEND_NONE, 0);
+    setDrawTarget(kBackBuffer);
+    setBlendMode(BLEND_SUBTRACTIVE, 30);
     drawImage(0, 0, canvas, 0);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
     const uint32_t* slow = framePixelsOf();
     int differing = 0, worst = 0;
     for (int i = 0; i < 800 * 600; i++) {
@@ -247,13 +248,13 @@ TEST_F(RenderTest, DarknessOverlayMatchesTheStretchedLights) {
 
 TEST_F(RenderTest, DarknessOffLeavesFrameAndCanvasAlone) {
     makeMap(10, 10);
-    g_game.shadowLampImg = solid(8, 8, kGrey);
-    g_game.darknessCanvas = makeScreen(800, 600, 0);
+    g_stage.shadowLampImg = solid(8, 8, kGrey);
+    g_stage.darknessCanvas = makeScreen(800, 600, 0);
     g_game.tower[0] = Tower{};
     g_game.tower[0].active = 1;
     g_game.tower[0].range = 100;
     drawBox(0, 0, 800, 600, makeColor(90, 90, 90), 1);
     drawGameScene();
     EXPECT_EQ(colourAt(400, 300), rgb(90, 90, 90));
-    EXPECT_EQ(pixelAt(g_game.darknessCanvas, 10, 10) & 0xFFFFFF, 0u);
+    EXPECT_EQ(pixelAt(g_stage.darknessCanvas, 10, 10) & 0xFFFFFF, 0u);
 }

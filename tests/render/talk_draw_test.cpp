@@ -2,6 +2,7 @@
 // page-turn arrow's pulse, portraits, the result panel's numbers and rows.
 #include "render_fixture.h"
 
+#include "state/stage_data.h"
 #include "talk/talk_draw.h"
 
 namespace {
@@ -20,8 +21,8 @@ class TalkDrawTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        g_game.font = createFont("ＭＳ ゴシック", 22, 1, 34, -1, 2, 0, -1);
-        for (int i = 0; i < 10; i++) g_game.textColour[i] = {makeColor(255, 255, 255), makeColor(0, 0, 0)};
+        g_stage.font = createFont("ＭＳ ゴシック", 22, 1, 34, -1, 2, 0, -1);
+        for (int i = 0; i < 10; i++) g_stage.textColour[i] = {makeColor(255, 255, 255), makeColor(0, 0, 0)};
     }
 };
 
@@ -34,7 +35,7 @@ TEST_F(TalkDrawTest, CharactersAndShiftJisWidths) {
 }
 
 TEST_F(TalkDrawTest, TextRevealsOneCharacterPerFrameAtByteAdvances) {
-    ASSERT_GE(g_game.font, 0) << "no Japanese font installed";
+    ASSERT_GE(g_stage.font, 0) << "no Japanese font installed";
     const char* lines[3] = {"ABCDE", "あいう", nullptr};
     struct Case {
         int count;
@@ -61,7 +62,7 @@ TEST_F(TalkDrawTest, PageArrowPulse) {
     } cases[] = {{0, 0}, {10, 50}, {51, 255}, {59, 255}, {60, 255}, {100, 55}, {111, 0}, {119, 0}, {120, 0}, {130, 50}};
     for (const Case& c : cases) EXPECT_EQ(pageArrowAlpha(c.blink), c.alpha) << c.blink;
 
-    g_game.turnPageArrowImg = solid(10, 10, rgb(200, 200, 200));
+    g_stage.turnPageArrowImg = solid(10, 10, rgb(200, 200, 200));
     const char* lines[3] = {"AB", nullptr, nullptr};
     struct Shown {
         int count, blink;
@@ -77,10 +78,10 @@ TEST_F(TalkDrawTest, PageArrowPulse) {
 
 TEST_F(TalkDrawTest, StepPortraitsFadeAndDarkenTheListener) {
     for (int c = 0; c < 6; c++) {
-        g_game.portraitImg[0][0][c] = solid(8, 8, rgb(200, 100 + c, 0));
-        g_game.portraitImg[8][0][c] = solid(8, 8, rgb(0, 100 + c, 200));
+        g_stage.portraitImg[0][0][c] = solid(8, 8, rgb(200, 100 + c, 0));
+        g_stage.portraitImg[8][0][c] = solid(8, 8, rgb(0, 100 + c, 200));
     }
-    g_game.talkFrameImg = solid(8, 8, rgb(100, 100, 100));
+    g_stage.talkFrameImg = solid(8, 8, rgb(100, 100, 100));
     TalkStep step{};
     step.portrait[talkLeft] = {talkTovra, 0, 2, 1, 0};
     step.portrait[talkMiddle] = {-1, 0, 0, 0, 0};
@@ -102,8 +103,8 @@ TEST_F(TalkDrawTest, StepPortraitsFadeAndDarkenTheListener) {
 }
 
 TEST_F(TalkDrawTest, NumbersAndResultPanelRows) {
-    for (int d = 0; d < 10; d++) g_game.font00[d] = solid(11, 17, rgb(30 + 20 * d, 10, 10));
-    g_game.resultFrameImg = solid(4, 4, 0x203040);
+    for (int d = 0; d < 10; d++) g_stage.font00[d] = solid(11, 17, rgb(30 + 20 * d, 10, 10));
+    g_stage.resultFrameImg = solid(4, 4, 0x203040);
     drawNumber(321, 356);
     EXPECT_EQ(colourAt(496, 356), rgb(50, 10, 10));
     EXPECT_EQ(colourAt(485, 356), rgb(70, 10, 10));
@@ -131,7 +132,7 @@ TEST_F(TalkDrawTest, NumbersAndResultPanelRows) {
 }
 
 TEST_F(TalkDrawTest, HardModeAfterTalkIsTheSixResultSteps) {
-    g_game.resultFrameImg = solid(4, 4, 0x203040);
+    g_stage.resultFrameImg = solid(4, 4, 0x203040);
     g_game.mode = 1;
     g_game.cleared = 1;
     g_game.afterTalk.count = 20;

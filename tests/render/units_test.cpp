@@ -1,6 +1,7 @@
 // Units and effects: enemy shadow, body and gauge rectangles, gauge widths, tower phases, soul
 // carry slots, laser cells, pickups — and that drawing changes nothing.
 #include "render_fixture.h"
+#include "state/stage_data.h"
 
 namespace {
 
@@ -10,8 +11,8 @@ constexpr uint32_t kBody = 0x1E3CC8, kShadow = 0xB428B4, kGaugeGreen = 0x00FF00;
 
 TEST_F(RenderTest, BigEnemyShadowBodyAndGaugeRectangles) {
     g_game.stage = 6;
-    g_game.shadowCharaBigImg = solid(40, 30, kShadow);
-    for (int c = 0; c < 32; c++) g_game.enemyImg[6][c] = solid(24, 32, kBody); // cresh, 24 x 32
+    g_stage.shadowCharaBigImg = solid(40, 30, kShadow);
+    for (int c = 0; c < 32; c++) g_stage.enemyImg[6][c] = solid(24, 32, kBody); // cresh, 24 x 32
     Enemy& e = g_game.enemy[3];
     e.active = 1;
     e.drawType = 13;
@@ -42,9 +43,9 @@ TEST_F(RenderTest, BigEnemyShadowBodyAndGaugeRectangles) {
 
 TEST_F(RenderTest, SmallEnemyOffsetsFlashShieldAndArea) {
     g_game.stage = 2;
-    g_game.shadowCharaSmallImg = solid(40, 20, kShadow);
-    for (int c = 0; c < 32; c++) g_game.enemyImg[1][c] = solid(32, 32, rgb(10, 10, 10 + c)); // wisk
-    g_game.shieldImg = solid(2, 2, 0x202020);
+    g_stage.shadowCharaSmallImg = solid(40, 20, kShadow);
+    for (int c = 0; c < 32; c++) g_stage.enemyImg[1][c] = solid(32, 32, rgb(10, 10, 10 + c)); // wisk
+    g_stage.shieldImg = solid(2, 2, 0x202020);
     Enemy& e = g_game.enemy[0];
     e.drawType = 2;
     e.facing = 3;
@@ -105,10 +106,10 @@ TEST_F(RenderTest, HitPointGaugeWidthAndColour) {
 TEST_F(RenderTest, TowerPhasesAtSampleCounters) {
     makeMap(10, 10);
     constexpr uint32_t kQuarter[4] = {0x501010, 0x105010, 0x101050, 0x505010};
-    for (int q = 0; q < 4; q++) g_game.floorQuarter[0][q] = solid(16, 16, kQuarter[q]);
-    for (int c = 0; c < 8; c++) g_game.towerImg[2][c] = solid(32, 48, c == 4 ? kBody : rgb(0, 90, 20 + c));
-    g_game.shadowCharaBigImg = solid(34, 2, kShadow);
-    g_game.towerFloorYellowImg = solid(32, 32, rgb(40, 40, 0));
+    for (int q = 0; q < 4; q++) g_stage.floorQuarter[0][q] = solid(16, 16, kQuarter[q]);
+    for (int c = 0; c < 8; c++) g_stage.towerImg[2][c] = solid(32, 48, c == 4 ? kBody : rgb(0, 90, 20 + c));
+    g_stage.shadowCharaBigImg = solid(34, 2, kShadow);
+    g_stage.towerFloorYellowImg = solid(32, 32, rgb(40, 40, 0));
     g_game.blinkAlpha = 255;
     setTile(2, 6, 6, 29);
     setTile(2, 7, 6, 5); // a chip without quarters
@@ -131,7 +132,7 @@ TEST_F(RenderTest, TowerPhasesAtSampleCounters) {
         {3, 801, -99, 0, true},   {4, 200, -17, 16, true}, {4, 401, -99, 0, true},  {5, 10, -99, 0, false},
     };
     for (const Case& c : cases) {
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
         drawBox(0, 0, 800, 600, makeColor(128, 128, 128), 1);
         t.state = c.state;
         t.stateFrames = c.frames;
@@ -174,7 +175,7 @@ TEST_F(RenderTest, TowerPhasesAtSampleCounters) {
 }
 
 TEST_F(RenderTest, SoulPositionsByCarrySlot) {
-    g_game.soulImg[0] = solid(16, 16, kBody);
+    g_stage.soulImg[0] = solid(16, 16, kBody);
     g_game.enemy[4].soulCapacity = 3;
     g_game.enemy[5].soulCapacity = 1;
     g_game.enemy[6].soulCapacity = 2;
@@ -215,7 +216,7 @@ TEST_F(RenderTest, SoulPositionsByCarrySlot) {
 }
 
 TEST_F(RenderTest, LaserCellsByFrameCounter) {
-    for (int k = 0; k < 20; k++) g_game.fennoLaserCell[k / 4][k % 4] = solid(32, 32, rgb(10 + 12 * k, 0, 0));
+    for (int k = 0; k < 20; k++) g_stage.fennoLaserCell[k / 4][k % 4] = solid(32, 32, rgb(10 + 12 * k, 0, 0));
     Bullet& b = g_game.bullet[9];
     b.active = 1;
     b.kind = 5;
@@ -239,7 +240,7 @@ TEST_F(RenderTest, LaserCellsByFrameCounter) {
 }
 
 TEST_F(RenderTest, PickupsInMapAndFramePixels) {
-    g_game.dotCollectPImg = solid(18, 18, kBody);
+    g_stage.dotCollectPImg = solid(18, 18, kBody);
     g_game.scrollX = -100;
     g_game.scrollY = -50;
     PPickup& p = g_game.pickup[3];
@@ -264,8 +265,8 @@ TEST_F(RenderTest, PickupsInMapAndFramePixels) {
 }
 
 TEST_F(RenderTest, HitEffectCellsAndOffsets) {
-    for (int c = 0; c < 16; c++) g_game.enemyDisappearImg[c] = solid(54, 54, rgb(0, 0, 100 + c));
-    for (int c = 0; c < 25; c++) g_game.missileExplosionImg[c] = solid(64, 64, rgb(0, 100 + c, 0));
+    for (int c = 0; c < 16; c++) g_stage.enemyDisappearImg[c] = solid(54, 54, rgb(0, 0, 100 + c));
+    for (int c = 0; c < 25; c++) g_stage.missileExplosionImg[c] = solid(64, 64, rgb(0, 100 + c, 0));
     g_game.effect[0] = {1, EFFECT_VANISH, 5, 0, 200, 0, 200};
     g_game.effect[1] = {1, EFFECT_MISSILE, 24, 0, 400, 0, 200};
     g_game.effect[2] = {1, EFFECT_MISSILE, 25, 0, 600, 0, 200}; // no such cell

@@ -496,6 +496,48 @@ TEST(PlaceChecks, RouteChoicesAreFoundAndTheirShiftByTowersJudged) {
     }
 }
 
+// A tower floor may overlook a way round as well as the shortest route: towers elsewhere can send the
+// thieves along it. On stage 0's grid: a straight path on row 16 from the spawn (east) to the goal
+// (west), a side lane four rows south of its middle, and one floor.
+TEST(PlaceChecks, AFloorMayOverlookAWayRoundButNotNothing) {
+    struct Case {
+        const char* name;
+        bool lane;
+        int floorRow; // column 18; the path is on row 16, the lane on row 20
+        bool accepted;
+    } cases[] = {
+        {"beside the lane, six rows from the path", true, 22, true},
+        {"the same cell without the lane", false, 22, false},
+        {"far from the path and the lane", true, 27, false},
+        {"beside the path", false, 17, true},
+    };
+    for (const Case& k : cases) {
+        Loaded l = load(0, 0);
+        ASSERT_TRUE(l.problems.empty()) << describe(l.problems);
+        stages::StageSource& s = l.src;
+        for (auto* block : {&s.ground, &s.upper, &s.top})
+            for (std::string& row : *block) std::fill(row.begin(), row.end(), block == &s.ground ? '#' : ' ');
+        for (int c = 4; c <= 32; c++) s.ground[16][c] = '=';
+        if (k.lane) {
+            for (int c = 9; c <= 27; c++) s.ground[20][c] = '=';
+            for (int r = 16; r <= 20; r++) s.ground[r][9] = s.ground[r][27] = '=';
+        }
+        s.ground[k.floorRow][18] = 'F';
+        for (stages::Mark& m : s.marks) {
+            m.layer = 0, m.row = 16;
+            m.col = m.block == stages::MARK_GOAL || m.block == stages::MARK_LAMP ? 4 : 32;
+        }
+        std::vector<stages::Problem> problems;
+        std::vector<stages::RouteChoice> choices = stages::checkStage(s, l.roster, problems);
+        ASSERT_EQ(choices.size(), 1u) << k.name;
+        EXPECT_EQ(choices[0].lengths.size(), k.lane ? 2u : 1u) << k.name << ": " << stages::describeChoices(s, choices);
+        bool refused = false;
+        for (const auto& p : problems)
+            refused = refused || (p.line == s.groundLine + k.floorRow && p.message.find("overlooks no route") != std::string::npos);
+        EXPECT_EQ(!refused, k.accepted) << k.name << "\n" << describe(problems);
+    }
+}
+
 TEST(PlaceChecks, ALayoutBlockOnTwoStagesIsRefusedButTheModesOfOneStageMayShareIt) {
     Loaded zero = load(0, 0), zeroHard = load(0, 1), one = load(1, 0);
     ASSERT_TRUE(zero.problems.empty() && zeroHard.problems.empty() && one.problems.empty());

@@ -12,6 +12,7 @@
 
 #include "sim/towers.h"
 #include "state/game.h"
+#include "stage/stage_tables.h"
 #include "talk/talk_scripts.h"
 
 namespace {
@@ -49,7 +50,7 @@ std::string replaceOnLine(const std::string& text, int line, const std::string& 
 TEST(TalkCatalogue, EveryShippedScriptFitsItsStage) {
     for (int stage = 0; stage < kStageCount; stage++) {
         for (int after = 0; after < 2; after++) {
-            if (after && talkAfterTalkSteps(stage) == 0) continue;
+            if (after && !stageHasClosingTalk(stage)) continue;
             std::string text = readSource(stage, after);
             ASSERT_FALSE(text.empty()) << "stage " << stage << " after " << after;
             DataError error;
@@ -118,9 +119,9 @@ TEST(TalkCatalogue, LoaderServesStepsByStageModeAndStep) {
     ASSERT_EQ(loadTalkScriptsFrom(kSources.c_str(), bad, sizeof bad, &error), 0) << bad << ":" << error.line << ": "
                                                                                    << error.what;
     // First stage: 45 steps, the last an instruction with no portrait; play comes on step 45.
-    EXPECT_EQ(talkBeforeSteps(0), 45);
-    EXPECT_EQ(talkPlayStep(0), 45);
-    EXPECT_EQ(talkPlayStep(1), 37);
+    EXPECT_EQ(stageTalkBeforeSteps(0), 45);
+    EXPECT_EQ(stagePlayStep(0), 45);
+    EXPECT_EQ(stagePlayStep(1), 37);
     const TalkStep* last = beforeTalkStep(0, 0, 45);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->colour, 0);
@@ -197,7 +198,7 @@ TEST(TalkCatalogue, EachGolemArrivesWithTheCharacterWhoJoins) {
     for (int& s : firstSeen) s = -1;
     for (int stage = 0; stage < kStageCount; stage++) {
         for (int after = 0; after < 2; after++) {
-            int count = after ? talkAfterStepCount(stage, 0) : talkBeforeSteps(stage);
+            int count = after ? talkAfterStepCount(stage, 0) : stageTalkBeforeSteps(stage);
             for (int s = 1; s <= count; s++) {
                 const TalkStep* step = after ? afterTalkStep(stage, 0, s) : beforeTalkStep(stage, 0, s);
                 for (const TalkPortrait& p : step->portrait)
@@ -218,7 +219,7 @@ TEST(TalkCatalogue, EachGolemArrivesWithTheCharacterWhoJoins) {
     }
     // The story ends with all nine on screen in the last stage's opening talk.
     unsigned seen = 0;
-    for (int s = 1; s <= talkBeforeSteps(21); s++)
+    for (int s = 1; s <= stageTalkBeforeSteps(21); s++)
         for (const TalkPortrait& p : beforeTalkStep(21, 0, s)->portrait)
             if (p.speaker >= 0) seen |= 1u << p.speaker;
     EXPECT_EQ(seen, (1u << talkSpeakerCount) - 1);

@@ -13,6 +13,8 @@
 #include "sim/stage_pacing.h"
 #include "control/stage_setup.h"
 #include "state/game.h"
+#include "stage/stage_tables.h"
+#include "state/stage_data.h"
 #include "talk/talk_scripts.h"
 #include "title/title.h"
 
@@ -86,7 +88,7 @@ protected:
         built = fs::path(builtDataRoot()) / "data";
         // the game's own drawing, so that drawFrame presents what a player would see
         g_sceneHooks[SCENE_GAME].draw = kSceneHooks[SCENE_GAME].draw;
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
     }
 
     // The built data/<sub> folder seen from the stage folder, which keeps its silent music and its
@@ -151,7 +153,7 @@ TEST_F(TalkPlay, HoldingTheLeftButtonFromTheStartReachesPlayOnTheFramePacingGive
     const int steps = loadedBeforeSteps(0);
     ASSERT_GT(steps, 1);
     const int playStepOf0 = steps;
-    EXPECT_EQ(talkPlayStep(0), playStepOf0) << "the talk shape and the loaded script disagree";
+    EXPECT_EQ(stagePlayStep(0), playStepOf0) << "the talk shape and the loaded script disagree";
     EXPECT_EQ(playStep(0), playStepOf0) << "the pacing table and the loaded script disagree";
 
     // Counting the set-up frame as frame 1, step s begins on frame 60 + 30 (s - 1) and play is
@@ -262,7 +264,7 @@ TEST_F(TalkPlay, TheLastStageShowsItsResultPanelRightAfterTheClear) {
     // A small stage with one thief: skip the talk, build, and let the thief leave with a soul.
     enterStage(21, 0, oneThief());
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_GE(g_game.resultFrameImg, 0) << "result_frame_img did not load";
+    ASSERT_GE(g_stage.resultFrameImg, 0) << "result_frame_img did not load";
     frames(2);
     tapKey(KEY_S);
     ASSERT_EQ(g_game.buildAllowed, 1);
@@ -279,7 +281,7 @@ TEST_F(TalkPlay, TheLastStageShowsItsResultPanelRightAfterTheClear) {
         frameDrawn();
         ASSERT_EQ(g_game.afterTalk.step, t < kRuleLastStageClearPause ? 0 : 1) << "tick " << t;
         if (t == kRuleLastStageClearPause - 1) {
-            PictureMatch before = pictureInFrame(g_game.resultFrameImg, kPanelX, kPanelY);
+            PictureMatch before = pictureInFrame(g_stage.resultFrameImg, kPanelX, kPanelY);
             ASSERT_GT(before.opaque, 1000);
             EXPECT_LT(before.same, before.opaque / 2) << "the panel is shown during the clear pause";
         }
@@ -290,7 +292,7 @@ TEST_F(TalkPlay, TheLastStageShowsItsResultPanelRightAfterTheClear) {
     EXPECT_EQ(first->result, 0);
     while (g_game.afterTalk.step == 1 && g_game.afterTalk.count < 13) frameDrawn();
     ASSERT_EQ(g_game.afterTalk.step, 1);
-    PictureMatch shown = pictureInFrame(g_game.resultFrameImg, kPanelX, kPanelY);
+    PictureMatch shown = pictureInFrame(g_stage.resultFrameImg, kPanelX, kPanelY);
     EXPECT_EQ(shown.same, shown.opaque) << "the result panel is not drawn whole at (287, 215)";
     EXPECT_GT(shown.opaque, 1000);
 }

@@ -970,8 +970,19 @@ Canvas fogEdge(const Area& a, int index) {
   Canvas veil = mistChip(a), t(T, T);
   for (int y = 0; y < T; ++y)
     for (int x = 0; x < T; ++x) {
-      // depth from the open side, with ragged rounded corners that fill the steps of a bank's outline
-      double d = blobDepth(x, y, m, 16, 10, a.seed * 43);
+      // depth from the open side, with ragged straight edges
+      double d = blobDepth(x, y, m, 0, 10, a.seed * 43);
+      // where the fog lies on two sides of the cell (a step in the bank's outline), it fills the step up
+      // to the line between the bank's two corners, so a stepped bank reads as one slanting rim instead of
+      // a staircase of square corners
+      double px = x + 0.5, py = y + 0.5;
+      auto step = [&](bool fogX, bool fogY, double u, double v) {
+        if (fogX && fogY) d = std::min(d, (u + v - T) / std::sqrt(2.0));
+      };
+      step(!(m & blob::W), !(m & blob::N), px, py);
+      step(!(m & blob::E), !(m & blob::N), T - px, py);
+      step(!(m & blob::W), !(m & blob::S), px, T - py);
+      step(!(m & blob::E), !(m & blob::S), T - px, T - py);
       // how far the fog drifts out here: long tongues and short bays, so the bank's rim wanders across
       // the cells instead of following them; always thin to nothing before the far side of the cell
       double n = smoothNoise(x, y, 8, a.seed * 43) * 0.65 + smoothNoise(x, y, 16, a.seed * 47) * 0.35;

@@ -38,8 +38,9 @@ static bool writeText(const fs::path& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     bool writeRoutes = argc == 4 && std::string(argv[3]) == "--write-routes";
-    if (argc != 3 && !writeRoutes) {
-        std::fprintf(stderr, "usage: lw_stages <content/stages folder> <data/stage folder> [--write-routes]\n");
+    std::string showRoutes = argc == 5 && std::string(argv[3]) == "--show-routes" ? argv[4] : "";
+    if (argc != 3 && !writeRoutes && showRoutes.empty()) {
+        std::fprintf(stderr, "usage: lw_stages <content/stages folder> <data/stage folder> [--write-routes | --show-routes SS_MM]\n");
         return 2;
     }
     fs::path in = argv[1], out = argv[2];
@@ -86,13 +87,14 @@ int main(int argc, char** argv) {
             if (ok && (src.stage != stage || src.mode != mode))
                 problems.push_back({srcPath.string(), 0, "the file says stage " + std::to_string(src.stage) +
                                                              " mode " + std::to_string(src.mode)});
-            if (problems.size() == before) stages::checkStage(src, roster, problems);
+            std::vector<stages::RouteChoice> choices;
+            if (problems.size() == before) choices = stages::checkStage(src, roster, problems);
             if (problems.size() != before) continue;
             stages::Grid grid = stages::gridOf(src);
             stages::checkChipRoles(src, grid, legend, problems);
             stages::checkLampsInView(src, grid, problems);
-            std::vector<stages::RouteChoice> choices = stages::routeChoices(src, grid, roster);
             std::printf("%s\n", stages::describeChoices(src, choices).c_str());
+            if (showRoutes == name) std::printf("%s", stages::routesPicture(src, grid, choices).c_str());
             stages::checkChoice(src, choices, problems);
             if (stages::offersChoice(choices)) choiceStages.insert(stage);
             routes.push_back({name, stages::routeText(src, grid)});

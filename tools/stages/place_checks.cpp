@@ -5,6 +5,7 @@
 #include "stage/stage_tables.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -100,6 +101,7 @@ std::vector<RouteChoice> routeChoices(const StageSource& s, const Grid& g, const
         std::vector<int> first = walkRoute(g, from, to, stairs, &shortest);
         if (first.empty()) continue; // the design rules report it
         choice.lengths.push_back(shortest);
+        choice.ways.push_back(first);
         // a way round each stretch of the shortest: the stretch and the cells near it walled, what is
         // left is another route when enough of it keeps off the shortest and off the ways found before
         const std::set<int> near = bandOf(g, first, kApart, kEnds);
@@ -126,6 +128,7 @@ std::vector<RouteChoice> routeChoices(const StageSource& s, const Grid& g, const
             if (known) continue;
             ways.push_back(off);
             choice.lengths.push_back(cost);
+            choice.ways.push_back(next);
         }
         // towers on every floor beside the shortest route: do the thieves walk another way?
         std::set<int> towers;
@@ -164,6 +167,39 @@ std::string describeChoices(const StageSource& s, const std::vector<RouteChoice>
                                     : " cells);";
     }
     out += offersChoice(choices) ? " a route choice" : " no route choice";
+    return out;
+}
+
+std::string routesPicture(const StageSource& s, const Grid& g, const std::vector<RouteChoice>& choices) {
+    const int per = g.cols * g.rows;
+    std::vector<char> text[2];
+    for (int layer = 0; layer < 2; layer++) {
+        text[layer].assign(size_t(per), '.');
+        for (int i = 0; i < per; i++) {
+            int chip = g.plane[layer ? 3 : 2][i];
+            if (g.kinds[layer][i] == 1) text[layer][i] = '#';
+            else if (isFloorChip(chip)) text[layer][i] = 'F';
+            else if (chip == 19 || chip == 83) text[layer][i] = 'L';
+            else if (layer == 0 && chip == 118) text[layer][i] = 'H';
+        }
+    }
+    // the later ways first, so that the shortest shows where two of them share a cell
+    for (const RouteChoice& c : choices)
+        for (size_t w = c.ways.size(); w-- > 0;)
+            for (int cell : c.ways[w])
+                if (text[cell / per][cell % per] != 'F') text[cell / per][cell % per] = char('1' + std::min<size_t>(w, 3));
+    static const char kPoint[4] = {'S', 'G', 'E', 'L'};
+    for (const Mark& m : s.marks) text[m.layer][m.row * g.cols + m.col] = kPoint[m.block];
+    char head[64];
+    std::snprintf(head, sizeof head, "map %02d_%02d %d %d\n", s.stage, s.mode, g.cols, g.rows);
+    std::string out = head;
+    for (int layer = 0; layer < 2; layer++) {
+        out += layer ? "upper\n" : "ground\n";
+        for (int r = 0; r < g.rows; r++) {
+            out.append(text[layer].begin() + r * g.cols, text[layer].begin() + (r + 1) * g.cols);
+            out += '\n';
+        }
+    }
     return out;
 }
 

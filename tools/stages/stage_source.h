@@ -126,7 +126,18 @@ bool parseRoster(const std::string& file, const std::string& text, Roster& out, 
 
 // The design rules of a stage and its roster (grid size against the camera, route markers, routes,
 // lamps, stairs, one-way cells, tower floors, waves, soul capacity, area enemies).
-void checkStage(const StageSource& src, const Roster& roster, std::vector<Problem>& problems);
+// The ways from one spawn to its goal: every route within a third of the shortest's length that
+// keeps apart from the ones found before it (by more than two cells, away from both ends), and
+// whether towers on every tower floor along the shortest push the thieves onto another of them.
+struct RouteChoice {
+    int spawn = 0, goal = 0;
+    std::vector<long> lengths; // the shortest first, in the game's cost units (100 a straight step)
+    std::vector<std::vector<int>> ways; // the cells of each of those routes, in the same order
+    bool towersShift = false;
+};
+// A tower floor may overlook the shortest route or any way round that routeChoices finds; the
+// ways found are returned for the report.
+std::vector<RouteChoice> checkStage(const StageSource& src, const Roster& roster, std::vector<Problem>& problems);
 
 // Kind number of a roster key (quotes included), -1 when unknown; the area of a kind's character.
 int kindOfKey(const std::string& key);
@@ -152,19 +163,15 @@ constexpr int kHudStripPixels = 48;
 // cells and the lamp picture rising one cell above them, below the HUD strip.
 void checkLampsInView(const StageSource& src, const Grid& grid, std::vector<Problem>& problems);
 
-// The ways from one spawn to its goal: every route within a third of the shortest's length that
-// keeps apart from the ones found before it (by more than two cells, away from both ends), and
-// whether towers on every tower floor along the shortest push the thieves onto another of them.
-struct RouteChoice {
-    int spawn = 0, goal = 0;
-    std::vector<long> lengths; // the shortest first, in the game's cost units (100 a straight step)
-    bool towersShift = false;
-};
 std::vector<RouteChoice> routeChoices(const StageSource& src, const Grid& grid, const Roster& roster);
 bool offersChoice(const std::vector<RouteChoice>& choices); // two routes or more and towers can shift them
 std::string describeChoices(const StageSource& src, const std::vector<RouteChoice>& choices);
 // A stage whose source says "choice" must offer one.
 void checkChoice(const StageSource& src, const std::vector<RouteChoice>& choices, std::vector<Problem>& problems);
+// The map as text with the routes drawn on it, for the designer: '1' the shortest way from a spawn to
+// its goal, '2'-'4' the ways round, over '#' wall, '.' open ground, 'F' tower floor, 'L' lamp, 'H' stair
+// and 'S', 'G', 'E' the points (a cell on two ways shows the first).
+std::string routesPicture(const StageSource& src, const Grid& grid, const std::vector<RouteChoice>& choices);
 
 // No two stages share a layout block: a rectangle of kBlockCols x kBlockRows cells (ground and
 // upper letters together) with enough going on in it (walls, open ground, and two or more tower

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/kit.h"
+#include "stage/stage_tables.h"
 #include "talk/talk_scripts.h"
 #include "talk_style.h"
 
@@ -115,7 +116,7 @@ int checkFolder(const fs::path& source, int font, bool wrap = false) {
     int failures = 0;
     for (int stage = 0; stage < kTalkStages; stage++) {
         for (int after = 0; after < 2; after++) {
-            if (after && talkAfterTalkSteps(stage) == 0) continue;  // the last stage has no closing talk
+            if (after && !stageHasClosingTalk(stage)) continue;  // the last stage has no closing talk
             char name[32];
             talkScriptFileName(stage, after, name, sizeof name);
             fs::path path = source / name;
