@@ -102,8 +102,9 @@ std::vector<RouteChoice> routeChoices(const StageSource& s, const Grid& g, const
         if (first.empty()) continue; // the design rules report it
         choice.lengths.push_back(shortest);
         choice.ways.push_back(first);
-        // a way round each stretch of the shortest: the stretch and the cells near it walled, what is
-        // left is another route when enough of it keeps off the shortest and off the ways found before
+        // a way round each stretch of the shortest: the stretch and the cells near it walled (closed to
+        // every step, the stairs' too, which towers on them would not be), what is left is another
+        // route when enough of it keeps off the shortest and off the ways found before
         const std::set<int> near = bandOf(g, first, kApart, kEnds);
         // the cells round both ends, where every way meets, are off no route
         const std::set<int> ends = bandOf(g, {from, to}, kEnds, -1, -1, -1);
@@ -130,14 +131,16 @@ std::vector<RouteChoice> routeChoices(const StageSource& s, const Grid& g, const
             choice.lengths.push_back(cost);
             choice.ways.push_back(next);
         }
-        // towers on every floor beside the shortest route: do the thieves walk another way?
+        // towers on every floor beside the shortest route: do the thieves walk another way? The
+        // towers stand as the game builds them, so the way is the one the thieves walk in play, across
+        // a tower where none leads round.
         std::set<int> towers;
         for (int cell : bandOf(g, first, 1, 0)) {
             int layer = cell / per, i = cell % per;
             if (g.kinds[layer][i] == 0 && isFloorChip(g.plane[layer ? 3 : 2][i])) towers.insert(cell);
         }
         if (choice.lengths.size() > 1 && !towers.empty()) {
-            std::vector<int> shifted = walkRoute(withWalls(g, towers), from, to, stairs);
+            std::vector<int> shifted = walkRoute(g, from, to, stairs, nullptr, towers);
             long away = std::count_if(shifted.begin(), shifted.end(), isOff);
             choice.towersShift = !shifted.empty() && away >= kOff;
         }

@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <memory>
-#include <queue>
 #include <set>
 
 namespace stages {
@@ -42,42 +40,6 @@ std::vector<int> route(MapGrid& links, int from, int to, long* cost = nullptr) {
     return searchRoute(links, from, to, cost);
 }
 
-// The route-choice lines' own search: a queue of (cost, cell) over the links as built, so of two
-// equal-cost ways the one reached from the cell settled first (the lower cost, then the lower cell
-// number) wins, which is not always the walkers' choice. Start first; empty when there is none.
-std::vector<int> choiceRoute(const MapGrid& grid, int from, int to, long* cost) {
-    const int n = grid.cellCount;
-    if (cost) *cost = -1;
-    if (from < 0 || from >= n || to < 0 || to >= n) return {};
-    std::vector<long> dist(size_t(n), -1);
-    std::vector<int> parent(size_t(n), -1);
-    using Item = std::pair<long, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-    dist[size_t(from)] = 0;
-    open.push({0, from});
-    while (!open.empty()) {
-        auto [d, cell] = open.top();
-        open.pop();
-        if (d != dist[size_t(cell)]) continue;
-        if (cell == to) break;
-        for (const CellLink& link : grid.baseCells[size_t(cell)].links) {
-            if (!link.connected || link.target < 0 || link.target >= n) continue;
-            long nd = d + link.cost;
-            if (dist[size_t(link.target)] < 0 || nd < dist[size_t(link.target)]) {
-                dist[size_t(link.target)] = nd;
-                parent[size_t(link.target)] = cell;
-                open.push({nd, link.target});
-            }
-        }
-    }
-    if (dist[size_t(to)] < 0) return {};
-    if (cost) *cost = dist[size_t(to)];
-    std::vector<int> cells;
-    for (int c = to; c != -1; c = parent[size_t(c)]) cells.push_back(c);
-    std::reverse(cells.begin(), cells.end());
-    return cells;
-}
-
 } // namespace
 
 int kindOfKey(const std::string& key) { return kindFromKey(key.data(), key.size()); }
@@ -102,8 +64,11 @@ std::vector<long> walkCosts(const Grid& grid, int fromCell, const std::vector<st
 }
 
 std::vector<int> walkRoute(const Grid& grid, int fromCell, int toCell, const std::vector<std::pair<int, int>>& stairs,
-                           long* cost) {
-    return choiceRoute(*linksOf(grid, stairs), fromCell, toCell, cost);
+                           long* cost, const std::set<int>& towers) {
+    Links links = linksOf(grid, stairs);
+    const int per = grid.cols * grid.rows;
+    for (int cell : towers) blockCell(links.get(), cell % grid.cols, cell / per, cell % per / grid.cols);
+    return route(*links, fromCell, toCell, cost);
 }
 
 bool parseRoster(const std::string& file, const std::string& text, Roster& out, std::vector<Problem>& problems,

@@ -5,6 +5,7 @@
 // and the top plane, then the marked points. The legend is in content/stages/README.md.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,9 +151,11 @@ int areaOfStage(int stage);
 std::vector<long> walkCosts(const Grid& grid, int fromCell, const std::vector<std::pair<int, int>>& stairs,
                             bool reverse = false);
 std::vector<std::pair<int, int>> stairLinks(const Grid& grid); // (ground cell, upper cell) pairs
-// The least-cost route between two cells (both ends included; empty when there is none) and its cost.
+// The route the thieves walk between two cells (both ends included; empty when there is none) and
+// its cost, by the game's own search; with a tower standing on each of `towers`, as the game blocks a
+// tower's cell (a step onto it or past its corners costs what the game makes it cost).
 std::vector<int> walkRoute(const Grid& grid, int fromCell, int toCell, const std::vector<std::pair<int, int>>& stairs,
-                           long* cost = nullptr);
+                           long* cost = nullptr, const std::set<int>& towers = {});
 
 // ---- the place: what a player sees when the stage opens, and the ways the thieves can choose ----
 
