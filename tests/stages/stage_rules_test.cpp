@@ -3,6 +3,7 @@
 #include "blob47.h"
 #include "stage_source.h"
 
+#include "nav/path_search.h"
 #include "stage/map_grid.h"
 #include "stage/roster.h"
 #include "stage/stage_tables.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -65,6 +67,54 @@ TEST_P(EveryStage, KeepsTheDesignRules) {
     EXPECT_TRUE(l.problems.empty()) << describe(l.problems);
     EXPECT_EQ(l.src.stage, stage);
     EXPECT_EQ(l.src.mode, mode);
+}
+
+// The ways the stage tools judge are the ones the thieves walk: on the compiled map as the game
+// loads it, with a tower built on every floor or on none, the game's walkers take from each spawn
+// to its goal the very cells the tools foresee.
+TEST_P(EveryStage, TheToolsForeseeTheRouteTheThievesWalk) {
+    int stage = GetParam() / 2, mode = GetParam() % 2;
+    Loaded l = load(stage, mode);
+    ASSERT_GT(l.src.cols, 0) << describe(l.problems);
+    const stages::Grid g = stages::gridOf(l.src);
+    const int per = g.cols * g.rows;
+    std::string text = stages::compileMap(l.src);
+    std::unique_ptr<MapGrid, void (*)(MapGrid*)> game(createMapGrid(), destroyMapGrid);
+    std::unique_ptr<Game> record(new Game{});
+    DataError error{};
+    ASSERT_EQ(loadMapText(*game, text.data(), text.size(), "map", &error), 0) << error.line << ": " << error.what;
+    buildLinks(game.get());
+    findStairs(*game, *record);
+    auto inGame = [&](int cell) { return cellIndex(*game, cell % g.cols, cell / per, cell % per / g.cols); };
+    std::set<int> floors;
+    for (int cell = 0; cell < 2 * per; cell++) {
+        int chip = g.plane[cell / per ? 3 : 2][cell % per];
+        if (g.kinds[cell / per][cell % per] == 0 && (chip == 29 || chip == 30 || chip == 61 || chip == 62)) floors.insert(cell);
+    }
+    ASSERT_FALSE(floors.empty());
+    const std::vector<std::pair<int, int>> stairs = stages::stairLinks(g);
+    for (bool towers : {false, true}) {
+        if (towers)
+            for (int cell : floors) blockCell(game.get(), cell % g.cols, cell / per, cell % per / g.cols);
+        for (const stages::Mark& sp : l.src.marks)
+            for (const stages::Mark& go : l.src.marks) {
+                if (sp.block != stages::MARK_SPAWN || go.block != stages::MARK_GOAL) continue;
+                int from = sp.layer * per + sp.row * g.cols + sp.col, to = go.layer * per + go.row * g.cols + go.col;
+                long cost = -1;
+                std::vector<int> foreseen = stages::walkRoute(g, from, to, stairs, &cost, towers ? floors : std::set<int>{});
+                const MapCell &a = game->cells[size_t(inGame(from))], &b = game->cells[size_t(inGame(to))];
+                setRouteStart(*game, a.x, a.y, a.z);
+                setRouteGoal(*game, b.x, b.y, b.z);
+                std::vector<int> walked;
+                if (findRoute(*game) == 0)
+                    for (int i = 0; i < game->routeLength; i++) walked.push_back(game->route[size_t(i)].cell);
+                std::vector<int> mapped;
+                for (int cell : foreseen) mapped.push_back(inGame(cell));
+                EXPECT_EQ(mapped, walked) << "spawn " << sp.number << " to goal " << go.number
+                                          << (towers ? " with towers on every floor" : "");
+                EXPECT_EQ(cost, walked.empty() ? -1 : long(game->cells[size_t(inGame(to))].distance));
+            }
+    }
 }
 
 TEST_P(EveryStage, CompiledMapAndRosterReadBackThroughTheGamesReaders) {
