@@ -52,6 +52,7 @@ struct Autoplayer {
     int stage = -1, mode = -1;   // the stage the knowledge below belongs to
     const void* map = nullptr;
     bool surveyed = false;
+    MapGrid built{};               // the stage as built, to foresee the ways on (copyBuiltGrid)
     std::vector<RouteCell> route;  // the ways as the stage was built
     std::vector<char> onRoute;     // per cell: some thieves walk over it
     std::vector<Floor> floors;
@@ -82,8 +83,9 @@ bool selectable(int col, int row) {
 
 // How many thieves pass each cell: every kind of band the stage sends, spawn -> goal -> exit,
 // weighted by its numbers, over the ways as the stage was built with `extra` walled (-1: none).
+// The ways are the walkers' own search on the player's copy of the stage as built.
 std::vector<RouteCell> routeWeights(int extra) {
-    const MapGrid& grid = *g_game.map;
+    MapGrid& grid = g_auto.built;
     std::vector<double> weight(grid.cellCount, 0.0);
     for (int i = 0; i < g_stage.enemyListA.elementAmt; i++) {
         const RosterRow& r = g_stage.enemyListA.row[i];
@@ -94,8 +96,8 @@ std::vector<RouteCell> routeWeights(int extra) {
         int s = cellOf(grid, g_game.spawnPoints[r.spawnPoint]);
         int g = cellOf(grid, g_game.goalPoints[r.goalPoint]);
         int e = cellOf(grid, g_game.exitPoints[r.exitPoint]);
-        for (int c : routeOverLinks(grid, s, g, nullptr, extra)) weight[c] += w;
-        for (int c : routeOverLinks(grid, g, e, nullptr, extra)) weight[c] += 1.5 * w; // thieves on the way out carry souls
+        for (int c : searchRoute(grid, s, g, nullptr, extra)) weight[c] += w;
+        for (int c : searchRoute(grid, g, e, nullptr, extra)) weight[c] += 1.5 * w; // thieves on the way out carry souls
     }
     for (int l = 0; l < 2; l++) {
         const MapPoint& p = g_game.lampAccess[l];
@@ -132,6 +134,7 @@ void survey() {
     a.builtOn.assign(a.floors.size(), -1);
     // The ways are read once, as the stage was built: planning on the ways as the towers leave
     // them chased every shift and placed the towers worse on most stages.
+    copyBuiltGrid(grid, a.built);
     a.route = routeWeights(-1);
     a.onRoute.assign(size_t(grid.cellCount), 0);
     for (const RouteCell& c : a.route) a.onRoute[size_t(c.cell)] = 1;
@@ -388,7 +391,11 @@ int autoplayPlan() { return g_auto.plan; }
 AutoplayTally autoplayTally() { return g_auto.tally; }
 
 std::vector<int> autoplayRouteAround(const MapGrid& grid, int from, int to, int walled) {
-    return routeOverLinks(grid, from, to, nullptr, walled);
+    MapGrid built{};
+    copyBuiltGrid(grid, built);
+    std::vector<int> cells = searchRoute(built, from, to, nullptr, walled);
+    std::reverse(cells.begin(), cells.end());
+    return cells;
 }
 
 void autoplayFrame() {

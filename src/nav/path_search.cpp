@@ -1,5 +1,13 @@
 // Least-cost routes over the grid's links (the straightening is in route_straighten.cpp).
 //
+// There is one search, runSearch, and every question about the ways is put to it: the walkers'
+// routes (findRoute: one start, one goal, over grid.cells with the towers' costs, answers kept in
+// the route memo), the cost fields of the stage tools (searchCosts: no goal, every cell reached,
+// forward or over the links turned round), and the routes the tools and the computer player
+// foresee (searchRoute in link_reach.cpp: findRoute on a grid of their own, the cells they wall
+// blocked by blockCell as a tower's cell is). So what they foresee is what the walkers walk, down
+// to the tie-break.
+//
 // The search is Dijkstra's algorithm over a ring of distance buckets. It closes cells in exactly
 // the order of a search that keeps an append-only open list and picks the smallest distance, the
 // entry nearest the front winning ties: entries are taken by (distance, the rank of the cell's
@@ -90,10 +98,10 @@ static void sizeSearchArrays(MapGrid& grid) {
 constexpr unsigned char kOtherLink = 5;
 constexpr int kPackedCosts[5] = {0, kStraightCost, kDiagonalCost, kBlockedStraightCost, kBlockedDiagonalCost};
 
-static unsigned char packLink(const MapGrid& grid, int cell, int l) {
-    const CellLink& link = grid.cells[size_t(cell)].links[l];
+static unsigned char packLink(const MapCell* cells, int cols, int cell, int l) {
+    const CellLink& link = cells[cell].links[l];
     if (link.connected != 1) return 0;
-    if (l == kStairLink || link.target != cell + kDirections[l].dy * grid.cols + kDirections[l].dx) return kOtherLink;
+    if (l == kStairLink || link.target != cell + kDirections[l].dy * cols + kDirections[l].dx) return kOtherLink;
     for (unsigned char code = 1; code < kOtherLink; code++)
         if (link.cost == kPackedCosts[code]) return code;
     return kOtherLink;
@@ -115,13 +123,13 @@ static void packLinks(MapGrid& grid) {
             for (int c = col - 1; c <= col + 1; c++) {
                 if (!cellInGrid(grid, c, layer, r)) continue;
                 int cell = cellIndex(grid, c, layer, r);
-                for (int l = 0; l < kCellLinks; l++) out[size_t(cell) * kCellLinks + size_t(l)] = packLink(grid, cell, l);
+                for (int l = 0; l < kCellLinks; l++) out[size_t(cell) * kCellLinks + size_t(l)] = packLink(grid.cells.data(), grid.cols, cell, l);
             }
     } else {
         grid.packedLinks.resize(bytes);
         out = grid.packedLinks.data();
         for (int c = 0; c < grid.cellCount; c++)
-            for (int l = 0; l < kCellLinks; l++) *out++ = packLink(grid, c, l);
+            for (int l = 0; l < kCellLinks; l++) *out++ = packLink(grid.cells.data(), grid.cols, c, l);
     }
     grid.packedRevision = grid.linkRevision;
 }
@@ -306,17 +314,20 @@ static inline int popOpen(OpenCells& q, int* distance, int* rank) {
     }
 }
 
-int findRoute(MapGrid& grid) {
-    if (grid.cellCount == 0 || grid.start.cell < 0 || grid.goal.cell < 0) {
-        grid.routeLength = 0; // an old route must not be copied out
-        return -1;
-    }
-    int recalled = 0;
-    if (recallRoute(grid, &recalled)) return collectRoute(grid, recalled);
-    sizeSearchArrays(grid);
-    packLinks(grid);
-    const MapCell* cells = grid.cells.data();
-    const unsigned char* packed = grid.packedLinks.data();
+// What one run of the search leaves besides the distances and parents in the grid's arrays.
+struct SearchRun {
+    int goalReached;
+    int reachedCount;  // cells given a distance, in searchReached by rank
+    long long entries; // open-list positions handed out (one per improvement)
+};
+
+// The search itself, from startCell over `cells` and their links packed as packLinks packs them,
+// until goalCell is closed or, with goalCell -1, until every reachable cell is. Afterwards
+// searchDistance and searchParent hold the answer for the reached cells; the caller reads what it
+// needs and puts their distances back to "unreached".
+static inline __attribute__((always_inline)) SearchRun runSearch(MapGrid& grid, const MapCell* cells,
+                                                                 const unsigned char* packed, int startCell,
+                                                                 int goalCell) {
     int step[kCellLinks];
     for (int l = 0; l < kCellLinks; l++) step[l] = kDirections[l].dy * grid.cols + kDirections[l].dx;
     int* distance = grid.searchDistance.data();
@@ -326,13 +337,12 @@ int findRoute(MapGrid& grid) {
     OpenCells open;
     startOpen(open, grid);
 
-    const int startCell = grid.start.cell, goalCell = grid.goal.cell;
     distance[startCell] = 0;
     parent[startCell] = -1;
     order[startCell] = 0;
     reached[0] = startCell;
     int reachedCount = 1;
-    long long entries = 1; // open-list positions handed out so far (one per improvement)
+    long long entries = 1;
     reserveOpen(open);
     pushOpen(open, 0, 0);
 
@@ -383,18 +393,78 @@ int findRoute(MapGrid& grid) {
             pushOpen(open, d, rank);
         }
     }
-    grid.openCount = int(entries);
+    return SearchRun{goalReached, reachedCount, entries};
+}
+
+int findRoute(MapGrid& grid) {
+    if (grid.cellCount == 0 || grid.start.cell < 0 || grid.goal.cell < 0) {
+        grid.routeLength = 0; // an old route must not be copied out
+        return -1;
+    }
+    int recalled = 0;
+    if (recallRoute(grid, &recalled)) return collectRoute(grid, recalled);
+    sizeSearchArrays(grid);
+    packLinks(grid);
+    const int startCell = grid.start.cell, goalCell = grid.goal.cell;
+    SearchRun run = runSearch(grid, grid.cells.data(), grid.packedLinks.data(), startCell, goalCell);
+    const int* distance = grid.searchDistance.data();
+    const int* parent = grid.searchParent.data();
+    const int* reached = grid.searchReached.data();
+    grid.openCount = int(run.entries);
     // The cells keep the search's answer along the route, where collectRoute reads it.
-    if (goalReached) {
+    if (run.goalReached) {
         for (int c = goalCell; c >= 0 && c != startCell; c = parent[c]) {
             grid.cells[size_t(c)].parent = parent[c];
             grid.cells[size_t(c)].distance = distance[c];
             grid.cells[size_t(c)].state = 2;
         }
     }
-    rememberRoute(grid, goalReached, parent, distance);
-    for (int i = 0; i < reachedCount; i++) distance[reached[i]] = kUnreachedDistance;
-    return collectRoute(grid, goalReached);
+    rememberRoute(grid, run.goalReached, parent, distance);
+    int* reset = grid.searchDistance.data();
+    for (int i = 0; i < run.reachedCount; i++) reset[reached[i]] = kUnreachedDistance;
+    return collectRoute(grid, run.goalReached);
+}
+
+void searchCosts(MapGrid& grid, int from, int backward, std::vector<long>& cost) {
+    cost.assign(size_t(grid.cellCount), -1);
+    if (from < 0 || from >= grid.cellCount) return;
+    sizeSearchArrays(grid);
+    const MapCell* cells = grid.cells.data();
+    const unsigned char* packed = nullptr;
+    std::vector<MapCell> reversed;
+    std::vector<unsigned char> reversedPacked;
+    if (!backward) {
+        packLinks(grid);
+        packed = grid.packedLinks.data();
+    } else {
+        // Every link turned round, into the slot that faces back along it: the link into a cell
+        // from its neighbour in direction d sits in the cell's slot for direction d, a stair's in the
+        // stair slot (a cell is reached by at most one stair, as the map lays them).
+        reversed = grid.cells;
+        for (MapCell& cell : reversed)
+            for (CellLink& link : cell.links) link = CellLink{};
+        for (int c = 0; c < grid.cellCount; c++)
+            for (int l = 0; l < kCellLinks; l++) {
+                const CellLink& link = grid.cells[size_t(c)].links[l];
+                if (link.connected != 1 || link.target < 0 || link.target >= grid.cellCount) continue;
+                int back = l == kStairLink ? kStairLink : (l + 4) % 8;
+                reversed[size_t(link.target)].links[back] = CellLink{1, c, link.cost};
+            }
+        cells = reversed.data();
+        reversedPacked.resize(size_t(grid.cellCount) * kCellLinks);
+        for (int c = 0; c < grid.cellCount; c++)
+            for (int l = 0; l < kCellLinks; l++)
+                reversedPacked[size_t(c) * kCellLinks + size_t(l)] = packLink(cells, grid.cols, c, l);
+        packed = reversedPacked.data();
+    }
+    SearchRun run = runSearch(grid, cells, packed, from, -1);
+    int* distance = grid.searchDistance.data();
+    const int* reached = grid.searchReached.data();
+    for (int i = 0; i < run.reachedCount; i++) {
+        int c = reached[i];
+        cost[size_t(c)] = distance[c];
+        distance[c] = kUnreachedDistance;
+    }
 }
 
 int findRoute() {

@@ -1,8 +1,11 @@
 // path_search.h — least-cost routes on the map grid, their straightening, facing sectors and the
 // re-route requests of walkers.
 //
-// One set of buffers lives in the MapGrid, so one route is computed at a time; callers copy the
-// result out at once. The functions without a grid argument work on g_game.map.
+// One search answers the walkers, the stage tools and the computer player alike (path_search.cpp
+// says how): the tools and the player ask it on a grid of their own, so what they foresee is the
+// route the walkers take. One set of buffers lives in the MapGrid, so one route is computed at a
+// time; callers copy the result out at once. The functions without a grid argument work on
+// g_game.map.
 #pragma once
 
 #include <vector>
@@ -44,19 +47,22 @@ int pointNearSegment(float px, float py, float radius, float sx, float sy, float
 // Facing sector 0-7 (north, then clockwise) of an atan2 angle with y down; -1 outside (-3.15, 3.15].
 int angleToSector(double angle);
 
-// ---- Reach over the links as built ---------------------------------------------------------------
+// ---- The same search for the stage tools and the computer player ----------------------------------
 
-// Least costs over the links of grid.baseCells (the stage as built, towers not counted) from cell
-// `from` to every cell, or with `backward` from every cell to `from`; -1 where no way leads. The
-// search may stop once `stopAt` is settled (-1: never). `parent`, when given, gets the cell each cell
-// was first reached from at its least cost; of two equal costs the way from the cell settled first
-// (the lower cost, then the lower cell number) wins. `walled` (-1: none) is a cell searched as if a
-// tower stood on it: a step onto it and a diagonal step past its corners cost what the game makes them.
-void reachOverLinks(const MapGrid& grid, int from, int backward, int stopAt, std::vector<long>& cost,
-                    std::vector<int>* parent, int walled = -1);
-// The least-cost route from one cell to another by the same search, goal first and start last;
-// empty when there is none. `cost`, when given, gets its cost or -1.
-std::vector<int> routeOverLinks(const MapGrid& grid, int from, int to, long* cost = nullptr, int walled = -1);
+// `out` becomes a copy of `stage` whose working cells and kinds are the ones it was built with, no
+// tower counted: a grid of one's own to ask searchRoute about the stage as built.
+void copyBuiltGrid(const MapGrid& stage, MapGrid& out);
+// The route the walkers would take from cell `from` to cell `to` over grid.cells (findRoute itself,
+// tie-break included), start first; empty when there is none or a cell lies outside the grid. `cost`,
+// when given, gets its cost or -1. `walled` (-1: none) is blocked for the search as a tower's cell is
+// (blockCell), and it and its neighbours are put back as they were after; a tower already standing
+// there stays. The search's buffers, the route memo and grid.route are the grid's: use a grid that no
+// walker plans on.
+std::vector<int> searchRoute(MapGrid& grid, int from, int to, long* cost = nullptr, int walled = -1);
+// Least costs over the links of grid.cells from cell `from` to every cell, or with `backward` from
+// every cell to `from`, by the same search with no goal; -1 where no way leads (and everywhere when
+// `from` lies outside the grid).
+void searchCosts(MapGrid& grid, int from, int backward, std::vector<long>& cost);
 
 // ---- Route requests ------------------------------------------------------------------------------
 

@@ -180,3 +180,147 @@ TEST(SearchDifferential, FastAndReferenceSearchesAgreeOnAStageSizedMap) {
     int longOpenLists = 0;
     compareOn(rng, *map.grid, 12, 0, &longOpenLists);
 }
+
+// ---- The tools' and the computer player's questions, put to the same search ----------------------
+
+// Least costs by relaxing every link until nothing changes: from `from` along the links, or with
+// `backward` to it against them.
+static std::vector<long> relaxedCosts(const MapGrid& g, int from, bool backward) {
+    std::vector<long> cost(size_t(g.cellCount), -1);
+    cost[size_t(from)] = 0;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int c = 0; c < g.cellCount; c++)
+            for (const CellLink& link : g.cells[size_t(c)].links) {
+                if (link.connected != 1) continue;
+                int a = backward ? link.target : c, b = backward ? c : link.target;
+                if (cost[size_t(a)] < 0) continue;
+                long d = cost[size_t(a)] + link.cost;
+                if (cost[size_t(b)] < 0 || d < cost[size_t(b)]) cost[size_t(b)] = d, changed = true;
+            }
+    }
+    return cost;
+}
+
+static bool sameLinks(const MapGrid& a, const MapGrid& b) {
+    if (a.kinds != b.kinds) return false;
+    for (int c = 0; c < a.cellCount; c++)
+        for (int l = 0; l < kCellLinks; l++) {
+            const CellLink &x = a.cells[size_t(c)].links[l], &y = b.cells[size_t(c)].links[l];
+            if (x.connected != y.connected || x.target != y.target || x.cost != y.cost) return false;
+        }
+    return true;
+}
+
+// One-way cells make the field to a cell differ from the field from it; towers make costs that
+// no plain step count gives. A walkers' search after each field must still agree with the
+// reference: the field leaves the search's arrays as it found them.
+TEST(SharedSearch, CostFieldsAgreeWithRelaxingTheLinksBothWays) {
+    std::mt19937 rng(3401);
+    for (int trial = 0; trial < 300; trial++) {
+        TestMap map = loadPicture(randomMap(rng, 1 + int(rng() % 10), 1 + int(rng() % 10)));
+        ASSERT_NE(map.grid, nullptr);
+        MapGrid& g = *map.grid;
+        std::vector<std::array<int, 3>> towers;
+        changeTowers(rng, g, towers);
+        for (int backward = 0; backward < 2; backward++) {
+            int from = int(rng() % size_t(g.cellCount));
+            std::vector<long> cost;
+            searchCosts(g, from, backward, cost);
+            ASSERT_EQ(cost, relaxedCosts(g, from, backward)) << "trial " << trial << " backward " << backward;
+            int sx = int(rng() % size_t(g.cols * 32)), sy = int(rng() % size_t(g.rows * 32));
+            int gx = int(rng() % size_t(g.cols * 32)), gy = int(rng() % size_t(g.rows * 32));
+            Outcome fast = run(g, false, sx, sy, 0, gx, gy, 32);
+            Outcome literal = run(g, true, sx, sy, 0, gx, gy, 32);
+            ASSERT_EQ(fast.routeLength, literal.routeLength) << "trial " << trial;
+            expectSameNodes(fast.route, literal.route, fast.routeLength, "route after a field", trial);
+        }
+    }
+    TestMap map = loadPicture(randomMap(rng, 4, 4));
+    ASSERT_NE(map.grid, nullptr);
+    for (int outside : {-1, map.grid->cellCount}) {
+        std::vector<long> cost;
+        searchCosts(*map.grid, outside, 0, cost);
+        EXPECT_EQ(cost, std::vector<long>(size_t(map.grid->cellCount), -1));
+    }
+}
+
+// What the tools and the computer player foresee with a tower on a cell is the route the walkers
+// take once it stands, cell for cell, and the grid is left as it was: its links, its kinds, and a
+// search after it that takes in the links put back.
+TEST(SharedSearch, AForeseenRouteIsTheWalkersRouteOnceTheTowerStands) {
+    std::mt19937 rng(3402);
+    int crossed = 0, shifted = 0;
+    for (int trial = 0; trial < 600; trial++) {
+        TestMap map = loadPicture(randomMap(rng, 2 + int(rng() % 11), 2 + int(rng() % 11)));
+        ASSERT_NE(map.grid, nullptr);
+        MapGrid& g = *map.grid;
+        std::vector<std::array<int, 3>> towers;
+        changeTowers(rng, g, towers);
+        int from = int(rng() % size_t(g.cellCount)), to = int(rng() % size_t(g.cellCount));
+        // open ground, now and then a cell a tower already stands on, or none
+        int walled = rng() % 5 == 0 ? -1 : int(rng() % size_t(g.cellCount));
+        if (walled >= 0 && g.kinds[size_t(walled)] == 1 && !towers.empty() && rng() % 2)
+            walled = cellIndex(g, towers[0][0], towers[0][1], towers[0][2]);
+        const MapGrid before = g;
+        long cost = -2;
+        std::vector<int> foreseen = searchRoute(g, from, to, &cost, walled);
+        ASSERT_TRUE(sameLinks(g, before)) << "trial " << trial;
+
+        MapGrid stands = before;
+        if (walled >= 0) blockCell(&stands, g.cells[size_t(walled)].col, g.cells[size_t(walled)].layer,
+                                   g.cells[size_t(walled)].row);
+        const MapCell &a = stands.cells[size_t(from)], &b = stands.cells[size_t(to)];
+        Outcome walked = run(stands, true, a.x, a.y, a.z, b.x, b.y, b.z);
+        std::vector<int> cells;
+        for (int i = 0; i < walked.routeLength; i++) cells.push_back(walked.route[size_t(i)].cell);
+        if (from == to) {
+            EXPECT_EQ(foreseen, std::vector<int>{from}) << "trial " << trial;
+            EXPECT_EQ(cost, 0);
+        } else {
+            ASSERT_EQ(foreseen, cells) << "trial " << trial << " walled " << walled;
+            EXPECT_EQ(cost, walked.found == 0 ? long(stands.cells[size_t(to)].distance) : -1) << "trial " << trial;
+        }
+        for (int c : foreseen) crossed += c == walled && before.kinds[size_t(c)] != 1;
+        if (walled >= 0 && !foreseen.empty() && from != to) {
+            std::vector<int> open = searchRoute(g, from, to);
+            shifted += open != foreseen;
+        }
+        // the next search on the grid sees the links as they are again
+        Outcome fast = run(g, false, a.x, a.y, a.z, b.x, b.y, b.z);
+        Outcome literal = run(g, true, a.x, a.y, a.z, b.x, b.y, b.z);
+        ASSERT_EQ(fast.routeLength, literal.routeLength) << "trial " << trial;
+        expectSameNodes(fast.route, literal.route, fast.routeLength, "route after a foreseen one", trial);
+    }
+    // the maps must have put towers in the way, some crossed where there is no way round
+    EXPECT_GT(shifted, 0);
+    EXPECT_GT(crossed, 0);
+
+    TestMap map = loadPicture(randomMap(rng, 3, 3));
+    ASSERT_NE(map.grid, nullptr);
+    long cost = 0;
+    EXPECT_TRUE(searchRoute(*map.grid, -1, 0, &cost).empty());
+    EXPECT_EQ(cost, -1);
+    EXPECT_TRUE(searchRoute(*map.grid, 0, map.grid->cellCount, &cost, 0).empty());
+    EXPECT_EQ(cost, -1);
+}
+
+// The copy of a stage as built has no tower, and questions put to it leave the stage alone.
+TEST(SharedSearch, TheBuiltCopyCountsNoTowerAndLeavesTheStageAlone) {
+    MapPicture p;
+    p.ground = {".....", ".....", "....."};
+    TestMap map = loadPicture(p);
+    ASSERT_NE(map.grid, nullptr);
+    MapGrid& stage = *map.grid;
+    for (int row = 0; row < 3; row++) blockCell(&stage, 2, 0, row);
+    const MapGrid before = stage;
+    MapGrid built{};
+    copyBuiltGrid(stage, built);
+    long cost = -1;
+    std::vector<int> across = searchRoute(built, cellIndex(built, 0, 0, 1), cellIndex(built, 4, 0, 1), &cost);
+    EXPECT_EQ(cost, 4 * kStraightCost);
+    EXPECT_EQ(across.size(), 5u);
+    EXPECT_TRUE(sameLinks(stage, before));
+    EXPECT_EQ(stage.linkRevision, before.linkRevision);
+    EXPECT_EQ(stage.nextRouteMemo, before.nextRouteMemo);
+}

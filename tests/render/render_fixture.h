@@ -60,7 +60,7 @@ protected:
         KitTest::SetUp();
         std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
         std::memset(static_cast<void*>(&g_stage), 0, sizeof g_stage);
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
         clearScreen();
     }
     void TearDown() override {

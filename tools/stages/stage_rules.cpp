@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <queue>
 #include <set>
 
 namespace stages {
@@ -35,9 +37,43 @@ Links linksOf(const Grid& g, const std::vector<std::pair<int, int>>& stairs) {
     return grid;
 }
 
-// The route from one cell to another, start first; empty when there is none.
-std::vector<int> route(const MapGrid& links, int from, int to, long* cost = nullptr) {
-    std::vector<int> cells = routeOverLinks(links, from, to, cost);
+// The route the walkers take from one cell to another, start first; empty when there is none.
+std::vector<int> route(MapGrid& links, int from, int to, long* cost = nullptr) {
+    return searchRoute(links, from, to, cost);
+}
+
+// The route-choice lines' own search: a queue of (cost, cell) over the links as built, so of two
+// equal-cost ways the one reached from the cell settled first (the lower cost, then the lower cell
+// number) wins, which is not always the walkers' choice. Start first; empty when there is none.
+std::vector<int> choiceRoute(const MapGrid& grid, int from, int to, long* cost) {
+    const int n = grid.cellCount;
+    if (cost) *cost = -1;
+    if (from < 0 || from >= n || to < 0 || to >= n) return {};
+    std::vector<long> dist(size_t(n), -1);
+    std::vector<int> parent(size_t(n), -1);
+    using Item = std::pair<long, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    dist[size_t(from)] = 0;
+    open.push({0, from});
+    while (!open.empty()) {
+        auto [d, cell] = open.top();
+        open.pop();
+        if (d != dist[size_t(cell)]) continue;
+        if (cell == to) break;
+        for (const CellLink& link : grid.baseCells[size_t(cell)].links) {
+            if (!link.connected || link.target < 0 || link.target >= n) continue;
+            long nd = d + link.cost;
+            if (dist[size_t(link.target)] < 0 || nd < dist[size_t(link.target)]) {
+                dist[size_t(link.target)] = nd;
+                parent[size_t(link.target)] = cell;
+                open.push({nd, link.target});
+            }
+        }
+    }
+    if (dist[size_t(to)] < 0) return {};
+    if (cost) *cost = dist[size_t(to)];
+    std::vector<int> cells;
+    for (int c = to; c != -1; c = parent[size_t(c)]) cells.push_back(c);
     std::reverse(cells.begin(), cells.end());
     return cells;
 }
@@ -61,13 +97,13 @@ std::vector<std::pair<int, int>> stairLinks(const Grid& g) {
 std::vector<long> walkCosts(const Grid& grid, int fromCell, const std::vector<std::pair<int, int>>& stairs,
                             bool reverse) {
     std::vector<long> dist;
-    reachOverLinks(*linksOf(grid, stairs), fromCell, reverse, -1, dist, nullptr);
+    searchCosts(*linksOf(grid, stairs), fromCell, reverse, dist);
     return dist;
 }
 
 std::vector<int> walkRoute(const Grid& grid, int fromCell, int toCell, const std::vector<std::pair<int, int>>& stairs,
                            long* cost) {
-    return route(*linksOf(grid, stairs), fromCell, toCell, cost);
+    return choiceRoute(*linksOf(grid, stairs), fromCell, toCell, cost);
 }
 
 bool parseRoster(const std::string& file, const std::string& text, Roster& out, std::vector<Problem>& problems,
@@ -265,7 +301,7 @@ std::vector<RouteChoice> checkStage(const StageSource& s, const Roster& roster, 
     for (int sp = 0; sp < 4; sp++) {
         if (!point[MARK_SPAWN][sp]) continue;
         std::vector<long> d;
-        reachOverLinks(*edges, at(point[MARK_SPAWN][sp]), 0, -1, d, nullptr);
+        searchCosts(*edges, at(point[MARK_SPAWN][sp]), 0, d);
         for (int i = 0; i < 2 * per; i++)
             if (d[i] >= 0) walkable[i] = 1;
         for (int l = 0; l < wantLamps; l++)
@@ -275,7 +311,7 @@ std::vector<RouteChoice> checkStage(const StageSource& s, const Roster& roster, 
     for (int l = 0; l < wantLamps; l++) {
         if (!point[MARK_LAMP][l]) continue;
         std::vector<long> home;
-        reachOverLinks(*edges, at(point[MARK_LAMP][l]), 1, -1, home, nullptr);
+        searchCosts(*edges, at(point[MARK_LAMP][l]), 1, home);
         for (int i = 0; i < 2 * per; i++) {
             if (walkable[i] && home[i] < 0) {
                 int layer = i / per, row = (i % per) / g.cols, col = i % g.cols;
