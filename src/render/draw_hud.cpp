@@ -15,6 +15,7 @@
 #include "stage/stage_tables.h"
 #include "state/game.h"
 #include "state/stage_data.h"
+#include "state/invariant.h"
 #include "talk/talk_draw.h"
 
 namespace {
@@ -69,7 +70,7 @@ void cursorCentre(int* cx, int* cy) {
 }
 
 void drawPreviewAndDeadZone(int level, int radius, int kind) {
-    if (level < 0 || level > 2) return;
+    LW_INVARIANT(level >= 0 && level <= 2);
     int cx, cy;
     cursorCentre(&cx, &cy);
     drawRangePreview(level, radius);
@@ -294,7 +295,7 @@ void drawStageMessage() {
 }
 
 void drawRangePreview(int level, int radius) {
-    if (level < 0 || level > 2) return;
+    LW_INVARIANT(level >= 0 && level <= 2);
     int cx, cy;
     cursorCentre(&cx, &cy);
     drawImageStretched(cx - radius, cy - radius, cx + radius, cy + radius, rangeImage(level), 1);
