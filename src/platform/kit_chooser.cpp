@@ -83,7 +83,7 @@ int chooserFont() { return createFont(tr("ＭＳ ゴシック"), 14, 1, 2, -1, 0
 void paint(int canvas, int font, int nameFont, const Languages& languages, int selected, bool startPressed,
            const SDL_Rect* focus) {
     setDrawTarget(canvas);
-    setBlendMode(0, 255);
+    setBlendMode(BLEND_NONE, 255);
     setDrawBright(255, 255, 255);
     const uint32_t ink = makeColor(0, 0, 0), face = makeColor(240, 240, 240);
     drawBox(0, 0, kWidth, kHeight, face, 1);

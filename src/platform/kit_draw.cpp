@@ -20,14 +20,14 @@ bool g_stretchedCopies = true;
 BlendCtx currentBlend(bool dstAlpha) {
     BlendCtx c;
     switch (g_draw.mode) {
-        case 2: c.kind = BLEND_ADD; break;
-        case 3: c.kind = BLEND_SUB; break;
-        case 4: c.kind = BLEND_MUL; break;
-        case 11: c.kind = BLEND_MUL; break;
+        case BLEND_ADDITIVE: c.kind = BLEND_ADD; break;
+        case BLEND_SUBTRACTIVE: c.kind = BLEND_SUB; break;
+        case BLEND_MULTIPLY: c.kind = BLEND_MUL; break;
+        case BLEND_MULTIPLY_ALPHA: c.kind = BLEND_MUL; break;
         default: c.kind = BLEND_LERP; break;
     }
-    // Modes 0 and 4 ignore the parameter.
-    c.p = (g_draw.mode == 0 || g_draw.mode == 4) ? 255 : std::clamp(g_draw.param, 0, 255);
+    // No blending and plain multiplying ignore the parameter.
+    c.p = (g_draw.mode == BLEND_NONE || g_draw.mode == BLEND_MULTIPLY) ? 255 : std::clamp(g_draw.param, 0, 255);
     c.br = g_draw.brightR;
     c.bg = g_draw.brightG;
     c.bb = g_draw.brightB;
@@ -131,7 +131,7 @@ uint32_t colourPixel(uint32_t colour) { return colour & 0xFFFFFFu; }
 // state a draw is asked with. Outside a batch the target is the one targetSurface gives.
 Dest destNow(const Pixels** targetPixels) {
     Image* img = imageFor(g_draw.target);
-    if (!img) img = imageFor(-2);
+    if (!img) img = imageFor(kBackBuffer);
     Dest d;
     if (drawBatchOpen()) {
         img->pix->version++;
@@ -239,7 +239,7 @@ Image* stretchedOf(Image& img, int w, int h) {
 
 // Whether the current draw target keeps its own alpha (drawn through the per-pixel path).
 bool targetHasAlpha() {
-    if (g_draw.target == -2) return false;
+    if (g_draw.target == kBackBuffer) return false;
     const Image* t = imageFor(g_draw.target);
     return t && t->alpha;
 }
@@ -346,7 +346,7 @@ ClearMark s_cleared;
 
 void clearScreen() {
     // The back buffer cleared whole (as a frame begins): what it held is not given back first.
-    const bool toBack = g_draw.target == -2 || !imageFor(g_draw.target);
+    const bool toBack = g_draw.target == kBackBuffer || !imageFor(g_draw.target);
     if (toBack && g_draw.clipX1 <= 0 && g_draw.clipY1 <= 0 && g_draw.clipX2 >= g_config.width &&
         g_draw.clipY2 >= g_config.height)
         backBufferWillBeCleared();
@@ -377,14 +377,14 @@ int drawStateIsPlain() {
 
 void drawImage(int x, int y, int image, int transparent) {
     Image* img = imageFor(image);
-    if (!img || image == -2) return;
+    if (!img || image == kBackBuffer) return;
     watchImage(image);
     blit(x, y, *img, transparent);
 }
 
 void drawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) {
     Image* img = imageFor(image);
-    if (!img || image == -2 || x1 == x2 || y1 == y2) return;
+    if (!img || image == kBackBuffer || x1 == x2 || y1 == y2) return;
     watchImage(image);
     if (x2 - x1 == img->w && y2 - y1 == img->h) {
         blit(x1, y1, *img, transparent);
@@ -414,7 +414,7 @@ void drawImageStretched(int x1, int y1, int x2, int y2, int image, int transpare
 
 void drawImageRotated(double cx, double cy, double scale, double angle, int image, int transparent, int flip) {
     Image* img = imageFor(image);
-    if (!img || image == -2) return;
+    if (!img || image == kBackBuffer) return;
     watchImage(image);
     drawTransformed(cx, cy, img->w / 2.0, img->h / 2.0, scale, angle, *img, transparent, flip);
 }
@@ -422,7 +422,7 @@ void drawImageRotated(double cx, double cy, double scale, double angle, int imag
 void drawImageRotatedPivot(double x, double y, double pivotX, double pivotY, double scale, double angle, int image,
                            int transparent, int flip) {
     Image* img = imageFor(image);
-    if (!img || image == -2) return;
+    if (!img || image == kBackBuffer) return;
     watchImage(image);
     drawTransformed(x, y, pivotX, pivotY, scale, angle, *img, transparent, flip);
 }
@@ -430,7 +430,7 @@ void drawImageRotatedPivot(double x, double y, double pivotX, double pivotY, dou
 void drawImageQuad(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4, int image,
                    int transparent) {
     Image* img = imageFor(image);
-    if (!img || image == -2) return;
+    if (!img || image == kBackBuffer) return;
     watchImage(image);
     double w = img->w, h = img->h;
     Vec tl{x1, y1}, tr{x2, y2}, br{x3, y3}, bl{x4, y4};

@@ -71,7 +71,7 @@ void backBufferWillBeCleared() {
 }
 
 Image* imageFor(int handle) {
-    if (handle == -2) {
+    if (handle == kBackBuffer) {
         backPixels();
         return &s_back;
     }
@@ -97,7 +97,7 @@ void freeImage(int handle) {
     if (size_t(handle) == s_images.size()) {
         while (!s_images.empty() && !s_images.back().live) s_images.pop_back();
     }
-    if (g_draw.target == handle) g_draw.target = -2;
+    if (g_draw.target == handle) g_draw.target = kBackBuffer;
 }
 
 Surface surfaceOf(Image& img) {
@@ -113,7 +113,7 @@ Surface surfaceOf(Image& img) {
 Surface targetSurface() {
     flushDrawBatch();  // the caller draws at once, after what was recorded
     Image* img = imageFor(g_draw.target);
-    if (!img) img = imageFor(-2);
+    if (!img) img = imageFor(kBackBuffer);
     img->pix->version++;
     return surfaceOf(*img);
 }
@@ -400,7 +400,7 @@ int loadImageStrip(const char* path, int count, int across, int down, int cellW,
 
 int subImage(int x, int y, int w, int h, int image) {
     Image* parent = imageFor(image);
-    if (!parent || image == -2 || w <= 0 || h <= 0 || x < 0 || y < 0) return -1;
+    if (!parent || image == kBackBuffer || w <= 0 || h <= 0 || x < 0 || y < 0) return -1;
     if (int64_t(x) + w > parent->w || int64_t(y) + h > parent->h) return -1;
     Image img = *parent;
     img.runs = RunCache{};
@@ -453,7 +453,7 @@ int drawTarget() { return g_draw.target; }
 void freeAllImages(int flag) {
     flushDrawBatch();
     s_images.clear();
-    g_draw.target = -2;
+    g_draw.target = kBackBuffer;
     resetDrawArea();
 }
 
@@ -469,7 +469,7 @@ const uint32_t* imagePixels(int image, int* w, int* h, int* pitch) {
 }
 
 uint32_t* imagePixelsForWriting(int image, int* w, int* h, int* pitch) {
-    Image* img = image == -2 ? nullptr : imageFor(image);
+    Image* img = image == kBackBuffer ? nullptr : imageFor(image);
     if (!img) return nullptr;
     flushDrawBatch();
     img->pix->version++;  // the caller's changes make any cached runs of the picture stale

@@ -88,7 +88,7 @@ int kitInit() {
         if (windowOpen() != 0) return -1;
     }
     g_running = true;
-    g_draw.target = -2;
+    g_draw.target = kBackBuffer;
     resetDrawArea();
     if (kitAudioOpen(g_config.headless) != 0) debugPrint("no audio device; playing silently");
     return 0;

@@ -576,7 +576,7 @@ static int drawnMessageBox(const char* text, const char* caption, int yesNo) {
             uint32_t* px = imagePixelsForWriting(canvas, &w, &h, &pitch);
             for (int y = 0; px && y < h; y++) std::copy_n(under.data() + size_t(y) * w, w, px + size_t(y) * pitch);
             setDrawTarget(canvas);
-            setBlendMode(0, 255);
+            setBlendMode(BLEND_NONE, 255);
             setDrawBright(255, 255, 255);
             resetDrawArea();
             drawBox(bx, by, bx + kBoxW, by + kBoxH, makeColor(236, 232, 222), 1);

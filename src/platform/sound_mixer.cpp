@@ -114,7 +114,7 @@ int playSound(int handle, int type, int fromStart) {
     }
     if (fromStart || voice->position >= s->frames) voice->position = 0;
     voice->playing = 1;
-    voice->loop = type == 3;
+    voice->loop = type == PLAY_LOOP;
     voice->started = ++g_playSerial;
     s->playCount++;
     return 0;

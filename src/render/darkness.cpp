@@ -150,7 +150,7 @@ const ScaledLight* scaledLight(int source, int size) {
     setDrawTarget(image);
     setBlendMode(BLEND_NONE, 0);
     drawImageStretched(0, 0, size, size, source, 1);
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     ScaledLight& l = slot ? *slot : s_cache.light[s_cache.count++];
     l.size = size;
     l.image = image;
@@ -449,7 +449,7 @@ bool remakeLightMap(LightMap& m, Rect r, const ScaledLight* lampLight, const Sca
             for (int i = 0; i < kLamps; i++)
                 if (m.lamp[i].size > 0)
                     drawLight(m.lamp[i].x1 - tx, m.lamp[i].y1 - ty, kLampLightSize, lampLight, source);
-            setDrawTarget(-2);
+            setDrawTarget(kBackBuffer);
             int count = 0;
             for (int t = 0; t < kTowers; t++) {
                 const LightKey& k = m.tower[t];
@@ -603,7 +603,7 @@ void drawDarknessOverlay() {
         int x = g.lamps[i].col * kCellPixels + g.scrollX, y = g.lamps[i].row * kCellPixels + g.scrollY;
         drawLight(x + kLampLightDX, y + kLampLightDY, kLampLightSize, lampLight, source);
     }
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
 
     int canvasW = 0, canvasH = 0;
     const bool sameSize = imageSize(g_stage.darknessCanvas, &canvasW, &canvasH) == 0 &&
@@ -633,7 +633,7 @@ void drawDarknessOverlay() {
             drawLight(int(tw.x) - r + g.scrollX, int(tw.y) - r + g.scrollY, 2 * r, towerLight[t], source);
         }
         setBlendMode(BLEND_NONE, 0);
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
     }
 
     setBlendMode(BLEND_SUBTRACTIVE, kDarknessLoss);

@@ -15,6 +15,7 @@
 #include "stage/stage_tables.h"
 #include "state/game.h"
 #include "state/stage_data.h"
+#include "state/invariant.h"
 #include "talk/talk_draw.h"
 
 namespace {
@@ -69,7 +70,7 @@ void cursorCentre(int* cx, int* cy) {
 }
 
 void drawPreviewAndDeadZone(int level, int radius, int kind) {
-    if (level < 0 || level > 2) return;
+    LW_INVARIANT(level >= 0 && level <= 2);
     int cx, cy;
     cursorCentre(&cx, &cy);
     drawRangePreview(level, radius);
@@ -294,7 +295,7 @@ void drawStageMessage() {
 }
 
 void drawRangePreview(int level, int radius) {
-    if (level < 0 || level > 2) return;
+    LW_INVARIANT(level >= 0 && level <= 2);
     int cx, cy;
     cursorCentre(&cx, &cy);
     drawImageStretched(cx - radius, cy - radius, cx + radius, cy + radius, rangeImage(level), 1);
@@ -339,7 +340,7 @@ void drawProgressMeter() {
     drawBox(175, 1, 624, 40, makeColor(58, 62, 76), 1);
     if (g.waveStarted == 1) {
         int first = 0, last = -1;
-        if (g.stage >= 22 && g.stage <= 29) last = 11; // stray stages wear the first area's faces
+        if (!playedStage(g.stage) && cameraStage(g.stage)) last = 11; // stray stages wear the first area's faces
         else stageDrawTypes(g.stage, &first, &last);
         setDrawArea(180, 4, 580, 36);
         int groups = std::clamp(g_stage.enemyListA.elementAmt, 0, kRosterRows);

@@ -29,9 +29,9 @@ void drawNotice() {
     const char* text = tr(s_text);
     int width = textWidth(text, s_font);
     int x = (g_screenWidth - width) / 2, y = g_screenHeight - 56;
-    setBlendMode(1, 200);
+    setBlendMode(BLEND_ALPHA, 200);
     drawBox(x - 16, y - 10, x + width + 16, y + 28, makeColor(20, 12, 8), 1);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
     drawBox(x - 16, y - 10, x + width + 16, y + 28, makeColor(200, 150, 90), 0);
     drawTextWithFont(x, y, text, makeColor(255, 236, 200), s_font, makeColor(60, 20, 10), 0);
 }

@@ -7,6 +7,7 @@
 #include "stage/map_grid.h"
 #include "state/game.h"
 #include "state/tick_command.h"
+#include "state/invariant.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ void openPanelOnClick(const TickCommand& cmd) {
 }
 
 const Tower* selectedTower() {
-    if (!g_game.selOccupied || g_game.selTower < 0 || g_game.selTower >= kTowers) return nullptr;
+    if (!g_game.selOccupied) return nullptr;
+    LW_INVARIANT(g_game.selTower >= 0 && g_game.selTower < kTowers); // the panel opened on a tower
     return &g_game.tower[g_game.selTower];
 }
 
@@ -87,7 +89,7 @@ void pressButton(int button) {
         else if (buildTower(button)) closeTowerPanel(); // with every slot taken the panel stays open
         return;
     }
-    if (g_game.selTower < 0 || g_game.selTower >= kTowers) return;
+    LW_INVARIANT(g_game.selTower >= 0 && g_game.selTower < kTowers); // the panel opened on a tower
     const TowerKind& kind = g_game.towerKind[g_game.tower[g_game.selTower].kind];
     if (button == kPanelUpgradeButton) {
         if (!kind.canUpgrade) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "stage/csv_text.h"
+#include "stage/stage_tables.h"
 
 // Header limits: a line holds at most 1023 characters, so at most 512 values; rows are held to
 // the same bound. The depth sort needs sortScale >= 32 (keys are pixel rows).
@@ -351,7 +352,7 @@ void findStairs(MapGrid& grid, Game& game) {
 }
 
 static int isLampCode(int code, int stage) {
-    return code == kTileLamp || (code == kTileLampHarrowby && stage >= 10 && stage <= 13);
+    return code == kTileLamp || (code == kTileLampHarrowby && stageHasStreetLamps(stage));
 }
 
 int findLamps(const MapGrid& grid, Game& game, int stage, DataError* error) {

@@ -208,8 +208,10 @@ constexpr double stageSoulSpeed(int stage) {
 }
 constexpr bool stageHasTwoLamps(int stage) { return playedStage(stage) && playedStage(stage)->lamps == 2; }
 
-// The lamp's chip: the Harrowby stages have their own street lamp.
-constexpr int stageLampChip(int stage) { return stageArea(stage) == AREA_HARROWBY ? 83 : 19; }
+// The lamp's chip: the Harrowby stages have their own street lamp (chip 83), where the usual lamp
+// (chip 19) still counts as a lamp too; a chip 83 anywhere else is only a picture.
+constexpr bool stageHasStreetLamps(int stage) { return playedStage(stage) && playedStage(stage)->area == AREA_HARROWBY; }
+constexpr int stageLampChip(int stage) { return stageHasStreetLamps(stage) ? 83 : 19; }
 
 // The route markers of a stage in a mode (0 normal, 1 hard), or nullptr.
 constexpr const StageMarkers* stageMarkers(int stage, int mode) {

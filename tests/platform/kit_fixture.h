@@ -134,8 +134,8 @@ protected:
         ASSERT_EQ(kitInit(), 0);
         setLanguage("ja"); // the Japanese texts and pictures these checks were written for
         freeAllImages(0);
-        setDrawTarget(-2);
-        setBlendMode(0, 255);
+        setDrawTarget(kBackBuffer);
+        setBlendMode(BLEND_NONE, 255);
         setDrawBright(255, 255, 255);
         setDrawFilter(0);
         resetDrawArea();

@@ -13,7 +13,7 @@ void expectNear(Rgb got, Rgb want, int tol, const std::string& what) {
 }
 
 void fillBack(Rgb c) {
-    setBlendMode(0, 255);
+    setBlendMode(BLEND_NONE, 255);
     drawBox(0, 0, 800, 600, makeColor(c.r, c.g, c.b), 1);
 }
 
@@ -214,7 +214,7 @@ TEST_F(KitTest, QuadMatchesStretchAndDrawsEachPixelOnce) {
     std::vector<uint32_t> grey(16, 0xFF646464u);
     int g = imageFrom(grey, 4, 4, false);
     clearScreen();
-    setBlendMode(2, 255);
+    setBlendMode(BLEND_ADDITIVE, 255);
     drawImageQuad(100.3, 100.7, 150.2, 110.1, 140.9, 160.4, 95.5, 140.6, g, 0);
     int covered = 0;
     for (int y = 90; y < 170; y++)
@@ -225,7 +225,7 @@ TEST_F(KitTest, QuadMatchesStretchAndDrawsEachPixelOnce) {
         }
     EXPECT_GT(covered, 1800);
     // A trapezoid still shows the picture's top-left at its top-left corner.
-    setBlendMode(0, 255);
+    setBlendMode(BLEND_NONE, 255);
     clearScreen();
     drawImageQuad(200, 200, 240, 200, 260, 240, 180, 240, img, 0);
     EXPECT_EQ(backPixel(200, 200), px[0] | 0xFF000000u);
@@ -269,7 +269,7 @@ TEST_F(KitTest, CirclesFilledAndOutlined) {
     EXPECT_NE(backPixel(50, 60) & 0xFFFFFF, 0u);
     // Drawn additively, a ring pixel drawn twice would be brighter than one drawn once.
     clearScreen();
-    setBlendMode(2, 255);
+    setBlendMode(BLEND_ADDITIVE, 255);
     drawCircle(50, 50, 10, makeColor(60, 60, 60), 0);
     for (int y = 38; y < 63; y++)
         for (int x = 38; x < 63; x++) {
@@ -288,7 +288,7 @@ TEST_F(KitTest, OffScreenTargetsAndSharedSubPictures) {
     EXPECT_EQ(pixelAt(sub, 0, 0) & 0xFFFFFF, 0x00FF00u);  // the sub-picture sees the parent's pixels
     EXPECT_EQ(pixelAt(sub, 2, 2) & 0xFFFFFF, 0u);
     EXPECT_EQ(backPixel(4, 4) & 0xFFFFFF, 0u);  // nothing reached the back buffer
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     drawImage(100, 100, sub, 0);
     EXPECT_EQ(backPixel(101, 101) & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(backPixel(102, 102) & 0xFFFFFF, 0u);
@@ -305,7 +305,7 @@ TEST_F(KitTest, OffScreenTargetsAndSharedSubPictures) {
     expectNear(rgbOf(backPixel(3, 3)), {10, 20, 30}, 0, "transparent screen");
     setDrawTarget(clear);
     drawBox(0, 0, 4, 8, makeColor(255, 0, 0), 1);
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     drawImage(0, 0, clear, 1);
     expectNear(rgbOf(backPixel(1, 1)), {255, 0, 0}, 0, "painted half");
     expectNear(rgbOf(backPixel(5, 1)), {10, 20, 30}, 0, "unpainted half");
@@ -333,7 +333,7 @@ TEST_F(KitTest, FastAndGeneralPathsAgree) {
         keyedCells.push_back(subImage(i % w, i / w, 1, 1, keyedPic));
     }
     auto background = [&] {
-        setBlendMode(0, 255);
+        setBlendMode(BLEND_NONE, 255);
         setDrawBright(255, 255, 255);
         for (int y = 0; y < h; y++)
             for (int x = 0; x < 3 * w + 2; x++) {
@@ -427,7 +427,7 @@ TEST_F(KitTest, SmoothSamplesMixTheFourNearestTexels) {
     const int before = setDrawPath(bestDrawPath());
     for (int path = DRAW_PATH_BASELINE; path <= bestDrawPath(); path++) {
         setDrawPath(path);
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
         clearScreen();
         setDrawFilter(1);
         drawImageRotated(40.25, 30.75, 2.0, 0.0, img, 1, 0);

@@ -91,7 +91,7 @@ void mixedDraws(const Pictures& p, int font, uint32_t seed) {
         setDrawBright(255, 255, 255);
         if (pick(0, 3) == 0) resetDrawArea();
     }
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
     setDrawFilter(0);
     resetDrawArea();
 }
@@ -105,24 +105,24 @@ void offscreenDraws(const Pictures& p, int font, uint32_t seed) {
     for (int i = 0; i < 40; i++) drawImageStretched(i * 19 - 100, i * 13 - 80, i * 19 + 200, i * 13 + 220, p.pic[i % 9], 1);
     setDrawTarget(layer);
     for (int i = 0; i < 30; i++) drawImageRotated(i * 11, i * 7, 1.5, i * 0.4, p.pic[i % 9], 1, 0);
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     mixedDraws(p, -1, seed);
-    setBlendMode(3, 30);
+    setBlendMode(BLEND_SUBTRACTIVE, 30);
     drawImage(0, 0, canvas, 0); // reads the canvas drawn above
-    setBlendMode(1, 200);
+    setBlendMode(BLEND_ALPHA, 200);
     drawImageRotated(400, 300, 1.7, 0.6, layer, 1, 1);
     // upside down: the frame's top rows read the canvas's bottom rows, drawn by another band
-    setBlendMode(1, 160);
+    setBlendMode(BLEND_ALPHA, 160);
     drawImageRotated(400, 300, 1.0, 3.14159265358979, canvas, 0, 0);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
     setDrawTarget(canvas); // written after being read
-    setBlendMode(11, 255);
+    setBlendMode(BLEND_MULTIPLY_ALPHA, 255);
     for (int i = 0; i < 25; i++) drawImageStretched(i * 31, 600 - i * 23, i * 31 + 240, 840 - i * 23, p.pic[(i + 3) % 9], 1);
-    setBlendMode(0, 0);
-    setDrawTarget(-2);
-    setBlendMode(2, 120);
+    setBlendMode(BLEND_NONE, 0);
+    setDrawTarget(kBackBuffer);
+    setBlendMode(BLEND_ADDITIVE, 120);
     drawImageStretched(-40, 20, 820, 580, canvas, 0);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
     mixedDraws(p, font, seed + 1);
 }
 
@@ -146,7 +146,7 @@ struct Frames {
 
 Frames drawScene(Scene scene, const Pictures& p, int font, uint32_t seed, int threads) {
     setDrawThreads(threads);
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     clearScreen();
     int before = makeScreen(1, 1, 0);
     beginDrawBatch();
@@ -202,7 +202,7 @@ TEST_F(DrawBatchTest, PixelsAskedForInsideABatchShowEveryEarlierDraw) {
     setDrawTarget(canvas);
     drawBox(0, 0, 64, 64, makeColor(10, 20, 30), 1);
     drawCircle(32, 32, 10, makeColor(200, 100, 50), 1);
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     drawBox(100, 500, 140, 560, makeColor(1, 2, 3), 1);
     EXPECT_EQ(pixelAt(canvas, 0, 0) & 0xFFFFFFu, 0x0A141Eu);
     EXPECT_EQ(pixelAt(canvas, 32, 32) & 0xFFFFFFu, 0xC86432u);
@@ -229,8 +229,8 @@ TEST_F(DrawBatchTest, DoubledPictureMatchesTheSampledStretch) {
                 for (int transparent : {0, 1}) {
                     std::vector<uint32_t> frames[2];
                     for (int way = 0; way < 2; way++) {
-                        setDrawTarget(-2);
-                        setBlendMode(0, 0);
+                        setDrawTarget(kBackBuffer);
+                        setBlendMode(BLEND_NONE, 0);
                         drawBox(0, 0, 800, 600, makeColor(90, 140, 200), 1);
                         setBlendMode(mode, 170);
                         setDrawBright(255, mode == 2 ? 60 : 255, 200);
@@ -239,7 +239,7 @@ TEST_F(DrawBatchTest, DoubledPictureMatchesTheSampledStretch) {
                         else drawImageRotatedPivot(at.x, at.y, 0, 0, 2.0, 0.0, p.pic[pic], transparent, 0);
                         resetDrawArea();
                         setDrawBright(255, 255, 255);
-                        setBlendMode(0, 0);
+                        setBlendMode(BLEND_NONE, 0);
                         frames[way] = bytesOf(-2);
                     }
                     EXPECT_TRUE(frames[0] == frames[1])
@@ -251,12 +251,12 @@ TEST_F(DrawBatchTest, DoubledPictureMatchesTheSampledStretch) {
     int canvas = makeScreen(8, 8, 1);
     setDrawTarget(canvas);
     drawBox(0, 0, 8, 8, makeColor(255, 0, 0), 1);
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     drawImageStretched(0, 0, 16, 16, canvas, 1);
     EXPECT_EQ(backPixel(15, 15) & 0xFFFFFFu, 0xFF0000u);
     setDrawTarget(canvas);
     drawBox(4, 4, 8, 8, makeColor(0, 0, 255), 1);
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     drawImageStretched(0, 0, 16, 16, canvas, 1);
     EXPECT_EQ(backPixel(15, 15) & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(backPixel(7, 7) & 0xFFFFFFu, 0xFF0000u);

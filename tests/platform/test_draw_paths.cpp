@@ -29,7 +29,7 @@ int variedPicture(int w, int h, bool alpha, bool opaque, uint32_t seed) {
 }
 
 void busyBackground() {
-    setBlendMode(0, 255);
+    setBlendMode(BLEND_NONE, 255);
     setDrawBright(255, 255, 255);
     resetDrawArea();
     for (int y = 0; y < 600; y += 8)

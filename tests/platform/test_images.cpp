@@ -312,12 +312,12 @@ TEST_F(KitTest, ImageStampsFollowChangesAndHandleReuse) {
     } cases[] = {
         {"drawn from", [](int, int c) { drawImage(0, 0, c, 1); }, false},
         {"read", [](int cv, int) { imagePixels(cv, nullptr, nullptr, nullptr); }, false},
-        {"drawn into", [](int cv, int c) { setDrawTarget(cv); drawImage(2, 2, c, 1); setDrawTarget(-2); }, true},
+        {"drawn into", [](int cv, int c) { setDrawTarget(cv); drawImage(2, 2, c, 1); setDrawTarget(kBackBuffer); }, true},
         {"a box in a batch", [](int cv, int) {
              beginDrawBatch();
              setDrawTarget(cv);
              drawBox(0, 0, 4, 4, makeColor(1, 2, 3), 1);
-             setDrawTarget(-2);
+             setDrawTarget(kBackBuffer);
              endDrawBatch();
          }, true},
         {"handed out for writing", [](int cv, int) { imagePixelsForWriting(cv, nullptr, nullptr, nullptr); }, true},
@@ -337,7 +337,7 @@ TEST_F(KitTest, ImageStampsFollowChangesAndHandleReuse) {
 // in the default state only.
 TEST_F(KitTest, ClearedTargetAndPlainStateAreReported) {
     const int other = makeScreen(32, 32, 0);
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     clearScreen();
     EXPECT_EQ(drawTargetIsClear(), 1);
     drawImage(0, 0, other, 0);  // a draw into the target
@@ -345,7 +345,7 @@ TEST_F(KitTest, ClearedTargetAndPlainStateAreReported) {
     clearScreen();
     setDrawTarget(other);
     EXPECT_EQ(drawTargetIsClear(), 0) << "another target";
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     EXPECT_EQ(drawTargetIsClear(), 1);
     setDrawArea(0, 0, 100, 100);
     clearScreen();

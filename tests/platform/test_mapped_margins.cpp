@@ -70,7 +70,7 @@ TEST_F(MappedMarginsTest, SkippingClearMarginsLeavesTheBytesOfSamplingEveryPixel
             std::mt19937 rng(seed);
             auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
             auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-            setBlendMode(0, 0);
+            setBlendMode(BLEND_NONE, 0);
             setDrawFilter(0);
             resetDrawArea();
             drawBox(0, 0, 800, 600, makeColor(70, 130, 190), 1);
@@ -94,7 +94,7 @@ TEST_F(MappedMarginsTest, SkippingClearMarginsLeavesTheBytesOfSamplingEveryPixel
                 setDrawBright(255, 255, 255);
                 resetDrawArea();
             }
-            setBlendMode(0, 0);
+            setBlendMode(BLEND_NONE, 0);
             setDrawFilter(0);
             frames[way] = frameBytes();
         }
@@ -131,7 +131,7 @@ TEST_F(MappedMarginsTest, StretchedCopiesLeaveTheBytesOfTheSampledStretch) {
                 const int wx1 = at.x - 2, wy1 = at.y - 2, wx2 = at.x + size.w + 20, wy2 = at.y + size.h + 14;
                 for (int way = 0; way < 2; way++) {
                     kit::g_stretchedCopies = way == 0;
-                    setBlendMode(0, 0);
+                    setBlendMode(BLEND_NONE, 0);
                     drawBox(wx1, wy1, wx2, wy2, makeColor(90, 140, 200), 1);
                     for (int i = 0; i < 6; i++) {
                         setBlendMode(modes[i], 170 + i);
@@ -142,7 +142,7 @@ TEST_F(MappedMarginsTest, StretchedCopiesLeaveTheBytesOfTheSampledStretch) {
                         resetDrawArea();
                     }
                     setDrawBright(255, 255, 255);
-                    setBlendMode(0, 0);
+                    setBlendMode(BLEND_NONE, 0);
                     frames[way] = regionBytes(wx1, wy1, wx2, wy2);
                 }
                 drawn += std::count(frames[0].begin(), frames[0].end(), frames[0][0]) != long(frames[0].size());
@@ -153,12 +153,12 @@ TEST_F(MappedMarginsTest, StretchedCopiesLeaveTheBytesOfTheSampledStretch) {
     int canvas = makeScreen(8, 8, 1);
     setDrawTarget(canvas);
     drawBox(0, 0, 8, 8, makeColor(255, 0, 0), 1);
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     drawImageStretched(0, 0, 24, 24, canvas, 1);
     EXPECT_EQ(backPixel(23, 23) & 0xFFFFFFu, 0xFF0000u);
     setDrawTarget(canvas);
     drawBox(4, 4, 8, 8, makeColor(0, 0, 255), 1);
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     drawImageStretched(0, 0, 24, 24, canvas, 1);
     EXPECT_EQ(backPixel(23, 23) & 0xFFFFFFu, 0x0000FFu);
     EXPECT_EQ(backPixel(10, 10) & 0xFFFFFFu, 0xFF0000u);
@@ -208,7 +208,7 @@ TEST_F(MappedMarginsTest, QuadsCoverThePixelsOfTheirEdges) {
             q[k][0] = corner(cx + r * std::cos(angle), cx + r * std::cos(angle) + 1);
             q[k][1] = corner(cy + r * std::sin(angle), cy + r * std::sin(angle) + 1);
         }
-        setBlendMode(0, 0);
+        setBlendMode(BLEND_NONE, 0);
         drawBox(0, 0, 800, 600, makeColor(0, 0, 0), 1);
         drawImageQuad(q[0][0], q[0][1], q[1][0], q[1][1], q[2][0], q[2][1], q[3][0], q[3][1], white, 1);
         std::vector<uint8_t> mask(800 * 600, 0);
@@ -233,7 +233,7 @@ TEST_F(MappedMarginsTest, ClearPictureDrawsNothing) {
         drawImageRotated(400, 300, 3.0, 0.7, clear, 1, 0);
         drawImageStretched(10, 10, 300, 90, clear, 1);
     }
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
     EXPECT_TRUE(frameBytes() == before);
 }
 

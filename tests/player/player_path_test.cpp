@@ -72,7 +72,7 @@ BuildSpot findBuildSpot(const std::string& dataRoot, const fs::path& scratch) {
     g_screenHeight = 600;
     setGraphMode(800, 600, 32, 60);
     if (kitInit() == -1) return best;
-    setDrawTarget(-2);
+    setDrawTarget(kBackBuffer);
     setUserDir(scratch.string());
     g_selectedStage = 0;
     g_selectedMode = 0;

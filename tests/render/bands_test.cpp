@@ -188,7 +188,7 @@ protected:
 
     std::vector<uint32_t> frame(int threads) {
         setDrawThreads(threads);
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
         clearScreen();
         drawGameScene();
         const uint32_t* px = framePixelsOf();
@@ -251,7 +251,7 @@ TEST_F(BandsTest, KeptGroundPlanesGiveTheFrameDrawnChipByChip) {
         {"not cleared first", [] {}, false, false},
     };
     auto draw = [](bool cleared) {
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
         clearScreen();
         if (!cleared) drawBox(0, 0, 800, 600, makeColor(200, 30, 90), 1);
         drawGameScene();

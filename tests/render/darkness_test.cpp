@@ -49,8 +49,8 @@ void litScene(MapGrid* map, int lampPicture) {
 constexpr int kRanges[6] = {96, 144, 336, 62, 256, 200};
 
 void paintGround() {
-    setDrawTarget(-2);
-    setBlendMode(0, 0);
+    setDrawTarget(kBackBuffer);
+    setBlendMode(BLEND_NONE, 0);
     for (int y = 0; y < 600; y += 40) drawBox(0, y, 800, y + 40, makeColor(220, 170 - y / 5, 90 + y / 8), 1);
 }
 
@@ -60,7 +60,7 @@ std::vector<uint32_t> plainOverlay() {
     auto stretched = [&](int size) {
         int image = makeScreen(size, size, 1);
         setDrawTarget(image);
-        setBlendMode(0, 0);
+        setBlendMode(BLEND_NONE, 0);
         drawImageStretched(0, 0, size, size, g_stage.shadowLampImg, 1);
         return image;
     };
@@ -68,7 +68,7 @@ std::vector<uint32_t> plainOverlay() {
     int canvas = makeScreen(800, 600, 0);
     int lamp = stretched(400);
     setDrawTarget(canvas);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
     drawBox(0, 0, 800, 600, makeColor(255, 255, 255), 1);
     for (int i = 0; i < kLamps; i++) {
         if (g.lampMarks[i].present == 0) continue;
@@ -80,13 +80,13 @@ std::vector<uint32_t> plainOverlay() {
         if (!tw.active || tw.range <= 0) continue;
         int r = tw.range, light = stretched(2 * r);
         setDrawTarget(canvas);
-        setBlendMode(11, 255);
+        setBlendMode(BLEND_MULTIPLY_ALPHA, 255);
         drawImage(int(tw.x) - r + g.scrollX, int(tw.y) - r + g.scrollY, light, 1);
     }
-    setDrawTarget(-2);
-    setBlendMode(3, 30);
+    setDrawTarget(kBackBuffer);
+    setBlendMode(BLEND_SUBTRACTIVE, 30);
     drawImage(0, 0, canvas, 0);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
     return std::vector<uint32_t>(framePixelsOf(), framePixelsOf() + 800 * 600);
 }
 

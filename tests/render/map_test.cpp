@@ -135,7 +135,6 @@ TEST_F(RenderTest, MapArrowsShowOnlyBeforeTheWave) {
     makeMap(10, 10);
     g_stage.arrowImg[6] = solid(20, 10, kRed);
     g_game.mapArrows[0] = {1, 6, 0.0, 200, 150};
-    g_game.mapArrows[1] = {1, 9, 0.0, 300, 150}; // no such picture
     g_game.scrollX = -10;
     drawGameScene();
     int box[4];
@@ -148,6 +147,11 @@ TEST_F(RenderTest, MapArrowsShowOnlyBeforeTheWave) {
     g_game.waveStarted = 1;
     drawGameScene();
     EXPECT_FALSE(boxOf(kRed, 0, 100, 800, 200, box));
+    // The kinds come from the stage table, which has eight; a ninth is the game's own fault.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    g_game.waveStarted = 0;
+    g_game.mapArrows[1] = {1, 9, 0.0, 300, 150};
+    EXPECT_EXIT(drawGameScene(), testing::ExitedWithCode(255), "invariant broken: m.kind >= 0 && m.kind <= 7");
 }
 
 TEST_F(RenderTest, StairOverlayRedrawsTheEnemyInsideItsBoxOverTheUpperFloor) {
@@ -205,7 +209,7 @@ TEST_F(RenderTest, DarknessOverlayMatchesTheStretchedLights) {
         tw.y = 200.3 + 60 * t;
     }
     auto paintGround = [] {
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
         for (int y = 0; y < 600; y += 50) drawBox(0, y, 800, y + 50, makeColor(200, 160 - y / 5, 120), 1);
     };
     paintGround();
@@ -219,17 +223,17 @@ TEST_F(RenderTest, DarknessOverlayMatchesTheStretchedLights) {
     drawBox(0, 0, 800, 600, makeColor(255, 255, 255), 1);
     int X = 6 * 32 - 40, Y = 7 * 32 - 20;
     drawImageStretched(X - 168, Y - 209, X + 232, Y + 191, g_stage.shadowLampImg, 1);
-    setBlendMode(11, 255);
+    setBlendMode(BLEND_MULTIPLY_ALPHA, 255);
     for (int t = 0; t < 5; t++) {
         const Tower& tw = g_game.tower[t * 7];
         int x = int(tw.x), y = int(tw.y), r = tw.range;
         drawImageStretched(x - r - 40, y - r - 20, x + r - 40, y + r - 20, g_stage.shadowLampImg, 1);
     }
-    setBlendMode(0, 0);
-    setDrawTarget(-2);
-    setBlendMode(3, 30);
+    setBlendMode(BLEND_NONE, 0);
+    setDrawTarget(kBackBuffer);
+    setBlendMode(BLEND_SUBTRACTIVE, 30);
     drawImage(0, 0, canvas, 0);
-    setBlendMode(0, 0);
+    setBlendMode(BLEND_NONE, 0);
     const uint32_t* slow = framePixelsOf();
     int differing = 0, worst = 0;
     for (int i = 0; i < 800 * 600; i++) {

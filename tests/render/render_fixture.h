@@ -58,7 +58,7 @@ protected:
     void SetUp() override {
         KitTest::SetUp();
         std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
         clearScreen();
     }
     void TearDown() override {

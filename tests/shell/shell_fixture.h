@@ -63,7 +63,7 @@ protected:
         kitUseHeadless(1);
         ASSERT_EQ(kitInit(), 0);
         setLanguage("ja"); // the Japanese texts and pictures these checks were written for
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
         releaseAllInput();
         resetShellState();
         g_sceneHooks[SCENE_TITLE] = {fakeTitleEnter, fakeTitleUpdate, fakeTitleDraw, fakeTitleLeave, nullptr};

@@ -88,7 +88,7 @@ protected:
         built = fs::path(builtDataRoot()) / "data";
         // the game's own drawing, so that drawFrame presents what a player would see
         g_sceneHooks[SCENE_GAME].draw = kSceneHooks[SCENE_GAME].draw;
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
     }
 
     // The built data/<sub> folder seen from the stage folder, which keeps its silent music and its

@@ -106,7 +106,7 @@ TEST_F(TitlePictures, ScoreDigitsEndAtTheRightEdgeGiven) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
         clearScreen();
         drawScoreNumber(c.rightX, c.value, c.y);
         std::vector<uint32_t> drawn = presented();

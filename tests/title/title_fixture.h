@@ -70,7 +70,7 @@ protected:
         kitUseHeadless(1);
         ASSERT_EQ(kitInit(), 0);
         setLanguage("ja"); // the Japanese texts and pictures these checks were written for
-        setDrawTarget(-2);
+        setDrawTarget(kBackBuffer);
         userFolder = makeTempFolder("user");
         emptyData = makeTempFolder("data");
         ASSERT_FALSE(userFolder.empty());

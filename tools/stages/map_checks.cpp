@@ -2,6 +2,7 @@
 // picture against its kept reference, and every chip in its role from the chip legend.
 #include "blob47.h"
 #include "stage_source.h"
+#include "stage/stage_tables.h"
 
 #include <algorithm>
 #include <map>
@@ -16,7 +17,7 @@ bool isFloor(int chip) { return chip == 29 || chip == 30 || chip == 61 || chip =
 } // namespace
 
 std::string routeText(const StageSource& src, const Grid& g) {
-    bool streetLamps = src.stage >= 10 && src.stage <= 13;
+    bool streetLamps = stageHasStreetLamps(src.stage);
     auto letter = [&](int layer, int i) {
         int kind = g.kinds[layer][i];
         int chip = g.plane[layer == 0 ? 2 : 3][i];

@@ -239,8 +239,6 @@ int groundChip(int stage, int c, int r) {
     return h < 18 ? 4 : 5;
 }
 
-int lampChip(int stage) { return (stage >= 10 && stage <= 13) ? 83 : 19; }
-
 // The chip of a blob-autotiled cell: the tile its neighbours call for, and in the full interior one of
 // the family's fill variants, picked by a hash of the cell so that no small block repeats.
 int blobChip(const BlobFamily& f, int stage, int c, int r, int neighbours) {
@@ -307,14 +305,14 @@ Grid gridOf(const StageSource& s) {
             g.plane[1][i] = p1;
             // plane 2: objects on the ground
             if (ch == 'F') g.plane[2][i] = floorChip(s.stage, c, r);
-            else if (ch == 'L') g.plane[2][i] = lampChip(s.stage);
+            else if (ch == 'L') g.plane[2][i] = stageLampChip(s.stage);
             else if (ch == 'H') g.plane[2][i] = 118;
             // plane 3: the upper floor, and the forest crowns and roof eaves that hang over the row north
             // or south of them (drawn above the units walking there)
             if (up == 'u' || isOneWay(up))
                 g.plane[3][i] = blobChip(kUpperBlob, s.stage, c, r, around(c, r, [&](int cc, int rr) { return upperLike(s.upper[rr][cc]); }));
             else if (up == 'F') g.plane[3][i] = floorChip(s.stage, c, r);
-            else if (up == 'L') g.plane[3][i] = lampChip(s.stage);
+            else if (up == 'L') g.plane[3][i] = stageLampChip(s.stage);
             else if (up == 'h') g.plane[3][i] = 86;
             else if (up == ' ' && ch != 'F' && ch != 'L' && ch != 'H') {
                 if (!forestLike(ch) && forestLike(ground(c, r + 1)))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "groups.h"
+#include "stage/stage_tables.h"
 #include "stage_map.h"
 
 namespace {
@@ -109,7 +110,7 @@ bool isUpper(int chip) { return (chip >= 384 && chip <= 435) || chip == 86 || is
 bool isLamp(const StageMap& m, int stage, int c, int r, bool* upper) {
   int p2 = m.at(planeObjects, c, r), p3 = m.at(planeUpper, c, r);
   *upper = p3 == 19;
-  return p2 == 19 || p3 == 19 || (p2 == 83 && stage >= 10 && stage <= 13);
+  return p2 == 19 || p3 == 19 || (p2 == 83 && stageHasStreetLamps(stage));
 }
 
 void tileBlock(cairo_t* cr, double x, double y, double w, double h, Col col, bool edges) {
