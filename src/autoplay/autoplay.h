@@ -32,7 +32,7 @@ struct AutoplayTally {
 };
 AutoplayTally autoplayTally();
 
-// The least-cost route the planner expects the thieves to take from one cell to another over the
-// links as the stage was built, with the cell `walled` (-1: none) costing what a tower on it costs
-// them; goal first, empty when there is none.
+// The route the planner expects the thieves to take from one cell to another over the links as the
+// stage was built, with a tower on the cell `walled` (-1: none): the walkers' own search on a copy of
+// the stage, so their tie-break too; goal first, empty when there is none.
 std::vector<int> autoplayRouteAround(const MapGrid& grid, int from, int to, int walled);

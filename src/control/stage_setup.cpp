@@ -331,7 +331,7 @@ void setUpStage() {
     createCellInfo(g_game.map->cellCount);
     readRoster(rosterPath, &marks);
     prepareStageData(g_game.stage, g_game.mode);
-    if (g_game.stage >= 0 && g_game.stage < kStageTableRows)
+    if (cameraStage(g_game.stage))
         checkMapFitsScroll(*g_game.map, g_game.scrollMinX, g_game.scrollMinY);
     g_game.sortBuffer = createSortBuffer(g_game.map->sortScale, g_game.map->rows);
 

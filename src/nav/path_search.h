@@ -1,8 +1,11 @@
 // path_search.h — least-cost routes on the map grid, their straightening, facing sectors and the
 // re-route requests of walkers.
 //
-// One set of buffers lives in the MapGrid, so one route is computed at a time; callers copy the
-// result out at once. The functions without a grid argument work on g_game.map.
+// One search answers the walkers, the stage tools and the computer player alike (path_search.cpp
+// says how): the tools and the player ask it on a grid of their own, so what they foresee is the
+// route the walkers take. One set of buffers lives in the MapGrid, so one route is computed at a
+// time; callers copy the result out at once. The functions without a grid argument work on
+// g_game.map.
 #pragma once
 
 #include <vector>

@@ -6,13 +6,14 @@
 #include "stage/map_grid.h"
 #include "state/game.h"
 #include "state/stage_data.h"
+#include "state/invariant.h"
 
 namespace {
 
 void drawDepthList(const DepthList& list) {
     for (int j = 0; j < list.count && j < kDepthCapacity; j++) {
         int e = list.order[j];
-        if (e < 0 || e >= kDepthCapacity) continue;
+        LW_INVARIANT(e >= 0 && e < list.count); // the order is a permutation of the entries
         drawDepthEntry(list.kind[e], list.index[e]);
     }
 }
@@ -33,13 +34,14 @@ void drawStairOverlays() {
 void drawTileWindow(int plane, int originX, int originY, int colFirst, int colLast, int rowFirst, int rowLast) {
     const Game& g = g_game;
     const MapGrid* map = g.map;
-    if (!map || plane < 0 || plane >= kTilePlanes) return;
+    if (!map) return;
+    LW_INVARIANT(plane >= 0 && plane < kTilePlanes);
     rowFirst = rowFirst < 0 ? 0 : rowFirst;
     colFirst = colFirst < 0 ? 0 : colFirst;
     rowLast = rowLast > map->rows ? map->rows : rowLast;
     colLast = colLast > map->cols ? map->cols : colLast;
     const int* tiles = map->tiles.data() + size_t(plane) * map->rows * map->cols;
-    if (map->tiles.size() < size_t(plane + 1) * map->rows * map->cols) return;
+    LW_INVARIANT(map->tiles.size() >= size_t(plane + 1) * map->rows * map->cols);
     for (int row = rowFirst; row < rowLast; row++) {
         const int* line = tiles + size_t(row) * map->cols;
         int y = row * kCellPixels + originY;
@@ -100,7 +102,8 @@ void drawDepthEntry(int kind, int index) {
         case DEPTH_ENEMY: drawEnemy(index); break;
         case DEPTH_TOWER: drawTower(index); break;
         case DEPTH_LAMP:
-            if (index < 0 || index >= kLamps || g.lampMarks[index].present == 0) return;
+            LW_INVARIANT(index >= 0 && index < kLamps);
+            if (g.lampMarks[index].present == 0) return;
             // the lamp stands on its cell and rises one cell above it
             drawImage(g.lampMarks[index].col * kCellPixels + g.scrollX,
                       g.lampMarks[index].row * kCellPixels + g.scrollY - kCellPixels, g_stage.lampImg, 1);
@@ -112,7 +115,8 @@ void drawDepthEntry(int kind, int index) {
 void drawMapArrows() {
     const Game& g = g_game;
     for (const RouteMarker& m : g.mapArrows) {
-        if (m.present != 1 || m.kind < 0 || m.kind > 7) continue;
+        if (m.present != 1) continue;
+        LW_INVARIANT(m.kind >= 0 && m.kind <= 7); // the stage table's marker kinds
         drawImageRotated(m.x + g.scrollX, m.y + g.scrollY, 1.0, m.angle, g_stage.arrowImg[m.kind], 1, 0);
     }
 }

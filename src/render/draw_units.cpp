@@ -10,6 +10,7 @@
 #include "stage/stage_tables.h"
 #include "state/game.h"
 #include "state/stage_data.h"
+#include "state/invariant.h"
 
 namespace {
 
@@ -155,10 +156,12 @@ void risePhases(const TowerPose& p, int f, int open, int rising, int closing, in
 const int* floorQuarters(const Tower& t) {
     const Game& g = g_game;
     const MapGrid* map = g.map;
-    if (!map || (t.layer != 0 && t.layer != 1)) return nullptr;
-    if (t.col < 0 || t.col >= map->cols || t.row < 0 || t.row >= map->rows) return nullptr;
+    if (!map) return nullptr;
+    // a tower stands on a cell of the map it was built on
+    LW_INVARIANT(t.layer == 0 || t.layer == 1);
+    LW_INVARIANT(t.col >= 0 && t.col < map->cols && t.row >= 0 && t.row < map->rows);
     size_t at = (size_t(2 + t.layer) * map->rows + t.row) * map->cols + t.col;
-    if (at >= map->tiles.size()) return nullptr;
+    LW_INVARIANT(at < map->tiles.size());
     int chip = map->tiles[at];
     for (int c = 0; c < 4; c++)
         if (chip == kTileFloorCodes[c]) return g_stage.floorQuarter[c];
@@ -176,7 +179,7 @@ bool stageDrawTypes(int stage, int* first, int* last) {
 }
 
 void drawHitPointGauge(int e, int gx, int gy) {
-    if (e < 0 || e >= kEnemies) return;
+    LW_INVARIANT(e >= 0 && e < kEnemies);
     const Enemy& en = g_game.enemy[e];
     drawBox(gx, gy, gx + 16, gy + 3, makeColor(0, 0, 0), 1);
     int w = en.maxHitPoints > 0 ? int(16.0 / en.maxHitPoints * en.hitPoints) : 0;
@@ -190,7 +193,7 @@ void drawHitPointGauge(int e, int gx, int gy) {
 
 void drawEnemy(int e) {
     const Game& g = g_game;
-    if (e < 0 || e >= kEnemies) return;
+    LW_INVARIANT(e >= 0 && e < kEnemies);
     const Enemy& en = g.enemy[e];
     int first, last;
     if (!stageDrawTypes(g.stage, &first, &last) || en.drawType < first || en.drawType > last) return;
@@ -231,9 +234,9 @@ void drawEnemy(int e) {
 
 void drawTower(int t) {
     const Game& g = g_game;
-    if (t < 0 || t >= kTowers) return;
+    LW_INVARIANT(t >= 0 && t < kTowers);
     const Tower& tw = g.tower[t];
-    if (tw.kind < 0 || tw.kind >= kTowerKinds) return;
+    LW_INVARIANT(tw.kind >= 0 && tw.kind < kTowerKinds);
     TowerPose p;
     p.cx = tx(tw.x);
     p.cy = ty(tw.y);
@@ -277,12 +280,12 @@ void drawSouls(int pass) {
         int x = int(s.x) + int(s.driftX) + g.scrollX, y = int(s.y) + int(s.driftY) + g.scrollY;
         int dx = -8, dy = -8;
         if (s.state == SOUL_FLYING || s.state == SOUL_CARRIED) {
-            if (s.carrier < 0 || s.carrier >= kEnemies) continue;
+            LW_INVARIANT(s.carrier >= 0 && s.carrier < kEnemies);
             int capacity = g.enemy[s.carrier].soulCapacity;
             if (capacity == 3) {
                 // one over the carrier's head, two at its sides
                 static constexpr int kSlot[3][2] = {{-12, -22}, {-17, -4}, {-7, -4}};
-                if (s.carrySlot < 0 || s.carrySlot > 2) continue;
+                LW_INVARIANT(s.carrySlot >= 0 && s.carrySlot <= 2);
                 dx = kSlot[s.carrySlot][0];
                 dy = kSlot[s.carrySlot][1];
             } else if (capacity != 1) {

@@ -7,6 +7,7 @@
 #include "sim/walking.h"
 #include "stage/roster.h"
 #include "state/game.h"
+#include "state/invariant.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void defeat(int i) {
     for (int s = 0; s < 3; s++) {
         if (!e.carrying[s]) continue;
         int k = e.carriedSoul[s];
-        if (k < 0 || k >= kSouls) continue;
+        LW_INVARIANT(k >= 0 && k < kSouls); // a carried soul's number
         Soul& soul = g_game.soul[k];
         soul.state = SOUL_DROPPED;
         soul.reroutePending = 1;
@@ -121,7 +122,7 @@ void leave(int i) {
     for (int s = 0; s < 3; s++) {
         if (!e.carrying[s]) continue;
         int k = e.carriedSoul[s];
-        if (k < 0 || k >= kSouls) continue;
+        LW_INVARIANT(k >= 0 && k < kSouls); // a carried soul's number
         g_game.soul[k].state = SOUL_LOST;
         g_game.soulsAway -= 1;
         g_game.soulsLost += 1;

@@ -96,9 +96,11 @@ void collectStairOverlays() {
 
 } // namespace
 
+static_assert(kEnemies + kTowers + kLamps <= kDepthCapacity, "a depth list holds every unit of a layer");
+
 void addDepthEntry(int layer, int key, int kind, int index) {
     DepthList& list = layer == 0 ? g_game.groundList : g_game.upperList;
-    if (list.count >= kDepthCapacity) return;
+    if (list.count >= kDepthCapacity) return; // a step run without the tick (a test) does not empty the lists
     // A unit above the map's top or below its sort range would count outside the buffer.
     if (key < 0) key = 0;
     if (g_game.sortBuffer && key > g_game.sortBuffer->keyCount - 1) key = g_game.sortBuffer->keyCount - 1;

@@ -3,10 +3,13 @@
 #include "sim/tower_panel.h"
 
 #include "audio/sound.h"
+#include "sim/tower_kinds.h"
 #include "sim/towers.h"
 #include "stage/map_grid.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 #include "state/tick_command.h"
+#include "state/invariant.h"
 
 namespace {
 
@@ -56,20 +59,23 @@ void openPanelOnClick(const TickCommand& cmd) {
 }
 
 const Tower* selectedTower() {
-    if (!g_game.selOccupied || g_game.selTower < 0 || g_game.selTower >= kTowers) return nullptr;
+    if (!g_game.selOccupied) return nullptr;
+    LW_INVARIANT(g_game.selTower >= 0 && g_game.selTower < kTowers); // the panel opened on a tower
     return &g_game.tower[g_game.selTower];
 }
 
 void updateAvailability() {
     const Tower* tower = selectedTower();
-    for (TowerKind& kind : g_game.towerKind) {
+    for (int k = 0; k < kTowerKinds; k++) {
+        TowerKind& kind = g_game.towerKind[k];
+        const TowerKindRow& row = kTowerKindTable[k];
         if (!kind.defined) continue;
         if (!g_game.selOccupied) {
-            kind.canBuild = g_game.towerCount >= kTowers ? 0 : (kind.price[0] <= truncatedP());
+            kind.canBuild = g_game.towerCount >= kTowers ? 0 : (row.price[0] <= truncatedP());
         } else if (tower) {
             kind.canSell = 1;
             int level = tower->level;
-            kind.canUpgrade = level < 2 && level < kind.maxLevel && kind.price[level + 1] <= truncatedP();
+            kind.canUpgrade = level < 2 && level < g_stage.maxLevel && row.price[level + 1] <= truncatedP();
         }
     }
 }
@@ -87,7 +93,7 @@ void pressButton(int button) {
         else if (buildTower(button)) closeTowerPanel(); // with every slot taken the panel stays open
         return;
     }
-    if (g_game.selTower < 0 || g_game.selTower >= kTowers) return;
+    LW_INVARIANT(g_game.selTower >= 0 && g_game.selTower < kTowers); // the panel opened on a tower
     const TowerKind& kind = g_game.towerKind[g_game.tower[g_game.selTower].kind];
     if (button == kPanelUpgradeButton) {
         if (!kind.canUpgrade) {

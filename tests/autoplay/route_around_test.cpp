@@ -79,6 +79,8 @@ TEST(RouteAround, TheExpectedWayRoundCostsWhatTheWalkedOneDoes) {
         std::vector<int> walk = walked(g, from, to);
         ASSERT_FALSE(walk.empty());
         EXPECT_EQ(costNow(g, expected), costNow(g, walk));
+        // the planner asks the walkers' own search: of equal ways it expects the one they take
+        EXPECT_EQ(std::vector<int>(expected.rbegin(), expected.rend()), walk);
         bool crossed = false;
         for (int cell : expected) crossed |= cell == wall;
         EXPECT_EQ(crossed, c.crossed);

@@ -49,17 +49,17 @@ const struct {
     unsigned long long hash;
 } kFrames[] = {
     {"t060", 0x7d97a7e0a480f5d8ull},  // the title
-    {"t200", 0x70ac270b6627ec62ull},  // the stage carousel
+    {"t200", 0x089cdcf540bdb8eeull},  // the stage carousel
     {"t360", 0x215ca4ed5a3c12eaull},  // the mode screen
     {"t480", 0x3b3bb38aaa839ed3ull},  // the stage opening
-    {"t700", 0x56b1e6d3ad1c202eull},  // the first line of the talk
-    {"s100", 0x3301b62a8c7ba8a2ull},  // the talk, a line being revealed
-    {"s300", 0x8554b3f3c8ed129cull},
-    {"s400", 0x02d2b644f923c774ull},  // play after the talk was skipped
-    {"s2000", 0x20fe03ddad59388cull},
-    {"p1560", 0x7e534cc6fc2cbf64ull},  // the tips over the map
-    {"p8500", 0xf5899fd6fba2f6b1ull},  // the result panel
-    {"p9000", 0x4dd78157757cc401ull},  // back on the stage carousel
+    {"t700", 0xf0d01b94362660f1ull},  // the first line of the talk
+    {"s100", 0x4abdce7ff027c1e1ull},  // the talk, a line being revealed
+    {"s300", 0x01accb2069db12adull},
+    {"s400", 0x2f77138855bda1a5ull},  // play after the talk was skipped
+    {"s2000", 0xb111a169f1b85c78ull},
+    {"p1560", 0x85549d70796ef7cdull},  // the tips over the map
+    {"p8500", 0x5c8f2168d49b33c5ull},  // the result panel
+    {"p9000", 0xee1291219c4d066full},  // back on the stage carousel
     {"q260", 0xbc330dacfb89ada6ull},   // the pause menu
     {"q320", 0xb11baed52fee2794ull},   // the pause menu with an item lit
 };

@@ -188,7 +188,7 @@ TEST_F(RenderTest, SoulPositionsByCarrySlot) {
         {0, 0, 0, 0.0, 1, -8, -8},     {3, 0, 0, 0.0, 2, 99, 99},     {2, 4, 0, 0.0, 1, -12, -22},
         {2, 4, 1, 0.0, 1, -17, -4},    {1, 4, 2, 0.0, 1, -7, -4},     {2, 5, 2, 0.0, 1, -8, -8},
         {2, 6, 0, 0.0, 1, 99, 99},     {5, 0, 0, 0.0, 1, 99, 99},     {4, 0, 0, 0.5, 1, 99, 99},
-        {4, 0, 0, 0.5, 2, -8, -8},     {4, 0, 0, 32.0, 2, -8, -8},    {2, 4, 3, 0.0, 1, 99, 99},
+        {4, 0, 0, 0.5, 2, -8, -8},     {4, 0, 0, 32.0, 2, -8, -8},
     };
     for (const Case& c : cases) {
         clearScreen();
@@ -213,6 +213,47 @@ TEST_F(RenderTest, SoulPositionsByCarrySlot) {
             EXPECT_EQ(b.y1, 99 + c.dy);
         }
     }
+}
+
+// The numbers the game gives its own drawing (pool slots, kinds, carry slots) are never out of range;
+// one that is stops the game, saying where, rather than leaving a unit undrawn.
+TEST_F(RenderTest, AUnitNumberTheGameNeverGivesStopsTheDrawing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* what;
+        void (*draw)();
+        const char* said;
+    } cases[] = {
+        {"an enemy past the pool", [] { drawEnemy(kEnemies); }, "e >= 0 && e < kEnemies"},
+        {"a gauge of no enemy", [] { drawHitPointGauge(-1, 0, 0); }, "e >= 0 && e < kEnemies"},
+        {"a tower before the pool", [] { drawTower(-1); }, "t >= 0 && t < kTowers"},
+        {"a tower of no kind",
+         [] {
+             g_game.tower[2].kind = kTowerKinds;
+             drawTower(2);
+         },
+         "tw.kind >= 0 && tw.kind < kTowerKinds"},
+        {"a soul carried in a fourth slot",
+         [] {
+             g_game.enemy[4].soulCapacity = 3;
+             g_game.soul[7] = Soul{};
+             g_game.soul[7].state = SOUL_CARRIED;
+             g_game.soul[7].carrier = 4;
+             g_game.soul[7].carrySlot = 3;
+             drawSouls(1);
+         },
+         "s.carrySlot >= 0 && s.carrySlot <= 2"},
+        {"a soul carried by no enemy",
+         [] {
+             g_game.soul[7] = Soul{};
+             g_game.soul[7].state = SOUL_FLYING;
+             g_game.soul[7].carrier = -1;
+             drawSouls(1);
+         },
+         "s.carrier >= 0 && s.carrier < kEnemies"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(c.draw(), testing::ExitedWithCode(255), std::string("invariant broken: ") + c.said) << c.what;
 }
 
 TEST_F(RenderTest, LaserCellsByFrameCounter) {
