@@ -199,9 +199,6 @@ void placeEnemiesAndShots() {
     for (int k = 0; k < 3; k++) {
         g.towerKind[k].defined = 1;
         g.towerKind[k].canBuild = 1;
-        g.towerKind[k].id = k;
-        g.towerKind[k].range[0] = 144;
-        g.towerKind[k].price[0] = 175;
     }
 }
 
@@ -212,6 +209,7 @@ void buildScene(bool longest) {
     freeAllImages(0);
     if (g_game.map) destroyMapGrid(g_game.map);
     std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
+    std::memset(static_cast<void*>(&g_stage), 0, sizeof g_stage);
     loadPictures();
     buildMap();
     placeCamera();

@@ -7,6 +7,7 @@
 #include "platform/kit.h"
 #include "platform/steady_math.h"
 #include "sim/game_tick.h"
+#include "sim/tower_kinds.h"
 #include "stage/map_grid.h"
 #include "stage/roster.h"
 #include "state/game.h"
@@ -100,7 +101,7 @@ inline void standTowers(int count) {
     for (int r = 4; r <= 24 && i < count; r += 4)
         for (int c = 8; c < 40 && i < count; c++, i++) {
             Tower& t = g_game.tower[i];
-            const TowerKind& k = g_game.towerKind[i % kTowerKinds];
+            const TowerKindRow& k = kTowerKindTable[i % kTowerKinds];
             t = Tower{};
             t.active = 1;
             t.kind = i % kTowerKinds;

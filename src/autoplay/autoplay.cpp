@@ -7,6 +7,7 @@
 #include "platform/kit.h"
 #include "platform/kit_hooks.h"
 #include "nav/path_search.h"
+#include "sim/tower_kinds.h"
 #include "stage/map_grid.h"
 #include "state/button_areas.h"
 #include "state/frame.h"
@@ -15,8 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <queue>
 #include <utility>
 #include <vector>
 
@@ -144,7 +143,7 @@ void survey() {
 
 // Route weight a tower of this kind and level would watch from the floor.
 double coverage(const Floor& f, int kind, int level, const std::vector<RouteCell>& route) {
-    const TowerKind& k = g_game.towerKind[kind];
+    const TowerKindRow& k = kTowerKindTable[kind];
     double r = k.range[level], r2 = r * r;
     double minR = kind == 4 ? g_game.dollMinRange : kind == 5 ? g_game.laserMinRange : kind == 6 ? g_game.missileMinRange : 0;
     double total = 0;
@@ -158,7 +157,7 @@ double coverage(const Floor& f, int kind, int level) { return coverage(f, kind, 
 
 // Harm per tick of a kind at a level, as the panel's numbers tell it.
 double power(int kind, int level) {
-    const TowerKind& k = g_game.towerKind[kind];
+    const TowerKindRow& k = kTowerKindTable[kind];
     if (kind == 3) return 0; // the slowing field harms nobody; valued on its own
     double p = (double)k.damage[level] / std::max(1, k.interval[level]);
     if (kind == 1) p *= 4;   // piercing fire burns everything in its way
@@ -205,8 +204,8 @@ Action planDefence() {
         const CellInfo& info = g_game.cellInfo[(fl.layer * g_game.map->rows + fl.row) * g_game.map->cols + fl.col];
         if (info.occupied) {
             const Tower& t = g_game.tower[info.tower];
-            const TowerKind& k = g_game.towerKind[t.kind];
-            if (t.state != TOWER_IDLE || t.level >= k.maxLevel || t.level >= 2) continue;
+            const TowerKindRow& k = kTowerKindTable[t.kind];
+            if (t.state != TOWER_IDLE || t.level >= g_stage.maxLevel || t.level >= 2) continue;
             double gain = t.kind == 3 ? 0.2 : power(t.kind, t.level + 1) - power(t.kind, t.level);
             double value = coverage(fl, t.kind, t.level + 1) * gain / k.price[t.level + 1];
             if (t.kind == 3) value = coverage(fl, 3, t.level + 1) * 0.5 / k.price[t.level + 1];
@@ -219,8 +218,8 @@ Action planDefence() {
         const std::vector<RouteCell>* ways = nullptr;
         const double gain = shiftGain(f, &ways);
         for (int kind = 0; kind < kTowerKinds; kind++) {
-            const TowerKind& k = g_game.towerKind[kind];
-            if (!k.defined) continue;
+            if (!g_game.towerKind[kind].defined) continue;
+            const TowerKindRow& k = kTowerKindTable[kind];
             double value;
             if (kind == 3) {
                 // one slowing field once a few towers stand, where the most thieves pass
@@ -250,7 +249,7 @@ Action planNoTowers() {
             double c = coverage(g_auto.floors[f], 0, 0);
             if (c < least) least = c, best = (int)f;
         }
-        if (best >= 0) a = {ACT_BUILD, best, 0, 0, g_game.towerKind[0].price[0]};
+        if (best >= 0) a = {ACT_BUILD, best, 0, 0, kTowerKindTable[0].price[0]};
         return a;
     }
     if (g_auto.scrapDone) return a;

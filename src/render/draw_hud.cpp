@@ -12,6 +12,7 @@
 #include "platform/kit.h"
 #include "state/frame.h"
 #include "sim/stage_pacing.h"
+#include "sim/tower_kinds.h"
 #include "stage/stage_tables.h"
 #include "state/game.h"
 #include "state/stage_data.h"
@@ -60,7 +61,7 @@ int kindOf(int id) { return id >= 0 && id < kTowerKinds ? id : -1; }
 // The first defined kind entry with this kind number, or -1.
 int entryOfKind(int kind) {
     for (int i = 0; i < kTowerKinds; i++)
-        if (g_game.towerKind[i].defined == 1 && g_game.towerKind[i].id == kind) return i;
+        if (g_game.towerKind[i].defined == 1 && kTowerKindTable[i].id == kind) return i;
     return -1;
 }
 
@@ -81,13 +82,13 @@ void drawBuildList() {
     const Game& g = g_game;
     for (int i = 0; i < kTowerKinds; i++) {
         const TowerKind& k = g.towerKind[i];
-        int kind = kindOf(k.id);
+        int kind = kindOf(kTowerKindTable[i].id);
         if (k.defined != 1 || kind < 0) continue;
         int cell = k.canBuild == 1 && g.hoverButton == i ? 0 : 1;
         drawImage(7, 169 + 33 * i, g_stage.towerSelectImg[kind][cell], 1);
     }
     if (g.hoverButton >= 0 && g.hoverButton < kTowerKinds && g.towerKind[g.hoverButton].defined == 1) {
-        const TowerKind& k = g.towerKind[g.hoverButton];
+        const TowerKindRow& k = kTowerKindTable[g.hoverButton];
         int kind = kindOf(k.id);
         if (kind >= 0) {
             drawImage(7, 65, g_stage.towerPerformanceImg[kind][0], 1);
@@ -118,9 +119,9 @@ void drawTowerChoices() {
     if (g.hoverButton == 0) {
         bool affordable = false;
         if (t.state == TOWER_IDLE && e >= 0 && levelOk) {
-            const TowerKind& k = g.towerKind[e];
+            const TowerKindRow& k = kTowerKindTable[e];
             int previewLevel, radius;
-            if (level < k.maxLevel && level + 1 <= 2) {
+            if (level < g_stage.maxLevel && level + 1 <= 2) {
                 drawImage(7, 65, g_stage.towerPerformanceImg[kind][level + 1], 1);
                 drawCostNumber(k.price[level + 1]);
                 previewLevel = level + 1;
@@ -136,7 +137,7 @@ void drawTowerChoices() {
         drawTowerButtons(affordable ? 0 : 1, 1, 1);
     } else if (g.hoverButton == 1) {
         if (t.state == TOWER_IDLE && e >= 0 && levelOk && g.cursorMode == CURSOR_PANEL) {
-            const TowerKind& k = g.towerKind[e];
+            const TowerKindRow& k = kTowerKindTable[e];
             drawImage(7, 65, g_stage.towerSellImg[kind][level], 1);
             drawCostNumber(k.sellValue[level]);
             drawPreviewAndDeadZone(level, k.range[level], kind);

@@ -3,6 +3,7 @@
 #include "audio/sound.h"
 #include "platform/kit.h"
 #include "platform/steady_math.h"
+#include "sim/tower_kinds.h"
 #include "state/game.h"
 
 #include <cmath>
@@ -136,7 +137,7 @@ void updateEffects() {
 
 void computeScore() {
     for (const Tower& tower : g_game.tower)
-        if (tower.active) g_game.scoreTowers += g_game.towerKind[tower.kind].sellValue[tower.level];
+        if (tower.active) g_game.scoreTowers += kTowerKindTable[tower.kind].sellValue[tower.level];
     for (const PPickup& coin : g_game.pickup)
         if (coin.active && coin.state != PICKUP_ARRIVED) g_game.scoreP += coin.value;
     g_game.scoreP += (int)g_game.p;

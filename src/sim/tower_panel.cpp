@@ -3,9 +3,11 @@
 #include "sim/tower_panel.h"
 
 #include "audio/sound.h"
+#include "sim/tower_kinds.h"
 #include "sim/towers.h"
 #include "stage/map_grid.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 #include "state/tick_command.h"
 #include "state/invariant.h"
 
@@ -64,14 +66,16 @@ const Tower* selectedTower() {
 
 void updateAvailability() {
     const Tower* tower = selectedTower();
-    for (TowerKind& kind : g_game.towerKind) {
+    for (int k = 0; k < kTowerKinds; k++) {
+        TowerKind& kind = g_game.towerKind[k];
+        const TowerKindRow& row = kTowerKindTable[k];
         if (!kind.defined) continue;
         if (!g_game.selOccupied) {
-            kind.canBuild = g_game.towerCount >= kTowers ? 0 : (kind.price[0] <= truncatedP());
+            kind.canBuild = g_game.towerCount >= kTowers ? 0 : (row.price[0] <= truncatedP());
         } else if (tower) {
             kind.canSell = 1;
             int level = tower->level;
-            kind.canUpgrade = level < 2 && level < kind.maxLevel && kind.price[level + 1] <= truncatedP();
+            kind.canUpgrade = level < 2 && level < g_stage.maxLevel && row.price[level + 1] <= truncatedP();
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "audio/sound.h"
 #include "sim/attacks.h"
 #include "sim/game_tick.h"
+#include "sim/tower_kinds.h"
 #include "sim/walking.h"
 #include "stage/map_grid.h"
 #include "state/game.h"
@@ -10,7 +11,7 @@
 namespace {
 
 void setTowerLevelStats(Tower& tower) {
-    const TowerKind& kind = g_game.towerKind[tower.kind];
+    const TowerKindRow& kind = kTowerKindTable[tower.kind];
     tower.range = kind.range[tower.level];
     tower.damage = kind.damage[tower.level];
     tower.interval = kind.interval[tower.level];
@@ -77,7 +78,7 @@ int buildTower(int k) {
     tower.facing = 4;
     g_game.cellInfo[g_game.selCell].occupied = 1;
     g_game.cellInfo[g_game.selCell].tower = slot;
-    g_game.p -= g_game.towerKind[k].price[0];
+    g_game.p -= kTowerKindTable[k].price[0];
     g_game.waveStarted = 1; // the first tower starts the wave
     g_game.tickEvents |= TICK_TOWER_BUILT; // the wave's music, from its start
     requestSoundEffect(SE_PUSH66_A_4);
@@ -94,7 +95,7 @@ void upgradeTower(int i) {
     tower.stateFrames = 0;
     setTowerLevelStats(tower);
     tower.cooldown = 0;
-    g_game.p -= g_game.towerKind[tower.kind].price[tower.level];
+    g_game.p -= kTowerKindTable[tower.kind].price[tower.level];
     requestSoundEffect(SE_PUSH66_A_4);
 }
 
@@ -102,7 +103,7 @@ void scrapTower(int i) {
     Tower& tower = g_game.tower[i];
     tower.state = TOWER_SCRAPPING;
     tower.stateFrames = 0;
-    g_game.p += g_game.towerKind[tower.kind].sellValue[tower.level]; // refunded now; the tower leaves in 400 ticks
+    g_game.p += kTowerKindTable[tower.kind].sellValue[tower.level]; // refunded now; the tower leaves in 400 ticks
     requestSoundEffect(SE_PUSH66_A_4);
 }
 

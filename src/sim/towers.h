@@ -5,7 +5,8 @@ constexpr int kBuildFrames = 400;
 constexpr int kUpgradeFrames = 800;
 constexpr int kScrapFrames = 400;
 
-// Fills g_game.towerKind from the kind table and the stage's offer; sets the inner dead radii.
+// The stage's offer: which kinds the panel shows (g_game.towerKind), the highest level
+// (g_stage.maxLevel) and the inner dead radii.
 void configureTowerKinds(int stage);
 // Starts a tower of kind k on the selected cell (g_game.sel*): pays, blocks the cell, starts the
 // wave and tells the tick's events, for its music. Returns 0, changing nothing, when every tower slot is taken.

@@ -163,20 +163,13 @@ struct Soul {
 
 enum TowerKindId { TOVRA = 0, QUENDO = 1, BALSO = 2, VEXA = 3, HORLA = 4, FENNO = 5, GADDO = 6, ZIREL = 7 };
 
+// What the panel may do with a kind on this stage; the kind's numbers are the constant table's
+// (sim/tower_kinds.h) and the highest level is the stage record's (state/stage_data.h).
 struct TowerKind {
-    byte defined;
-    byte canBuild;
-    byte canUpgrade;
+    byte defined;    // the stage offers the kind
+    byte canBuild;   // the build panel's P and a free slot allow one now
+    byte canUpgrade; // the selected tower can go up a level now
     byte canSell;
-    int id;
-    int maxLevel;
-    int price[3];
-    int sellValue[3];
-    int range[3];
-    int damage[3];
-    int interval[3];
-    int size[3];
-    double speed[3];
 };
 
 enum TowerState { TOWER_REMOVED = 0, TOWER_BUILDING = 1, TOWER_IDLE = 2, TOWER_UPGRADING = 3, TOWER_SCRAPPING = 4 };

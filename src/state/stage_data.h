@@ -7,6 +7,7 @@
 struct StageData {
     EnemyListA enemyListA; // the roster's groups, as read
     EnemyListB enemyListB; // one entry per enemy in spawn order, expanded from the groups
+    int maxLevel;          // the highest tower level the stage allows, for every kind it offers
 
     // Picture handles, loaded by the stage set-up and released with every picture as the game scene
     // ends: the stage's lifetime. A strip is its cells' handles in the order the picture is cut,

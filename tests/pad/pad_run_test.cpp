@@ -12,11 +12,13 @@
 #include "platform/kit_hooks.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
+#include "sim/tower_kinds.h"
 #include "sim/tower_panel.h"
 #include "stage/map_grid.h"
 #include "state/frame.h"
 #include "state/game.h"
 #include "state/save_data.h"
+#include "state/stage_data.h"
 #include "state/state_dump.h"
 #include "shell/input_script.h"
 #include "talk/talk_scripts.h"
@@ -170,9 +172,9 @@ bool nextFreeFloor() {
 int buildableKind(bool upgradeable = false) {
     int best = -1;
     for (int k = 0; k < kTowerKinds; k++) {
-        const TowerKind& kind = g_game.towerKind[k];
-        if (kind.defined && kind.price[0] <= int(g_game.p) && (!upgradeable || kind.maxLevel >= 1) &&
-            (best < 0 || kind.price[0] < g_game.towerKind[best].price[0]))
+        const TowerKindRow& kind = kTowerKindTable[k];
+        if (g_game.towerKind[k].defined && kind.price[0] <= int(g_game.p) && (!upgradeable || g_stage.maxLevel >= 1) &&
+            (best < 0 || kind.price[0] < kTowerKindTable[best].price[0]))
             best = k;
     }
     return best;
@@ -180,8 +182,8 @@ int buildableKind(bool upgradeable = false) {
 
 bool upgradable(int tower) {
     const Tower& t = g_game.tower[tower];
-    const TowerKind& kind = g_game.towerKind[t.kind];
-    return t.state == TOWER_IDLE && t.level < 2 && t.level < kind.maxLevel && kind.price[t.level + 1] <= int(g_game.p);
+    const TowerKindRow& kind = kTowerKindTable[t.kind];
+    return t.state == TOWER_IDLE && t.level < 2 && t.level < g_stage.maxLevel && kind.price[t.level + 1] <= int(g_game.p);
 }
 
 // On the open panel: steps to `button` and presses A on it.

@@ -39,6 +39,7 @@ TEST(Prompts, FollowTheLastDeviceInBothLanguages) {
     setDataRoot(testDataRoot().c_str());
     ASSERT_EQ(kitInit(), 0);
     std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
+    std::memset(static_cast<void*>(&g_stage), 0, sizeof g_stage);
     g_stage.talkFrameImg = makeScreen(8, 8, 0);
     setDrawWatch(onText, nullptr);
 

@@ -33,6 +33,7 @@ int lightPicture(int size, double inner, double outer, bool clearOutside, uint32
 // `map` seen from (-24, -40) with the darkness on and two lamps lit by `lampPicture`; no towers yet.
 void litScene(MapGrid* map, int lampPicture) {
     std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
+    std::memset(static_cast<void*>(&g_stage), 0, sizeof g_stage);
     g_game.map = map;
     g_stage.shadowLampImg = lampPicture;
     g_stage.darknessCanvas = makeScreen(800, 600, 0);

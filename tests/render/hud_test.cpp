@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "audio/sound.h"
+#include "sim/tower_kinds.h"
 #include "state/stage_data.h"
 
 namespace {
@@ -186,10 +187,8 @@ TEST_F(RenderTest, TowerPanelBuildListAndMaxLevelCard) {
     for (int k = 0; k < 3; k++) {
         g_game.towerKind[k].defined = 1;
         g_game.towerKind[k].canBuild = 1;
-        g_game.towerKind[k].id = k;
-        g_game.towerKind[k].maxLevel = 2;
-        g_game.towerKind[k].range[2] = 50;
     }
+    g_stage.maxLevel = 2;
     g_game.hoverButton = 1;
     drawTowerPanel();
     EXPECT_EQ(colourAt(10, 170), rgb(0, 50, 0));           // kind 0 normal
@@ -218,8 +217,9 @@ TEST_F(RenderTest, TowerPanelBuildListAndMaxLevelCard) {
     EXPECT_EQ(colourAt(10, 203), rgb(3, 53, 3));
     EXPECT_EQ(colourAt(12 * 32 + 16, 9 * 32 + 16), 0xFF0000u);
     Box preview = boxOfColour(0xFF0000);
-    EXPECT_EQ(preview.x1, 12 * 32 + 16 - 50);
-    EXPECT_EQ(preview.x2, 12 * 32 + 16 + 50);
+    const int range = kTowerKindTable[2].range[2];
+    EXPECT_EQ(preview.x1, 12 * 32 + 16 - range);
+    EXPECT_EQ(preview.x2, 12 * 32 + 16 + range);
 }
 
 TEST_F(RenderTest, PauseMenuAndSettingsKnob) {

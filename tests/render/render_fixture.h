@@ -12,6 +12,7 @@
 #include "render/draw_game.h"
 #include "stage/map_grid.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 
 inline uint32_t rgb(int r, int g, int b) { return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b); }
 inline uint32_t colourAt(int x, int y) { return backPixel(x, y) & 0xFFFFFFu; }
@@ -58,6 +59,7 @@ protected:
     void SetUp() override {
         KitTest::SetUp();
         std::memset(static_cast<void*>(&g_game), 0, sizeof g_game);
+        std::memset(static_cast<void*>(&g_stage), 0, sizeof g_stage);
         setDrawTarget(kBackBuffer);
         clearScreen();
     }

@@ -150,7 +150,7 @@ TEST(StateChecks, HashValuesNotPadding) {
         {"units", [](Game& g) { g.nextSpawn += 1; }},
         {"units", [](Game& g) { g.lampMarks[kLamps - 1].row += 1; }},
         {"towers", [](Game& g) { g.tower[kTowers - 1].facing += 1; }},
-        {"towers", [](Game& g) { g.towerKind[kTowerKinds - 1].speed[2] = 0.5; }},
+        {"towers", [](Game& g) { g.towerKind[kTowerKinds - 1].canSell ^= 1; }},
         {"shots", [](Game& g) { g.bullet[kBullets - 1].alpha += 1; }},
         {"shots", [](Game& g) { g.stairOverlays.count += 1; }},
     };

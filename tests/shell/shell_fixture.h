@@ -6,6 +6,7 @@
 #include "shell/input_script.h"
 #include "shell/shell.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ inline void resetShellState() {
     g_bootTarget = SCENE_TITLE;
     g_passHook = nullptr;
     std::memset(&g_game, 0, sizeof g_game);
+    std::memset(&g_stage, 0, sizeof g_stage);
     g_titleEnters = g_titleUpdates = g_titleDraws = g_titleLeaves = 0;
     g_gameEnters = g_gameUpdates = g_gameDraws = g_gameLeaves = 0;
     g_paintShade = 255;

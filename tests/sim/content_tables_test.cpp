@@ -1,6 +1,6 @@
 // The art tool's tables that repeat the game's numbers (the panel cards' tower table, the stage
 // list's areas) show what the game plays.
-#include "sim/towers.h"
+#include "sim/tower_kinds.h"
 #include "stage/stage_tables.h"
 #include "state/game.h"
 
@@ -34,7 +34,6 @@ std::vector<TableRow> readTable(const std::string& path) {
 }
 
 TEST(ArtTables, TheTowerCardsShowTheGamesNumbersAtEveryLevel) {
-    configureTowerKinds(kStageCount - 1); // the last stage offers every kind
     const std::string path = std::string(LW_SOURCE_DIR) + "/content/ui_art/towers.txt";
     std::vector<TableRow> rows = readTable(path);
     ASSERT_EQ(rows.size(), size_t(kTowerKinds)) << path;
@@ -42,7 +41,7 @@ TEST(ArtTables, TheTowerCardsShowTheGamesNumbersAtEveryLevel) {
         ASSERT_GE(row.cells.size(), size_t(19)) << path << ":" << row.line;
         int kind = std::stoi(row.cells[0]);
         ASSERT_TRUE(kind >= 0 && kind < kTowerKinds) << path << ":" << row.line;
-        const TowerKind& k = g_game.towerKind[kind];
+        const TowerKindRow& k = kTowerKindTable[kind];
         struct Column {
             const char* name;
             int first; // the table's column of level 0

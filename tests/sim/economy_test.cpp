@@ -124,9 +124,8 @@ TEST_F(EconomyTest, ScoreAddsTruncatedPCoinsInFlightTowersAndSouls) {
     g_game.p = 123.9;
     g_game.pickup[0] = {1, 6, 0, PICKUP_FLYING, 0, 0, 0, 0}; // flying: counted
     g_game.pickup[1] = {1, 6, 0, PICKUP_ARRIVED, 0, 0, 0, 0}; // arrived: already in p
-    g_game.towerKind[0].sellValue[1] = 225;
     g_game.tower[4].active = 1;
-    g_game.tower[4].level = 1;
+    g_game.tower[4].level = 1; // a tovra: 225 back on a scrap
     g_game.soulsAtLamp = 12;
     g_game.soulsAway = 3;
     computeScore();

@@ -1,5 +1,6 @@
 #include "sim/sim_fixture.h"
 
+#include "sim/tower_kinds.h"
 #include "sim/towers.h"
 #include "stage/map_grid.h"
 #include "stage/roster.h"
@@ -127,7 +128,7 @@ Enemy& placeEnemy(int i, double x, double y, int hitPoints, int shield, int size
 
 Tower& placeTower(int i, int kind, int col, int layer, int row) {
     Tower& t = g_game.tower[i];
-    const TowerKind& k = g_game.towerKind[kind];
+    const TowerKindRow& k = kTowerKindTable[kind];
     t = Tower{};
     t.active = 1;
     t.kind = kind;

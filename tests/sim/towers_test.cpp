@@ -5,10 +5,12 @@
 #include "control/tick_events.h"
 #include "control/tick_input.h"
 #include "sim/game_tick.h"
+#include "sim/tower_kinds.h"
 #include "sim/tower_panel.h"
 #include "sim/towers.h"
 #include "stage/map_grid.h"
 #include "sim/walking.h"
+#include "state/stage_data.h"
 
 #include <cstring>
 
@@ -59,15 +61,13 @@ TEST_F(TowersTest, StagesOfferTheirKindsUpToTheirLevel) {
                           {8, 6, 1}, {9, 6, 2}, {11, 7, 2}, {12, 8, 2}, {21, 8, 2}};
     for (const Case& c : cases) {
         configureTowerKinds(c.stage);
-        for (int k = 0; k < kTowerKinds; k++) {
+        for (int k = 0; k < kTowerKinds; k++)
             EXPECT_EQ(g_game.towerKind[k].defined, k < c.kinds) << c.stage << " " << k;
-            if (k < c.kinds) EXPECT_EQ(g_game.towerKind[k].maxLevel, c.maxLevel);
-            else EXPECT_EQ(g_game.towerKind[k].price[0], 0);
-        }
+        EXPECT_EQ(g_stage.maxLevel, c.maxLevel) << c.stage;
     }
     configureTowerKinds(12);
-    EXPECT_EQ(g_game.towerKind[ZIREL].sellValue[2], 1575);
-    EXPECT_EQ(g_game.towerKind[QUENDO].speed[1], 1.75);
+    EXPECT_EQ(kTowerKindTable[ZIREL].sellValue[2], 1575);
+    EXPECT_EQ(kTowerKindTable[QUENDO].speed[1], 1.75);
     EXPECT_EQ(g_game.dollMinRange, 96);
     EXPECT_EQ(g_game.laserMinRange, 96);
     EXPECT_EQ(g_game.missileMinRange, 112);
