@@ -93,14 +93,14 @@ std::vector<RouteCell> routeWeights(int extra) {
             r.exitPoint > 3)
             continue;
         double w = r.count * (1.0 + r.soulCapacity);
-        int s = cellOf(grid, g_game.spawnPoints[r.spawnPoint]);
-        int g = cellOf(grid, g_game.goalPoints[r.goalPoint]);
-        int e = cellOf(grid, g_game.exitPoints[r.exitPoint]);
+        int s = cellOf(grid, g_stage.spawnPoints[r.spawnPoint]);
+        int g = cellOf(grid, g_stage.goalPoints[r.goalPoint]);
+        int e = cellOf(grid, g_stage.exitPoints[r.exitPoint]);
         for (int c : searchRoute(grid, s, g, nullptr, extra)) weight[c] += w;
         for (int c : searchRoute(grid, g, e, nullptr, extra)) weight[c] += 1.5 * w; // thieves on the way out carry souls
     }
     for (int l = 0; l < 2; l++) {
-        const MapPoint& p = g_game.lampAccess[l];
+        const MapPoint& p = g_stage.lampAccess[l];
         if (l == 1 && !g_game.lamps[1].present) break;
         for (int c = 0; c < grid.cellCount; c++) {
             if (weight[c] <= 0) continue;

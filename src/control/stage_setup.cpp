@@ -249,8 +249,8 @@ void setRouteMarkers(int mode, int stage) {
 void computeSnapshotFrames() {
     int n = 0;
     g_game.snapshotFrames[n++] = 0;
-    for (int w = 3; w < g_game.waveCount && w < kWaves && n < kSnapshots - 1; w += 3)
-        g_game.snapshotFrames[n++] = g_game.waveStarts[w];
+    for (int w = 3; w < g_stage.waveCount && w < kWaves && n < kSnapshots - 1; w += 3)
+        g_game.snapshotFrames[n++] = g_stage.waveStarts[w];
     g_game.snapshotFrames[n] = kIntMax;
 }
 

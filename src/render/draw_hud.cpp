@@ -361,7 +361,7 @@ void drawProgressMeter() {
     }
     drawImage(175, 1, g_stage.progressMeterFrame, 1);
     drawWaveNumber(g.nextWave, 594, 7);
-    drawWaveNumber(g.waveCount, 609, 23);
+    drawWaveNumber(g_stage.waveCount, 609, 23);
 }
 
 void drawSoulGauge() {

@@ -76,9 +76,9 @@ void collectStairOverlays() {
     StairOverlayList& overlays = g_game.stairOverlays;
     overlays.count = 0;
     const DepthList& ground = g_game.groundList;
-    for (int s = 0; s < g_game.stairCount && s < kStairs; s++) {
-        int col = g_game.stairs[s].lowerCol;
-        int row = g_game.stairs[s].lowerRow;
+    for (int s = 0; s < g_stage.stairCount && s < kStairs; s++) {
+        int col = g_stage.stairs[s].lowerCol;
+        int row = g_stage.stairs[s].lowerRow;
         for (int n = 0; n < ground.count; n++) {
             int entry = ground.order[n];
             if (ground.kind[entry] != DEPTH_ENEMY) continue;
@@ -189,7 +189,7 @@ void gameTick(const TickCommand& cmd) {
     collectStairOverlays();
 
     // wave progress, one wave per tick; past the last wave the counter stays
-    if (g_game.nextWave < g_game.waveCount && g_game.nextWave < kWaves &&
-        g_game.waveStarts[g_game.nextWave] == g_game.waveFrame)
+    if (g_game.nextWave < g_stage.waveCount && g_game.nextWave < kWaves &&
+        g_stage.waveStarts[g_game.nextWave] == g_game.waveFrame)
         g_game.nextWave += 1;
 }

@@ -339,9 +339,7 @@ struct Game {
     byte lost;
     byte cleared;
     byte leaveAllowed;
-    int waveCount;
-    int nextWave;
-    int waveStarts[kWaves];
+    int nextWave; // the next of the stage record's waveStarts (state/stage_data.h)
 
     // score and pacing
     int scoreP;
@@ -376,9 +374,6 @@ struct Game {
     int scrollMaxX, scrollMaxY, scrollMinX, scrollMinY;
     int visibleColFirst, visibleRowFirst, visibleColLast, visibleRowLast;
     RouteMarker mapArrows[kRouteMarkers];
-    int stairCount;
-    Stair stairs[kStairs];
-    MapPoint spawnPoints[kMapPoints], goalPoints[kMapPoints], exitPoints[kMapPoints], lampAccess[kMapPoints];
     byte pauseMenuShown;
     MenuPhase pauseMenuPhase;
     int pauseMenuAnim, pauseMenuHover, pauseMenuHoverPrev;

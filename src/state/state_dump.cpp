@@ -115,10 +115,10 @@ json gameJson() {
     j["lost"] = g.lost;
     j["cleared"] = g.cleared;
     j["leaveAllowed"] = g.leaveAllowed;
-    j["waveCount"] = g.waveCount;
+    j["waveCount"] = g_stage.waveCount;
     j["nextWave"] = g.nextWave;
     json starts = json::array();
-    for (int w = 0; w < g.waveCount && w < kWaves; w++) starts.push_back(g.waveStarts[w]);
+    for (int w = 0; w < g_stage.waveCount && w < kWaves; w++) starts.push_back(g_stage.waveStarts[w]);
     j["waveStarts"] = starts;
     json snapshots = json::array();
     for (int s = 0; s < kSnapshots; s++) {

@@ -72,8 +72,8 @@ TEST_F(StageSetupTest, SnapshotsAtTheStartAndEveryThirdWave) {
     };
     for (const Case& c : cases) {
         std::memset(g_game.snapshotFrames, 0, sizeof g_game.snapshotFrames);
-        g_game.waveCount = c.waves;
-        for (int w = 0; w < kWaves; w++) g_game.waveStarts[w] = w * 100;
+        g_stage.waveCount = c.waves;
+        for (int w = 0; w < kWaves; w++) g_stage.waveStarts[w] = w * 100;
         computeSnapshotFrames();
         for (size_t k = 0; k < c.expected.size(); k++)
             EXPECT_EQ(g_game.snapshotFrames[k], c.expected[k]) << c.waves << " waves, slot " << k;
