@@ -53,10 +53,11 @@ void moveView(const TickCommand& cmd) {
     Game& g = g_game;
     g.scrollX += cmd.scrollX;
     g.scrollY += cmd.scrollY;
-    if (g.scrollX > g.scrollMaxX) g.scrollX = g.scrollMaxX;
-    if (g.scrollY > g.scrollMaxY) g.scrollY = g.scrollMaxY;
-    if (g.scrollX < g.scrollMinX) g.scrollX = g.scrollMinX;
-    if (g.scrollY < g.scrollMinY) g.scrollY = g.scrollMinY;
+    const StageData& s = g_stage;
+    if (g.scrollX > s.scrollMaxX) g.scrollX = s.scrollMaxX;
+    if (g.scrollY > s.scrollMaxY) g.scrollY = s.scrollMaxY;
+    if (g.scrollX < s.scrollMinX) g.scrollX = s.scrollMinX;
+    if (g.scrollY < s.scrollMinY) g.scrollY = s.scrollMinY;
     g.cursorMapX = cmd.centreX - g.scrollX;
     g.cursorMapY = cmd.centreY - g.scrollY;
     g.cursorCol = g.cursorMapX / kCellPixels;
@@ -141,7 +142,7 @@ void gameTick(const TickCommand& cmd) {
 
     // P interest while the wave runs (also after a loss, never after a clear)
     if (g_game.waveStarted && !g_game.cleared)
-        g_game.p = g_game.p + (g_game.soulsAtLamp + 1) * g_game.p * g_game.pRate;
+        g_game.p = g_game.p + (g_game.soulsAtLamp + 1) * g_game.p * g_stage.pRate;
 
     // the depth lists are rebuilt every tick
     g_game.groundList.count = 0;

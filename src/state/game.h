@@ -334,7 +334,6 @@ struct Game {
     int waveFrame;
     byte waveStarted;
     byte buildAllowed;
-    int snapshotFrames[kSnapshots];
     int framesSinceRewind;
     byte lost;
     byte cleared;
@@ -352,7 +351,6 @@ struct Game {
     LossState lossState;
     int lossTimer;
     TalkState afterTalk;
-    TextLine textLines[3];
 
     // cursor and scene control
     int cursorMapX, cursorMapY;
@@ -370,10 +368,8 @@ struct Game {
     // map and scroll
     MapGrid* map;
     SortBuffer* sortBuffer;
-    int scrollX, scrollY;
-    int scrollMaxX, scrollMaxY, scrollMinX, scrollMinY;
+    int scrollX, scrollY; // held within the stage record's limits (state/stage_data.h)
     int visibleColFirst, visibleRowFirst, visibleColLast, visibleRowLast;
-    RouteMarker mapArrows[kRouteMarkers];
     byte pauseMenuShown;
     MenuPhase pauseMenuPhase;
     int pauseMenuAnim, pauseMenuHover, pauseMenuHoverPrev;
@@ -382,7 +378,6 @@ struct Game {
 
     // economy
     double p;
-    double pRate;
 
     // units
     Enemy enemy[kEnemies];
@@ -411,7 +406,6 @@ struct Game {
     int blinkCounter;
     double blinkValue;
     int blinkAlpha;
-    int dollMinRange, laserMinRange, missileMinRange;
 
     // shots and effects
     Bullet bullet[kBullets];

@@ -17,6 +17,16 @@ struct StageData {
     int stairCount;
     Stair stairs[kStairs];
 
+    // The camera's limits and the route markers from the stage table, the P rate, the waveFrames
+    // the rewind takes its snapshots at (0, every third wave's start, then kIntMax), the talk's
+    // line positions and the dead radii of the kinds the stage offers.
+    int scrollMaxX, scrollMaxY, scrollMinX, scrollMinY;
+    RouteMarker mapArrows[kRouteMarkers];
+    double pRate;
+    int snapshotFrames[kSnapshots];
+    TextLine textLines[3];
+    int dollMinRange, laserMinRange, missileMinRange;
+
     // Picture handles, loaded by the stage set-up and released with every picture as the game scene
     // ends: the stage's lifetime. A strip is its cells' handles in the order the picture is cut,
     // row by row. font is the talk's face, darknessCanvas the off-screen image the darkness is drawn

@@ -122,8 +122,8 @@ json gameJson() {
     j["waveStarts"] = starts;
     json snapshots = json::array();
     for (int s = 0; s < kSnapshots; s++) {
-        snapshots.push_back(g.snapshotFrames[s]);
-        if (g.snapshotFrames[s] == kIntMax) break;
+        snapshots.push_back(g_stage.snapshotFrames[s]);
+        if (g_stage.snapshotFrames[s] == kIntMax) break;
     }
     j["snapshotFrames"] = snapshots;
 
@@ -153,7 +153,7 @@ json gameJson() {
     j["selRow"] = g.selRow;
 
     j["p"] = g.p;
-    j["pRate"] = g.pRate;
+    j["pRate"] = g_stage.pRate;
     j["soulsAtLamp"] = g.soulsAtLamp;
     j["soulsAway"] = g.soulsAway;
     j["soulsLost"] = g.soulsLost;

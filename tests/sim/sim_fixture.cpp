@@ -159,8 +159,8 @@ void SimTest::TearDown() {
 
 TickCommand aimAtCell(int col, int row) {
     constexpr int kWide = 1 << 16;
-    g_game.scrollMinX = g_game.scrollMinY = -kWide;
-    g_game.scrollMaxX = g_game.scrollMaxY = kWide;
+    g_stage.scrollMinX = g_stage.scrollMinY = -kWide;
+    g_stage.scrollMaxX = g_stage.scrollMaxY = kWide;
     TickCommand cmd = buildTickCommand(Input{}, 800, 600);
     // the pointer stands as far off the marker as the view has to travel
     int travelX = cmd.centreX - (kCellPixels * col + kCellPixels / 2) - g_game.scrollX;
