@@ -144,7 +144,7 @@ TEST(StateChecks, HashValuesNotPadding) {
         {"cursor", [](Game& g) { g.leaveLength += 1; }},
         {"map", [](Game& g) { g.scrollX += 1; }},
         {"map", [](Game& g) { g.savedSeVolume += 1; }},
-        {"economy", [](Game& g) { g.p += 0.5; }},
+        {"economy", [](Game& g) { g.p = 0.5; }},
         {"units", [](Game& g) { g.enemy[kEnemies - 1].shieldGiven ^= 1; }},
         {"units", [](Game& g) { g.soul[kSouls - 1].path[kPathCapacity - 1].y += 1; }},
         {"units", [](Game& g) { g.nextSpawn += 1; }},

@@ -30,7 +30,8 @@ TEST_F(StageSetupTest, CameraTableByStage) {
                           {25, -352, -164, 0, -4, -800, -740},     {30, 0, 0, 0, 0, 0, 0},
                           {-1, 0, 0, 0, 0, 0, 0}};
     for (const Case& c : cases) {
-        std::memset(&g_game.scrollX, 0, sizeof(int) * 6);
+        g_game.scrollX = g_game.scrollY = 0;
+        g_stage.scrollMaxX = g_stage.scrollMaxY = g_stage.scrollMinX = g_stage.scrollMinY = 0;
         setInitialScroll(c.stage);
         setScrollLimits(c.stage);
         EXPECT_EQ(g_game.scrollX, c.x) << c.stage;
