@@ -107,18 +107,17 @@ void drawTowerButtons(int upgradeCell, int scrapCell, int backCell) {
 
 void drawTowerChoices() {
     const Game& g = g_game;
-    if (g.selTower < 0 || g.selTower >= kTowers) {
-        drawTowerButtons(1, 1, g.hoverButton == 8 ? 0 : 1);
-        return;
-    }
+    // the tower panel opens on a standing tower, of a kind and a level the game gave it
+    LW_INVARIANT(g.selTower >= 0 && g.selTower < kTowers);
     const Tower& t = g.tower[g.selTower];
     int kind = kindOf(t.kind);
-    int e = kind >= 0 ? entryOfKind(kind) : -1;
+    LW_INVARIANT(kind >= 0);
+    int e = entryOfKind(kind);
     int level = t.level;
-    bool levelOk = level >= 0 && level <= 2;
+    LW_INVARIANT(level >= 0 && level <= 2);
     if (g.hoverButton == 0) {
         bool affordable = false;
-        if (t.state == TOWER_IDLE && e >= 0 && levelOk) {
+        if (t.state == TOWER_IDLE && e >= 0) {
             const TowerKindRow& k = kTowerKindTable[e];
             int previewLevel, radius;
             if (level < g_stage.maxLevel && level + 1 <= 2) {
@@ -136,7 +135,7 @@ void drawTowerChoices() {
         }
         drawTowerButtons(affordable ? 0 : 1, 1, 1);
     } else if (g.hoverButton == 1) {
-        if (t.state == TOWER_IDLE && e >= 0 && levelOk && g.cursorMode == CURSOR_PANEL) {
+        if (t.state == TOWER_IDLE && e >= 0 && g.cursorMode == CURSOR_PANEL) {
             const TowerKindRow& k = kTowerKindTable[e];
             drawImage(7, 65, g_stage.towerSellImg[kind][level], 1);
             drawCostNumber(k.sellValue[level]);

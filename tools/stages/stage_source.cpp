@@ -201,7 +201,7 @@ bool parseStageSource(const std::string& file, const std::string& text, StageSou
             fail(ln, "unknown line '" + word + "'");
         }
     }
-    if (out.stage < 0 || out.stage > 21) fail(0, "no 'stage' line with a stage 0-21");
+    if (out.stage < 0 || out.stage >= kStageCount) fail(0, "no 'stage' line with a stage 0-21");
     if (out.mode < 0 || out.mode > 1) fail(0, "no 'mode' line with mode 0 or 1");
     if (out.ground.empty()) fail(0, "no ground layout");
     if (!ended) fail((int)lines.size(), "the marks must end with 'end'");

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "state/game.h" // kStageCount
+
 constexpr const char* kSystemDir = "data/img//game/system/";
 constexpr const char* kCgDir = "data/img/game/cg/";
 constexpr const char* kTitleDir = "data/img/title/";
@@ -24,7 +26,7 @@ struct StageName {
   std::string name;
   int seed;
 };
-extern StageName g_stages[22];
+extern StageName g_stages[kStageCount];
 
 void loadTowerTable(const std::string& path);
 void loadStageTable(const std::string& path);

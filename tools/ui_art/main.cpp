@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "groups.h"
+#include "stage/stage_tables.h"
 
 TowerCard g_towers[8];
-StageName g_stages[22];
+StageName g_stages[kStageCount];
 
 void loadTowerTable(const std::string& path) {
   int seen = 0;
@@ -43,11 +44,15 @@ void loadStageTable(const std::string& path) {
   for (const TableRow& row : readTable(path)) {
     if (row.cells.size() != 5) dataError(path, row.line, "expected: index area n name seed");
     int i = cellInt(path, row, 0);
-    if (i != count || i > 21) dataError(path, row.line, "stages must be listed 0..21 in order");
+    if (i != count || i >= kStageCount) dataError(path, row.line, "stages must be listed 0..21 in order");
+    // the game's stage table decides the area; this list only repeats it for the art
+    if (row.cells[1] != kAreaNames[kStages[i].area])
+      dataError(path, row.line, "stage " + std::to_string(i) + " is in " + row.cells[1] + ", the game's table puts it in " +
+                                    kAreaNames[kStages[i].area]);
     g_stages[i] = {i, row.cells[1], cellInt(path, row, 2), row.cells[3], cellInt(path, row, 4)};
     count++;
   }
-  if (count != 22) dataError(path, 0, "22 stages are needed");
+  if (count != kStageCount) dataError(path, 0, "22 stages are needed");
 }
 
 int main(int argc, char** argv) {
