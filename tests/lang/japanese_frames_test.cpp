@@ -60,8 +60,8 @@ const struct {
     {"p1560", 0x85549d70796ef7cdull},  // the tips over the map
     {"p8500", 0x5c8f2168d49b33c5ull},  // the result panel
     {"p9000", 0xee1291219c4d066full},  // back on the stage carousel
-    {"q260", 0xbc330dacfb89ada6ull},   // the pause menu
-    {"q320", 0xb11baed52fee2794ull},   // the pause menu with an item lit
+    {"q260", 0x17766a0905b2a070ull},   // the pause menu
+    {"q320", 0x43d0a9c0102c7ffeull},   // the pause menu with an item lit
 };
 
 unsigned long long rgbHash(int image) {
