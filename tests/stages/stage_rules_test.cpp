@@ -80,7 +80,7 @@ TEST_P(EveryStage, TheToolsForeseeTheRouteTheThievesWalk) {
     const int per = g.cols * g.rows;
     std::string text = stages::compileMap(l.src);
     std::unique_ptr<MapGrid, void (*)(MapGrid*)> game(createMapGrid(), destroyMapGrid);
-    std::unique_ptr<Game> record(new Game{});
+    std::unique_ptr<StageData> record(new StageData{});
     DataError error{};
     ASSERT_EQ(loadMapText(*game, text.data(), text.size(), "map", &error), 0) << error.line << ": " << error.what;
     buildLinks(game.get());
