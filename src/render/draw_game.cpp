@@ -114,7 +114,7 @@ void drawDepthEntry(int kind, int index) {
 
 void drawMapArrows() {
     const Game& g = g_game;
-    for (const RouteMarker& m : g.mapArrows) {
+    for (const RouteMarker& m : g_stage.mapArrows) {
         if (m.present != 1) continue;
         LW_INVARIANT(m.kind >= 0 && m.kind <= 7); // the stage table's marker kinds
         drawImageRotated(m.x + g.scrollX, m.y + g.scrollY, 1.0, m.angle, g_stage.arrowImg[m.kind], 1, 0);

@@ -33,9 +33,9 @@ long long truncP(double p) {
 }
 
 void drawTipText(int line, const char* text) {
-    const Game& g = g_game;
-    drawTextWithFont(g.textLines[line].x + 20, g.textLines[line].y, text, g_stage.textColour[0].colour, g_stage.font,
-                     g_stage.textColour[0].edge, 0);
+    const StageData& s = g_stage;
+    drawTextWithFont(s.textLines[line].x + 20, s.textLines[line].y, text, s.textColour[0].colour, s.font,
+                     s.textColour[0].edge, 0);
 }
 
 // The tip box fades in over 13 frames; only in normal mode.
@@ -107,18 +107,17 @@ void drawTowerButtons(int upgradeCell, int scrapCell, int backCell) {
 
 void drawTowerChoices() {
     const Game& g = g_game;
-    if (g.selTower < 0 || g.selTower >= kTowers) {
-        drawTowerButtons(1, 1, g.hoverButton == 8 ? 0 : 1);
-        return;
-    }
+    // the tower panel opens on a standing tower, of a kind and a level the game gave it
+    LW_INVARIANT(g.selTower >= 0 && g.selTower < kTowers);
     const Tower& t = g.tower[g.selTower];
     int kind = kindOf(t.kind);
-    int e = kind >= 0 ? entryOfKind(kind) : -1;
+    LW_INVARIANT(kind >= 0);
+    int e = entryOfKind(kind);
     int level = t.level;
-    bool levelOk = level >= 0 && level <= 2;
+    LW_INVARIANT(level >= 0 && level <= 2);
     if (g.hoverButton == 0) {
         bool affordable = false;
-        if (t.state == TOWER_IDLE && e >= 0 && levelOk) {
+        if (t.state == TOWER_IDLE && e >= 0) {
             const TowerKindRow& k = kTowerKindTable[e];
             int previewLevel, radius;
             if (level < g_stage.maxLevel && level + 1 <= 2) {
@@ -136,7 +135,7 @@ void drawTowerChoices() {
         }
         drawTowerButtons(affordable ? 0 : 1, 1, 1);
     } else if (g.hoverButton == 1) {
-        if (t.state == TOWER_IDLE && e >= 0 && levelOk && g.cursorMode == CURSOR_PANEL) {
+        if (t.state == TOWER_IDLE && e >= 0 && g.cursorMode == CURSOR_PANEL) {
             const TowerKindRow& k = kTowerKindTable[e];
             drawImage(7, 65, g_stage.towerSellImg[kind][level], 1);
             drawCostNumber(k.sellValue[level]);
@@ -303,13 +302,13 @@ void drawRangePreview(int level, int radius) {
 }
 
 void drawDeadZone(int kind, int cx, int cy) {
-    const Game& g = g_game;
-    int r = kind == HORLA ? g.dollMinRange : kind == FENNO ? g.laserMinRange : kind == GADDO ? g.missileMinRange : -1;
+    const StageData& s = g_stage;
+    int r = kind == HORLA ? s.dollMinRange : kind == FENNO ? s.laserMinRange : kind == GADDO ? s.missileMinRange : -1;
     if (r < 0) return;
     setBlendMode(BLEND_ALPHA, 96);
     drawCircle(cx, cy, r, black(), 1);
     // The panel's opacity comes back for what follows, so the whole panel fades as one.
-    setBlendMode(BLEND_ALPHA, g.panelAlpha);
+    setBlendMode(BLEND_ALPHA, g_game.panelAlpha);
 }
 
 void drawTowerPanel() {
@@ -361,7 +360,7 @@ void drawProgressMeter() {
     }
     drawImage(175, 1, g_stage.progressMeterFrame, 1);
     drawWaveNumber(g.nextWave, 594, 7);
-    drawWaveNumber(g.waveCount, 609, 23);
+    drawWaveNumber(g_stage.waveCount, 609, 23);
 }
 
 void drawSoulGauge() {

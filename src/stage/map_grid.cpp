@@ -6,6 +6,7 @@
 
 #include "stage/csv_text.h"
 #include "stage/stage_tables.h"
+#include "state/stage_data.h"
 
 // Header limits: a line holds at most 1023 characters, so at most 512 values; rows are held to
 // the same bound. The depth sort needs sortScale >= 32 (keys are pixel rows).
@@ -337,16 +338,16 @@ static int tileAt(const MapGrid& grid, int plane, int col, int row) {
     return grid.tiles[size_t(cellIndex(grid, col, plane, row))];
 }
 
-void findStairs(MapGrid& grid, Game& game) {
-    game.stairCount = 0;
+void findStairs(MapGrid& grid, StageData& stage) {
+    stage.stairCount = 0;
     for (int row = 0; row < grid.rows; row++) {
         for (int col = 0; col < grid.cols; col++) {
-            if (tileAt(grid, 2, col, row) != kTileStair || row == 0 || game.stairCount >= kStairs) continue;
-            game.stairs[game.stairCount++] = {col, 0, row, col, 1, row - 1};
+            if (tileAt(grid, 2, col, row) != kTileStair || row == 0 || stage.stairCount >= kStairs) continue;
+            stage.stairs[stage.stairCount++] = {col, 0, row, col, 1, row - 1};
         }
     }
-    for (int i = 0; i < game.stairCount; i++) {
-        const Stair& s = game.stairs[i];
+    for (int i = 0; i < stage.stairCount; i++) {
+        const Stair& s = stage.stairs[i];
         linkStair(&grid, s.lowerCol, s.lowerLayer, s.lowerRow, s.upperCol, s.upperLayer, s.upperRow);
     }
 }
@@ -393,7 +394,7 @@ void markTowerFloors(const MapGrid& grid, CellInfo* cellInfo) {
 }
 
 void findStairs() {
-    findStairs(*g_game.map, g_game);
+    findStairs(*g_game.map, g_stage);
 }
 
 void findLamps(int stage) {

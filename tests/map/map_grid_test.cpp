@@ -127,8 +127,8 @@ TEST(MapLinks, StairsLinkBothWaysAtDiagonalCost) {
     p.ground = {"...", ".S.", "..."};
     p.upper = {"...", "...", "..."};
     TestMap map = loadPicture(p);
-    ASSERT_EQ(map.game->stairCount, 1);
-    const Stair& s = map.game->stairs[0];
+    ASSERT_EQ(map.stage->stairCount, 1);
+    const Stair& s = map.stage->stairs[0];
     EXPECT_EQ(s.lowerCol, 1);
     EXPECT_EQ(s.lowerLayer, 0);
     EXPECT_EQ(s.lowerRow, 1);
@@ -158,7 +158,7 @@ TEST(MapMarkers, ValuesOutsideZeroToSevenMarkNothingAndLaterMarksWin) {
         {3, 1, 1, 1},                                          // lamp access 1
     };
     TestMap map = loadPicture(p);
-    const Game& g = *map.game;
+    const StageData& g = *map.stage;
     auto same = [](MapPoint a, MapPoint b) { return a.col == b.col && a.layer == b.layer && a.row == b.row; };
     EXPECT_TRUE(same(g.spawnPoints[0], {3, 0, 0}));
     EXPECT_TRUE(same(g.spawnPoints[1], {2, 1, 2}));

@@ -134,7 +134,7 @@ TEST_F(RenderTest, LampGlowsAndPicturesFollowTheirSwitches) {
 TEST_F(RenderTest, MapArrowsShowOnlyBeforeTheWave) {
     makeMap(10, 10);
     g_stage.arrowImg[6] = solid(20, 10, kRed);
-    g_game.mapArrows[0] = {1, 6, 0.0, 200, 150};
+    g_stage.mapArrows[0] = {1, 6, 0.0, 200, 150};
     g_game.scrollX = -10;
     drawGameScene();
     int box[4];
@@ -150,7 +150,7 @@ TEST_F(RenderTest, MapArrowsShowOnlyBeforeTheWave) {
     // The kinds come from the stage table, which has eight; a ninth is the game's own fault.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     g_game.waveStarted = 0;
-    g_game.mapArrows[1] = {1, 9, 0.0, 300, 150};
+    g_stage.mapArrows[1] = {1, 9, 0.0, 300, 150};
     EXPECT_EXIT(drawGameScene(), testing::ExitedWithCode(255), "invariant broken: m.kind >= 0 && m.kind <= 7");
 }
 

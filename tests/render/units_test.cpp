@@ -251,6 +251,22 @@ TEST_F(RenderTest, AUnitNumberTheGameNeverGivesStopsTheDrawing) {
              drawSouls(1);
          },
          "s.carrier >= 0 && s.carrier < kEnemies"},
+        {"a tower panel on no tower",
+         [] {
+             g_game.selOccupied = 1;
+             g_game.selTower = -1;
+             drawTowerPanel();
+         },
+         "g.selTower >= 0 && g.selTower < kTowers"},
+        {"a tower panel on a tower past the top level",
+         [] {
+             g_game.selOccupied = 1;
+             g_game.selTower = 4;
+             g_game.tower[4] = Tower{};
+             g_game.tower[4].level = 3;
+             drawTowerPanel();
+         },
+         "level >= 0 && level <= 2"},
     };
     for (const Case& c : cases)
         EXPECT_EXIT(c.draw(), testing::ExitedWithCode(255), std::string("invariant broken: ") + c.said) << c.what;
