@@ -8,6 +8,7 @@
 
 #include "nav/path_search.h"
 #include "stage/map_grid.h"
+#include "state/stage_data.h"
 
 // The reference search lives with the tests; the benchmark measures against the same code.
 #include "../tests/nav/reference_search.cpp"
@@ -20,7 +21,7 @@ constexpr int kCols = 96, kRows = 66;
 // towers scattered over open cells.
 struct BenchStage {
     MapGrid* grid = nullptr;
-    Game* game = new Game{};
+    StageData* stage = new StageData{}; // its stairs
 
     BenchStage() {
         std::mt19937 rng(96066);
@@ -66,7 +67,7 @@ struct BenchStage {
             abort();
         }
         buildLinks(grid);
-        findStairs(*grid, *game);
+        findStairs(*grid, *stage);
         // 150 towers on open ground cells.
         for (int placed = 0; placed < 150;) {
             int col = int(rng() % kCols), row = int(rng() % kRows);

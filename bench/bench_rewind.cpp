@@ -9,6 +9,7 @@
 #include "stage/map_grid.h"
 #include "control/stage_setup.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 
 #include <chrono>
 #include <cstdio>
@@ -72,9 +73,9 @@ void setUpRewindStage() {
     g_game.towerCount = kTowersStanding;
     g_game.buildAllowed = 1;
     g_game.waveStarted = 1;
-    g_game.snapshotFrames[0] = 0;
-    g_game.snapshotFrames[1] = 400;
-    g_game.snapshotFrames[2] = kIntMax;
+    g_stage.snapshotFrames[0] = 0;
+    g_stage.snapshotFrames[1] = 400;
+    g_stage.snapshotFrames[2] = kIntMax;
     g_rewindCount = 0;
 }
 

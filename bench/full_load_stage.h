@@ -77,15 +77,15 @@ inline void loadBenchStage(const std::string& roster) {
     std::string map = benchMapText();
     DataError error{};
     if (loadMapText(*g_game.map, map.data(), map.size(), "bench_map.csv", &error) ||
-        readMarkersText(*g_game.map, map.data(), map.size(), g_game.spawnPoints, g_game.goalPoints, g_game.exitPoints,
-                        g_game.lampAccess, &error)) {
+        readMarkersText(*g_game.map, map.data(), map.size(), g_stage.spawnPoints, g_stage.goalPoints, g_stage.exitPoints,
+                        g_stage.lampAccess, &error)) {
         std::fprintf(stderr, "bench map rejected: %d: %s\n", error.line, error.what);
         std::abort();
     }
     buildLinks(g_game.map);
     createCellInfo(g_game.map->cellCount);
     RosterReport report{};
-    if (readRosterText(g_game, g_stage, roster.data(), roster.size(), &report, &error)) {
+    if (readRosterText(g_stage, roster.data(), roster.size(), &report, &error)) {
         std::fprintf(stderr, "bench roster rejected: %d: %s\n", error.line, error.what);
         std::abort();
     }

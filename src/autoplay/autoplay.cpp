@@ -74,8 +74,8 @@ int cellOf(const MapGrid& grid, const MapPoint& p) { return (p.layer * grid.rows
 
 // A floor can be chosen only if the camera can bring it under the centre marker.
 bool selectable(int col, int row) {
-    int cx0 = 400 - g_game.scrollMaxX, cx1 = 400 - g_game.scrollMinX;
-    int cy0 = 300 - g_game.scrollMaxY, cy1 = 300 - g_game.scrollMinY;
+    int cx0 = 400 - g_stage.scrollMaxX, cx1 = 400 - g_stage.scrollMinX;
+    int cy0 = 300 - g_stage.scrollMaxY, cy1 = 300 - g_stage.scrollMinY;
     return 32 * col + 31 >= cx0 && 32 * col <= cx1 && 32 * row + 31 >= cy0 && 32 * row <= cy1;
 }
 
@@ -91,14 +91,14 @@ std::vector<RouteCell> routeWeights(int extra) {
             r.exitPoint > 3)
             continue;
         double w = r.count * (1.0 + r.soulCapacity);
-        int s = cellOf(grid, g_game.spawnPoints[r.spawnPoint]);
-        int g = cellOf(grid, g_game.goalPoints[r.goalPoint]);
-        int e = cellOf(grid, g_game.exitPoints[r.exitPoint]);
+        int s = cellOf(grid, g_stage.spawnPoints[r.spawnPoint]);
+        int g = cellOf(grid, g_stage.goalPoints[r.goalPoint]);
+        int e = cellOf(grid, g_stage.exitPoints[r.exitPoint]);
         for (int c : searchRoute(grid, s, g, nullptr, extra)) weight[c] += w;
         for (int c : searchRoute(grid, g, e, nullptr, extra)) weight[c] += 1.5 * w; // thieves on the way out carry souls
     }
     for (int l = 0; l < 2; l++) {
-        const MapPoint& p = g_game.lampAccess[l];
+        const MapPoint& p = g_stage.lampAccess[l];
         if (l == 1 && !g_game.lamps[1].present) break;
         for (int c = 0; c < grid.cellCount; c++) {
             if (weight[c] <= 0) continue;
@@ -145,7 +145,7 @@ void survey() {
 double coverage(const Floor& f, int kind, int level, const std::vector<RouteCell>& route) {
     const TowerKindRow& k = kTowerKindTable[kind];
     double r = k.range[level], r2 = r * r;
-    double minR = kind == 4 ? g_game.dollMinRange : kind == 5 ? g_game.laserMinRange : kind == 6 ? g_game.missileMinRange : 0;
+    double minR = kind == 4 ? g_stage.dollMinRange : kind == 5 ? g_stage.laserMinRange : kind == 6 ? g_stage.missileMinRange : 0;
     double total = 0;
     for (const RouteCell& c : route) {
         double dx = c.x - f.x, dy = c.y - f.y, d2 = dx * dx + dy * dy;
@@ -334,8 +334,8 @@ void playStage(Press& in) {
     }
     case SCROLL: {
         const Floor& f = a.floors[a.next.floor];
-        int wantX = std::clamp(400 - (32 * f.col + 16), g_game.scrollMinX, g_game.scrollMaxX);
-        int wantY = std::clamp(300 - (32 * f.row + 16), g_game.scrollMinY, g_game.scrollMaxY);
+        int wantX = std::clamp(400 - (32 * f.col + 16), g_stage.scrollMinX, g_stage.scrollMaxX);
+        int wantY = std::clamp(300 - (32 * f.row + 16), g_stage.scrollMinY, g_stage.scrollMaxY);
         if (g_game.scrollX == wantX && g_game.scrollY == wantY && g_game.cursorCol == f.col &&
             g_game.cursorRow == f.row && g_game.cursorFloor == f.layer + 1) {
             setPhase(CLICK);

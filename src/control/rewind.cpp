@@ -3,6 +3,7 @@
 #include "audio/sound.h"
 #include "stage/map_grid.h"
 #include "state/frame.h"
+#include "state/stage_data.h"
 
 #include <cstring>
 
@@ -72,7 +73,7 @@ void rewind() {
 
 void rewindStep(const TickCommand& cmd) {
     // the scheduled snapshot; the end marker is never reached
-    if (g_rewindCount < kSnapshots && g_game.waveFrame == g_game.snapshotFrames[g_rewindCount]) takeSnapshot();
+    if (g_rewindCount < kSnapshots && g_game.waveFrame == g_stage.snapshotFrames[g_rewindCount]) takeSnapshot();
 
     if (cmd.backspace && g_game.buildAllowed == 1 && g_rewindCount >= 1) rewind();
 }

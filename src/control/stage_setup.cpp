@@ -226,10 +226,10 @@ void setScrollLimits(int stage) {
     const StageRow* row = cameraStage(stage);
     if (!row) return;
     const StageScroll& s = row->scroll;
-    g_game.scrollMaxX = s.scrollMaxX;
-    g_game.scrollMaxY = s.scrollMaxY;
-    g_game.scrollMinX = s.scrollMinX;
-    g_game.scrollMinY = s.scrollMinY;
+    g_stage.scrollMaxX = s.scrollMaxX;
+    g_stage.scrollMaxY = s.scrollMaxY;
+    g_stage.scrollMinX = s.scrollMinX;
+    g_stage.scrollMinY = s.scrollMinY;
 }
 
 void setRouteMarkers(int mode, int stage) {
@@ -237,7 +237,7 @@ void setRouteMarkers(int mode, int stage) {
     if (!chosen) return;
     const StageMarkers& markers = *chosen;
     for (int k = 0; k < markers.count && k < kRouteMarkers; k++) {
-        RouteMarker& m = g_game.mapArrows[k];
+        RouteMarker& m = g_stage.mapArrows[k];
         m.present = 1;
         m.kind = markers.marker[k].kind;
         m.angle = markers.marker[k].angle;
@@ -248,10 +248,10 @@ void setRouteMarkers(int mode, int stage) {
 
 void computeSnapshotFrames() {
     int n = 0;
-    g_game.snapshotFrames[n++] = 0;
-    for (int w = 3; w < g_game.waveCount && w < kWaves && n < kSnapshots - 1; w += 3)
-        g_game.snapshotFrames[n++] = g_game.waveStarts[w];
-    g_game.snapshotFrames[n] = kIntMax;
+    g_stage.snapshotFrames[n++] = 0;
+    for (int w = 3; w < g_stage.waveCount && w < kWaves && n < kSnapshots - 1; w += 3)
+        g_stage.snapshotFrames[n++] = g_stage.waveStarts[w];
+    g_stage.snapshotFrames[n] = kIntMax;
 }
 
 void prepareStageData(int stage, int mode) {
@@ -261,7 +261,7 @@ void prepareStageData(int stage, int mode) {
     setInitialScroll(stage);
     setScrollLimits(stage);
     placeSouls(mode, stage);
-    g_game.pRate = stagePRate(stage);
+    g_stage.pRate = stagePRate(stage);
     markTowerFloors();
     computeSnapshotFrames();
     configureTowerKinds(stage);
@@ -332,7 +332,7 @@ void setUpStage() {
     readRoster(rosterPath, &marks);
     prepareStageData(g_game.stage, g_game.mode);
     if (cameraStage(g_game.stage))
-        checkMapFitsScroll(*g_game.map, g_game.scrollMinX, g_game.scrollMinY);
+        checkMapFitsScroll(*g_game.map, g_stage.scrollMinX, g_stage.scrollMinY);
     g_game.sortBuffer = createSortBuffer(g_game.map->sortScale, g_game.map->rows);
 
     // the cursor starts at the frame centre, in map mode; the frame's input learns it too, or the
@@ -347,7 +347,7 @@ void setUpStage() {
     g_game.soulsAtLamp = 20;
     g_game.soulsAway = 0;
     g_game.soulsLost = 0;
-    for (int k = 0; k < 3; k++) g_game.textLines[k] = kTextLines[k];
+    for (int k = 0; k < 3; k++) g_stage.textLines[k] = kTextLines[k];
     for (int k = 0; k < 10; k++) {
         g_stage.textColour[k].colour = makeColor(kTextColours[k].r, kTextColours[k].g, kTextColours[k].b);
         g_stage.textColour[k].edge = makeColor(0, 0, 0);

@@ -33,9 +33,9 @@ long long truncP(double p) {
 }
 
 void drawTipText(int line, const char* text) {
-    const Game& g = g_game;
-    drawTextWithFont(g.textLines[line].x + 20, g.textLines[line].y, text, g_stage.textColour[0].colour, g_stage.font,
-                     g_stage.textColour[0].edge, 0);
+    const StageData& s = g_stage;
+    drawTextWithFont(s.textLines[line].x + 20, s.textLines[line].y, text, s.textColour[0].colour, s.font,
+                     s.textColour[0].edge, 0);
 }
 
 // The tip box fades in over 13 frames; only in normal mode.
@@ -302,13 +302,13 @@ void drawRangePreview(int level, int radius) {
 }
 
 void drawDeadZone(int kind, int cx, int cy) {
-    const Game& g = g_game;
-    int r = kind == HORLA ? g.dollMinRange : kind == FENNO ? g.laserMinRange : kind == GADDO ? g.missileMinRange : -1;
+    const StageData& s = g_stage;
+    int r = kind == HORLA ? s.dollMinRange : kind == FENNO ? s.laserMinRange : kind == GADDO ? s.missileMinRange : -1;
     if (r < 0) return;
     setBlendMode(BLEND_ALPHA, 96);
     drawCircle(cx, cy, r, black(), 1);
     // The panel's opacity comes back for what follows, so the whole panel fades as one.
-    setBlendMode(BLEND_ALPHA, g.panelAlpha);
+    setBlendMode(BLEND_ALPHA, g_game.panelAlpha);
 }
 
 void drawTowerPanel() {
@@ -360,7 +360,7 @@ void drawProgressMeter() {
     }
     drawImage(175, 1, g_stage.progressMeterFrame, 1);
     drawWaveNumber(g.nextWave, 594, 7);
-    drawWaveNumber(g.waveCount, 609, 23);
+    drawWaveNumber(g_stage.waveCount, 609, 23);
 }
 
 void drawSoulGauge() {

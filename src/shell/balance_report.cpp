@@ -8,6 +8,7 @@
 #include "shell/recorder.h"
 #include "shell/shell.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 #include "title/title.h"
 
 #include <chrono>
@@ -99,7 +100,7 @@ void balanceTakeFigures(BalanceRun* run) {
     run->soulsKept = 20 - g_game.soulsLost;
     run->score = g_game.cleared ? g_game.scoreTotal : 0;
     run->wavesReached = g_game.nextWave;
-    run->waveCount = g_game.waveCount;
+    run->waveCount = g_stage.waveCount;
     run->playSeconds = g_game.frameCount / 60.0;
     AutoplayTally tally = autoplayTally();
     run->built = tally.built;

@@ -6,6 +6,7 @@
 #include "platform/steady_math.h"
 #include "sim/economy.h"
 #include "sim/enemies.h"
+#include "state/stage_data.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,9 +146,9 @@ Direction s_direction[kBullets];
 
 int minRangeOf(int kind) {
     switch (kind) {
-    case HORLA: return g_game.dollMinRange;
-    case FENNO: return g_game.laserMinRange;
-    case GADDO: return g_game.missileMinRange;
+    case HORLA: return g_stage.dollMinRange;
+    case FENNO: return g_stage.laserMinRange;
+    case GADDO: return g_stage.missileMinRange;
     default: return -1;
     }
 }

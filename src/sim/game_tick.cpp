@@ -53,10 +53,11 @@ void moveView(const TickCommand& cmd) {
     Game& g = g_game;
     g.scrollX += cmd.scrollX;
     g.scrollY += cmd.scrollY;
-    if (g.scrollX > g.scrollMaxX) g.scrollX = g.scrollMaxX;
-    if (g.scrollY > g.scrollMaxY) g.scrollY = g.scrollMaxY;
-    if (g.scrollX < g.scrollMinX) g.scrollX = g.scrollMinX;
-    if (g.scrollY < g.scrollMinY) g.scrollY = g.scrollMinY;
+    const StageData& s = g_stage;
+    if (g.scrollX > s.scrollMaxX) g.scrollX = s.scrollMaxX;
+    if (g.scrollY > s.scrollMaxY) g.scrollY = s.scrollMaxY;
+    if (g.scrollX < s.scrollMinX) g.scrollX = s.scrollMinX;
+    if (g.scrollY < s.scrollMinY) g.scrollY = s.scrollMinY;
     g.cursorMapX = cmd.centreX - g.scrollX;
     g.cursorMapY = cmd.centreY - g.scrollY;
     g.cursorCol = g.cursorMapX / kCellPixels;
@@ -76,9 +77,9 @@ void collectStairOverlays() {
     StairOverlayList& overlays = g_game.stairOverlays;
     overlays.count = 0;
     const DepthList& ground = g_game.groundList;
-    for (int s = 0; s < g_game.stairCount && s < kStairs; s++) {
-        int col = g_game.stairs[s].lowerCol;
-        int row = g_game.stairs[s].lowerRow;
+    for (int s = 0; s < g_stage.stairCount && s < kStairs; s++) {
+        int col = g_stage.stairs[s].lowerCol;
+        int row = g_stage.stairs[s].lowerRow;
         for (int n = 0; n < ground.count; n++) {
             int entry = ground.order[n];
             if (ground.kind[entry] != DEPTH_ENEMY) continue;
@@ -141,7 +142,7 @@ void gameTick(const TickCommand& cmd) {
 
     // P interest while the wave runs (also after a loss, never after a clear)
     if (g_game.waveStarted && !g_game.cleared)
-        g_game.p = g_game.p + (g_game.soulsAtLamp + 1) * g_game.p * g_game.pRate;
+        g_game.p = g_game.p + (g_game.soulsAtLamp + 1) * g_game.p * g_stage.pRate;
 
     // the depth lists are rebuilt every tick
     g_game.groundList.count = 0;
@@ -167,8 +168,8 @@ void gameTick(const TickCommand& cmd) {
 
     // lamps into the depth lists, keyed on the bottom edge of the lamp's cell
     for (int k = 0; k < kLamps; k++)
-        if (g_game.lampMarks[k].present)
-            addDepthEntry(g_game.lampMarks[k].layer, (g_game.lamps[k].row + 1) * 32, DEPTH_LAMP, k);
+        if (g_stage.lampMarks[k].present)
+            addDepthEntry(g_stage.lampMarks[k].layer, (g_game.lamps[k].row + 1) * 32, DEPTH_LAMP, k);
 
     // loss before clear: both in one tick is a loss
     if (g_game.soulsLost == kSouls && !g_game.lost) {
@@ -189,7 +190,7 @@ void gameTick(const TickCommand& cmd) {
     collectStairOverlays();
 
     // wave progress, one wave per tick; past the last wave the counter stays
-    if (g_game.nextWave < g_game.waveCount && g_game.nextWave < kWaves &&
-        g_game.waveStarts[g_game.nextWave] == g_game.waveFrame)
+    if (g_game.nextWave < g_stage.waveCount && g_game.nextWave < kWaves &&
+        g_stage.waveStarts[g_game.nextWave] == g_game.waveFrame)
         g_game.nextWave += 1;
 }

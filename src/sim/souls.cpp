@@ -5,6 +5,7 @@
 #include "sim/walking.h"
 #include "stage/stage_tables.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 
 #include <cmath>
 
@@ -51,7 +52,7 @@ void placeSouls(int mode, int stage) {
     for (int k = 0; k < kSouls; k++) {
         int which = (stageHasTwoLamps(stage) && k >= 10) ? 1 : 0;
         Soul& soul = g_game.soul[k];
-        const MapPoint& access = g_game.lampAccess[which];
+        const MapPoint& access = g_stage.lampAccess[which];
         const Lamp& lamp = g_game.lamps[which];
         soul.state = SOUL_AT_LAMP;
         soul.homeCol = access.col;

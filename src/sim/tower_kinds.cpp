@@ -15,7 +15,7 @@ void configureTowerKinds(int stage) {
     g_stage.maxLevel = offer->towerMaxLevel;
     // the dead radii of the kinds the stage offers
     struct DeadRadius { int kind; int* radius; };
-    const DeadRadius radii[] = {{HORLA, &g_game.dollMinRange}, {FENNO, &g_game.laserMinRange}, {GADDO, &g_game.missileMinRange}};
+    const DeadRadius radii[] = {{HORLA, &g_stage.dollMinRange}, {FENNO, &g_stage.laserMinRange}, {GADDO, &g_stage.missileMinRange}};
     for (const DeadRadius& r : radii)
         if (r.kind < offer->towerKinds) *r.radius = kTowerKindTable[r.kind].minRange;
 }

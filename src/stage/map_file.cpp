@@ -2,6 +2,7 @@
 #include "stage/map_grid.h"
 #include "state/data_error.h"
 #include "state/data_file.h"
+#include "state/stage_data.h"
 
 void loadMapFile(MapGrid* grid, const char* path) {
     std::string text;
@@ -14,7 +15,7 @@ void readMarkers(const char* path, PointMarks* marks) {
     std::string text;
     readDataFileOrExit(path, &text);
     DataError error{};
-    if (readMarkersText(*g_game.map, text.data(), text.size(), g_game.spawnPoints, g_game.goalPoints,
-                        g_game.exitPoints, g_game.lampAccess, &error, marks))
+    if (readMarkersText(*g_game.map, text.data(), text.size(), g_stage.spawnPoints, g_stage.goalPoints,
+                        g_stage.exitPoints, g_stage.lampAccess, &error, marks))
         fatalDataError(path, error.line, error.what);
 }

@@ -6,6 +6,7 @@
 
 #include "stage/csv_text.h"
 #include "stage/stage_tables.h"
+#include "state/stage_data.h"
 
 // Header limits: a line holds at most 1023 characters, so at most 512 values; rows are held to
 // the same bound. The depth sort needs sortScale >= 32 (keys are pixel rows).
@@ -337,16 +338,16 @@ static int tileAt(const MapGrid& grid, int plane, int col, int row) {
     return grid.tiles[size_t(cellIndex(grid, col, plane, row))];
 }
 
-void findStairs(MapGrid& grid, Game& game) {
-    game.stairCount = 0;
+void findStairs(MapGrid& grid, StageData& stage) {
+    stage.stairCount = 0;
     for (int row = 0; row < grid.rows; row++) {
         for (int col = 0; col < grid.cols; col++) {
-            if (tileAt(grid, 2, col, row) != kTileStair || row == 0 || game.stairCount >= kStairs) continue;
-            game.stairs[game.stairCount++] = {col, 0, row, col, 1, row - 1};
+            if (tileAt(grid, 2, col, row) != kTileStair || row == 0 || stage.stairCount >= kStairs) continue;
+            stage.stairs[stage.stairCount++] = {col, 0, row, col, 1, row - 1};
         }
     }
-    for (int i = 0; i < game.stairCount; i++) {
-        const Stair& s = game.stairs[i];
+    for (int i = 0; i < stage.stairCount; i++) {
+        const Stair& s = stage.stairs[i];
         linkStair(&grid, s.lowerCol, s.lowerLayer, s.lowerRow, s.upperCol, s.upperLayer, s.upperRow);
     }
 }
@@ -355,7 +356,7 @@ static int isLampCode(int code, int stage) {
     return code == kTileLamp || (code == kTileLampHarrowby && stageHasStreetLamps(stage));
 }
 
-int findLamps(const MapGrid& grid, Game& game, int stage, DataError* error) {
+int findLamps(const MapGrid& grid, Game& game, StageData& stageData, int stage, DataError* error) {
     int found = 0;
     for (int row = 0; row < grid.rows; row++) {
         for (int col = 0; col < grid.cols; col++) {
@@ -372,7 +373,7 @@ int findLamps(const MapGrid& grid, Game& game, int stage, DataError* error) {
                 game.lamps[found].col = col;
                 game.lamps[found].layer = layer;
                 game.lamps[found].row = row;
-                game.lampMarks[found] = {1, col, layer, row};
+                stageData.lampMarks[found] = {1, col, layer, row};
                 found++;
             }
         }
@@ -393,12 +394,12 @@ void markTowerFloors(const MapGrid& grid, CellInfo* cellInfo) {
 }
 
 void findStairs() {
-    findStairs(*g_game.map, g_game);
+    findStairs(*g_game.map, g_stage);
 }
 
 void findLamps(int stage) {
     DataError error{};
-    if (findLamps(*g_game.map, g_game, stage, &error)) fatalDataError(g_game.map->path, error.line, error.what);
+    if (findLamps(*g_game.map, g_game, g_stage, stage, &error)) fatalDataError(g_game.map->path, error.line, error.what);
 }
 
 void markTowerFloors() {

@@ -11,6 +11,8 @@
 #include "state/data_error.h"
 #include "state/game.h"
 
+struct StageData;
+
 constexpr int kCellPixels = 32;
 constexpr int kMapLayers = 2;
 constexpr int kTilePlanes = 5;
@@ -165,7 +167,7 @@ int readMarkersText(const MapGrid& grid, const char* text, size_t length, MapPoi
 // The game's readers: a missing file ends the program with exit code 1 (one line on standard
 // error names it); a malformed file ends it with code 1 and a message naming file and line.
 void loadMapFile(MapGrid* grid, const char* path);
-// Into g_game.spawnPoints, goalPoints, exitPoints, lampAccess; `marks` as readMarkersText.
+// Into g_stage.spawnPoints, goalPoints, exitPoints, lampAccess; `marks` as readMarkersText.
 void readMarkers(const char* path, PointMarks* marks = nullptr);
 
 // Builds baseCells from baseKinds and copies them into cells.
@@ -174,13 +176,13 @@ void buildLinks(MapGrid* grid);
 // into cells.
 void linkStair(MapGrid* grid, int colA, int layerA, int rowA, int colB, int layerB, int rowB);
 
-// Stage objects on g_game (and g_game.map): plane-2 code 118 stairs (linked), lamps (code 83
-// counts only on stages 10-13; more than 3 lamps end the program naming the file and line),
-// and CellInfo.placeable from the tower-floor codes. The grid/game overloads serve tests.
+// Stage objects on g_game.map: plane-2 code 118 stairs (into g_stage, linked), lamps (into g_game, their marks into g_stage;
+// code 83 counts only on stages 10-13; more than 3 lamps end the program naming the file and line),
+// and CellInfo.placeable from the tower-floor codes. The overloads with a grid serve tests.
 void findStairs();
-void findStairs(MapGrid& grid, Game& game);
+void findStairs(MapGrid& grid, StageData& stage);
 void findLamps(int stage);
-int findLamps(const MapGrid& grid, Game& game, int stage, DataError* error);
+int findLamps(const MapGrid& grid, Game& game, StageData& stageData, int stage, DataError* error);
 void markTowerFloors();
 void markTowerFloors(const MapGrid& grid, CellInfo* cellInfo);
 

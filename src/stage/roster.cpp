@@ -108,7 +108,7 @@ static int intColumn(const TextField* fields, int column, int line, int* out, Da
     return 0;
 }
 
-int readRosterText(Game& game, StageData& stage, const char* text, size_t length, RosterReport* report,
+int readRosterText(StageData& stage, const char* text, size_t length, RosterReport* report,
                    DataError* error, const PointMarks* marks) {
     TextCursor cursor{text, length, 0, 0};
     TextField line;
@@ -211,10 +211,10 @@ int readRosterText(Game& game, StageData& stage, const char* text, size_t length
             lastSpawnFrame = lastFrame;
         }
 
-        if (game.waveCount < wave) {
-            game.waveStarts[game.waveCount] = row.startFrame;
-            game.waveCount = wave;
-            if (game.waveCount > kMaxWaves) {
+        if (stage.waveCount < wave) {
+            stage.waveStarts[stage.waveCount] = row.startFrame;
+            stage.waveCount = wave;
+            if (stage.waveCount > kMaxWaves) {
                 setDataError(error, n, "wave %d: a roster holds at most %d waves", wave, kMaxWaves);
                 return -1;
             }
@@ -258,7 +258,7 @@ void pointPosition(const MapPoint set[4], int number, double* x, double* z, doub
     *y = set[number].row * 32 + 16;
 }
 
-int expandRoster(const Game& game, StageData& stage) {
+int expandRoster(StageData& stage) {
     int rows = stage.enemyListA.elementAmt < kRosterRows ? stage.enemyListA.elementAmt : kRosterRows;
     for (int r = 0; r < rows; r++) {
         const RosterRow& row = stage.enemyListA.row[r];
@@ -274,9 +274,9 @@ int expandRoster(const Game& game, StageData& stage) {
             e.size = row.size;
             e.soulCapacity = row.soulCapacity;
             e.reward = row.reward;
-            pointPosition(game.spawnPoints, row.spawnPoint, &e.spawnX, &e.spawnZ, &e.spawnY);
-            pointPosition(game.goalPoints, row.goalPoint, &e.goalX, &e.goalZ, &e.goalY);
-            pointPosition(game.exitPoints, row.exitPoint, &e.exitX, &e.exitZ, &e.exitY);
+            pointPosition(stage.spawnPoints, row.spawnPoint, &e.spawnX, &e.spawnZ, &e.spawnY);
+            pointPosition(stage.goalPoints, row.goalPoint, &e.goalX, &e.goalZ, &e.goalY);
+            pointPosition(stage.exitPoints, row.exitPoint, &e.exitX, &e.exitZ, &e.exitY);
             stage.enemyListB.enemyAmt++;
             if (stage.enemyListB.enemyAmt >= kSpawnEntries) return -1;
         }

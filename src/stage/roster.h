@@ -57,7 +57,7 @@ struct RosterReport {
     int rowWave[kRosterRows];
 };
 
-// Reads a roster text into stage.enemyListA (which must be empty), game.waveCount and waveStarts
+// Reads a roster text into stage.enemyListA (which must be empty), stage.waveCount and waveStarts
 // (which must be zero).
 // Returns 0, or -1 with `error` naming the line: a group row with fewer than 17 columns, a
 // number column that is not a number, soul capacity outside 0-3, a negative count, a wave number
@@ -67,17 +67,17 @@ struct RosterReport {
 // report->tooManyRows and returns -1. Unknown keys are counted in `report` and keep kind 0.
 // With `marks` (the map's, from readMarkersText) a spawn, goal or exit point the map does not mark
 // is refused too, naming the line.
-int readRosterText(Game& game, StageData& stage, const char* text, size_t length, RosterReport* report,
-                   DataError* error, const PointMarks* marks = nullptr);
+int readRosterText(StageData& stage, const char* text, size_t length, RosterReport* report, DataError* error,
+                   const PointMarks* marks = nullptr);
 
 // The game's reader, into g_game and g_stage: missing file -> exit 1 (one line on standard error); unknown kind or draw
 // key -> debug line and an OK box captioned "確認", the row is kept; too many rows -> box and exit
 // -1; any other fault -> message naming file and line, exit 1. `marks` as readRosterText.
 void readRoster(const char* path, const PointMarks* marks = nullptr);
 
-// Fills stage.enemyListB from stage.enemyListA and the map points of the game. Returns 0, or -1 when
+// Fills stage.enemyListB from stage.enemyListA and the stage's map points. Returns 0, or -1 when
 // more than 2303 enemies would be listed (the entries up to the limit are kept).
-int expandRoster(const Game& game, StageData& stage);
+int expandRoster(StageData& stage);
 // The game's expansion on g_game and g_stage: over 2303 enemies shows the box and ends with exit code -1.
 void expandRoster();
 

@@ -11,7 +11,7 @@ void readRoster(const char* path, const PointMarks* marks) {
     readDataFileOrExit(path, &text);
     RosterReport report{};
     DataError error{};
-    int result = readRosterText(g_game, g_stage, text.data(), text.size(), &report, &error, marks);
+    int result = readRosterText(g_stage, text.data(), text.size(), &report, &error, marks);
     // Unknown keys keep their rows with kind or draw type 0; the player is told once per key.
     for (int i = 0; i < report.keysNoted; i++) {
         if (report.unknownKeyIsDraw[i]) {
@@ -30,7 +30,7 @@ void readRoster(const char* path, const PointMarks* marks) {
 }
 
 void expandRoster() {
-    if (expandRoster(g_game, g_stage) == 0) return;
+    if (expandRoster(g_stage) == 0) return;
     char detail[64];
     std::snprintf(detail, sizeof detail, "the roster lists more than %d enemies", kSpawnEntries - 1);
     fatalMessageBox(tr("enemyListB.enemyAmt:バッファオーバーラン"), tr("確認"), detail);

@@ -334,14 +334,11 @@ struct Game {
     int waveFrame;
     byte waveStarted;
     byte buildAllowed;
-    int snapshotFrames[kSnapshots];
     int framesSinceRewind;
     byte lost;
     byte cleared;
     byte leaveAllowed;
-    int waveCount;
-    int nextWave;
-    int waveStarts[kWaves];
+    int nextWave; // the next of the stage record's waveStarts (state/stage_data.h)
 
     // score and pacing
     int scoreP;
@@ -354,7 +351,6 @@ struct Game {
     LossState lossState;
     int lossTimer;
     TalkState afterTalk;
-    TextLine textLines[3];
 
     // cursor and scene control
     int cursorMapX, cursorMapY;
@@ -372,13 +368,8 @@ struct Game {
     // map and scroll
     MapGrid* map;
     SortBuffer* sortBuffer;
-    int scrollX, scrollY;
-    int scrollMaxX, scrollMaxY, scrollMinX, scrollMinY;
+    int scrollX, scrollY; // held within the stage record's limits (state/stage_data.h)
     int visibleColFirst, visibleRowFirst, visibleColLast, visibleRowLast;
-    RouteMarker mapArrows[kRouteMarkers];
-    int stairCount;
-    Stair stairs[kStairs];
-    MapPoint spawnPoints[kMapPoints], goalPoints[kMapPoints], exitPoints[kMapPoints], lampAccess[kMapPoints];
     byte pauseMenuShown;
     MenuPhase pauseMenuPhase;
     int pauseMenuAnim, pauseMenuHover, pauseMenuHoverPrev;
@@ -387,7 +378,6 @@ struct Game {
 
     // economy
     double p;
-    double pRate;
 
     // units
     Enemy enemy[kEnemies];
@@ -398,7 +388,6 @@ struct Game {
     int soulsAway;
     int soulsLost;
     Lamp lamps[kLamps];
-    LampMark lampMarks[kLamps];
 
     // tower panel and towers
     byte panelVisible;
@@ -416,7 +405,6 @@ struct Game {
     int blinkCounter;
     double blinkValue;
     int blinkAlpha;
-    int dollMinRange, laserMinRange, missileMinRange;
 
     // shots and effects
     Bullet bullet[kBullets];

@@ -8,6 +8,25 @@ struct StageData {
     EnemyListA enemyListA; // the roster's groups, as read
     EnemyListB enemyListB; // one entry per enemy in spawn order, expanded from the groups
     int maxLevel;          // the highest tower level the stage allows, for every kind it offers
+    int waveCount;         // the roster's waves, and the frame each starts on
+    int waveStarts[kWaves];
+
+    // The map's points (a point the map lacks stays at 0, 0, 0) and its stairs, linked once into
+    // the grid's links.
+    MapPoint spawnPoints[kMapPoints], goalPoints[kMapPoints], exitPoints[kMapPoints], lampAccess[kMapPoints];
+    int stairCount;
+    Stair stairs[kStairs];
+    LampMark lampMarks[kLamps]; // where the map puts its lamps; their glow is the game record's
+
+    // The camera's limits and the route markers from the stage table, the P rate, the waveFrames
+    // the rewind takes its snapshots at (0, every third wave's start, then kIntMax), the talk's
+    // line positions and the dead radii of the kinds the stage offers.
+    int scrollMaxX, scrollMaxY, scrollMinX, scrollMinY;
+    RouteMarker mapArrows[kRouteMarkers];
+    double pRate;
+    int snapshotFrames[kSnapshots];
+    TextLine textLines[3];
+    int dollMinRange, laserMinRange, missileMinRange;
 
     // Picture handles, loaded by the stage set-up and released with every picture as the game scene
     // ends: the stage's lifetime. A strip is its cells' handles in the order the picture is cut,

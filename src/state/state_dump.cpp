@@ -115,15 +115,15 @@ json gameJson() {
     j["lost"] = g.lost;
     j["cleared"] = g.cleared;
     j["leaveAllowed"] = g.leaveAllowed;
-    j["waveCount"] = g.waveCount;
+    j["waveCount"] = g_stage.waveCount;
     j["nextWave"] = g.nextWave;
     json starts = json::array();
-    for (int w = 0; w < g.waveCount && w < kWaves; w++) starts.push_back(g.waveStarts[w]);
+    for (int w = 0; w < g_stage.waveCount && w < kWaves; w++) starts.push_back(g_stage.waveStarts[w]);
     j["waveStarts"] = starts;
     json snapshots = json::array();
     for (int s = 0; s < kSnapshots; s++) {
-        snapshots.push_back(g.snapshotFrames[s]);
-        if (g.snapshotFrames[s] == kIntMax) break;
+        snapshots.push_back(g_stage.snapshotFrames[s]);
+        if (g_stage.snapshotFrames[s] == kIntMax) break;
     }
     j["snapshotFrames"] = snapshots;
 
@@ -153,7 +153,7 @@ json gameJson() {
     j["selRow"] = g.selRow;
 
     j["p"] = g.p;
-    j["pRate"] = g.pRate;
+    j["pRate"] = g_stage.pRate;
     j["soulsAtLamp"] = g.soulsAtLamp;
     j["soulsAway"] = g.soulsAway;
     j["soulsLost"] = g.soulsLost;

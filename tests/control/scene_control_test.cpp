@@ -11,6 +11,7 @@
 #include "platform/kit.h"
 #include "platform/kit_hooks.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 #include "state/save_data.h"
 #include "control/tick_input.h"
 #include "sim/tower_panel.h"
@@ -115,8 +116,8 @@ TEST_F(SceneControlTest, ScrollIsClampedMaximumFirstSoTheMinimumWins) {
         {0, -384, -200, 390, -190},    // inside
     };
     for (const Case& c : cases) {
-        g_game.scrollMaxX = c.maxX;
-        g_game.scrollMinX = c.minX;
+        g_stage.scrollMaxX = c.maxX;
+        g_stage.scrollMinX = c.minX;
         g_game.scrollX = c.startX;
         mouse(c.mouseX, 300);
         frames(1);
@@ -156,16 +157,16 @@ TEST_F(SceneControlTest, TheCellAndFloorUnderTheMarkerAndTheVisibleRange) {
     EXPECT_EQ(g_game.visibleColLast, 26);
     // bounds at or past the map's size are lowered to its last column and row, which are not drawn
     int cols = g_game.map->cols, rows = g_game.map->rows;
-    g_game.scrollMinX = g_game.scrollX = -1000;
-    g_game.scrollMinY = g_game.scrollY = -1000;
+    g_stage.scrollMinX = g_game.scrollX = -1000;
+    g_stage.scrollMinY = g_game.scrollY = -1000;
     frames(1);
     EXPECT_EQ(g_game.visibleColLast, cols - 1);
     EXPECT_EQ(g_game.visibleRowLast, rows - 1);
     EXPECT_EQ(g_game.visibleColFirst, std::min(cols - 1, 1000 / 32));
     EXPECT_EQ(g_game.visibleRowFirst, std::min(rows - 1, 1000 / 32));
     // one cell short of the edge: the last bound is the size less one, not the size
-    g_game.scrollMinX = g_game.scrollX = -(cols - 26) * 32;
-    g_game.scrollMinY = g_game.scrollY = -(rows - 20) * 32;
+    g_stage.scrollMinX = g_game.scrollX = -(cols - 26) * 32;
+    g_stage.scrollMinY = g_game.scrollY = -(rows - 20) * 32;
     frames(1);
     EXPECT_EQ(g_game.visibleColLast, cols - 1);
     EXPECT_EQ(g_game.visibleRowLast, rows - 1);

@@ -6,19 +6,22 @@
 
 #include "nav/path_search.h"
 #include "stage/map_grid.h"
+#include "state/stage_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Game* game = new Game{};
+    static StageData* stage = new StageData{};
     *game = Game{};
+    *stage = StageData{};
     const char* text = reinterpret_cast<const char*>(data);
     MapGrid* grid = createMapGrid();
     DataError error{};
     if (loadMapText(*grid, text, size, "fuzz.csv", &error) == 0 &&
-        readMarkersText(*grid, text, size, game->spawnPoints, game->goalPoints, game->exitPoints, game->lampAccess,
-                        &error) == 0) {
+        readMarkersText(*grid, text, size, stage->spawnPoints, stage->goalPoints, stage->exitPoints,
+                        stage->lampAccess, &error) == 0) {
         buildLinks(grid);
-        findStairs(*grid, *game);
-        findLamps(*grid, *game, 11, &error);
+        findStairs(*grid, *stage);
+        findLamps(*grid, *game, *stage, 11, &error);
         std::vector<CellInfo> info(size_t(grid->cellCount), CellInfo{0, 0, -1});
         markTowerFloors(*grid, info.data());
         // Towers on every floor cell, routes between the marked points, towers removed again.
@@ -26,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (info[size_t(i)].placeable) blockCell(grid, grid->cells[size_t(i)].col, grid->cells[size_t(i)].layer,
                                                      grid->cells[size_t(i)].row);
         for (int p = 0; p < 4; p++) {
-            const MapPoint& a = game->spawnPoints[p];
-            const MapPoint& b = game->goalPoints[(p + 1) % 4];
+            const MapPoint& a = stage->spawnPoints[p];
+            const MapPoint& b = stage->goalPoints[(p + 1) % 4];
             setRouteStart(*grid, a.col * 32 + 5, a.row * 32 + 27, a.layer * 32);
             setRouteGoal(*grid, b.col * 32 + 16, b.row * 32 + 16, b.layer * 32);
             findRoute(*grid);

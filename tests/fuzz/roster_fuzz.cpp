@@ -5,14 +5,12 @@
 #include "stage/roster.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Game* game = new Game{};
     static StageData* stage = new StageData{};
-    *game = Game{};
     *stage = StageData{};
-    game->spawnPoints[1] = {3, 1, 2};
+    stage->spawnPoints[1] = {3, 1, 2};
     RosterReport report{};
     DataError error{};
-    if (readRosterText(*game, *stage, reinterpret_cast<const char*>(data), size, &report, &error) == 0)
-        expandRoster(*game, *stage);
+    if (readRosterText(*stage, reinterpret_cast<const char*>(data), size, &report, &error) == 0)
+        expandRoster(*stage);
     return 0;
 }

@@ -13,7 +13,6 @@
 #include "stage_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Game* game = new Game{};
     static stages::StageSource* source = [] {
         auto* s = new stages::StageSource;
         std::ifstream in(LW_SOURCE_DIR "/content/stages/stage_00_00.txt", std::ios::binary);
@@ -44,12 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!problems.empty()) return 0;
 
-    *game = Game{};
     RosterReport report{};
     DataError error{};
     static StageData* stage = new StageData{};
     *stage = StageData{};
-    int read = readRosterText(*game, *stage, text.data(), text.size(), &report, &error);
+    int read = readRosterText(*stage, text.data(), text.size(), &report, &error);
     FUZZ_CHECK(read == 0, "the game refuses a roster the compiler took: line %d: %s", error.line, error.what);
     return 0;
 }

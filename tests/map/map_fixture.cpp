@@ -53,9 +53,10 @@ std::string mapText(const MapPicture& picture) {
 TestMap loadText(const std::string& text) {
     TestMap map;
     map.game.reset(new Game{});
+    map.stage.reset(new StageData{});
     map.grid = createMapGrid();
     DataError error{};
-    Game& g = *map.game;
+    StageData& g = *map.stage;
     if (loadMapText(*map.grid, text.data(), text.size(), "test.csv", &error) ||
         readMarkersText(*map.grid, text.data(), text.size(), g.spawnPoints, g.goalPoints, g.exitPoints, g.lampAccess,
                         &error)) {

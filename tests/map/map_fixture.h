@@ -7,6 +7,7 @@
 
 #include "stage/map_grid.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 
 // A map drawn as text. Kinds per layer use one character a cell:
 //   '.' open (0), '#' wall (1), '^' one-way north (32), '<' west (33), 'v' south (34),
@@ -27,7 +28,8 @@ std::string mapText(const MapPicture& picture);
 
 struct TestMap {
     MapGrid* grid = nullptr;
-    std::unique_ptr<Game> game;
+    std::unique_ptr<Game> game;       // its lamps
+    std::unique_ptr<StageData> stage; // its points and stairs
     TestMap() = default;
     TestMap(TestMap&&) = default;
     ~TestMap() { destroyMapGrid(grid); }

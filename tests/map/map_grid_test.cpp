@@ -127,8 +127,8 @@ TEST(MapLinks, StairsLinkBothWaysAtDiagonalCost) {
     p.ground = {"...", ".S.", "..."};
     p.upper = {"...", "...", "..."};
     TestMap map = loadPicture(p);
-    ASSERT_EQ(map.game->stairCount, 1);
-    const Stair& s = map.game->stairs[0];
+    ASSERT_EQ(map.stage->stairCount, 1);
+    const Stair& s = map.stage->stairs[0];
     EXPECT_EQ(s.lowerCol, 1);
     EXPECT_EQ(s.lowerLayer, 0);
     EXPECT_EQ(s.lowerRow, 1);
@@ -158,7 +158,7 @@ TEST(MapMarkers, ValuesOutsideZeroToSevenMarkNothingAndLaterMarksWin) {
         {3, 1, 1, 1},                                          // lamp access 1
     };
     TestMap map = loadPicture(p);
-    const Game& g = *map.game;
+    const StageData& g = *map.stage;
     auto same = [](MapPoint a, MapPoint b) { return a.col == b.col && a.layer == b.layer && a.row == b.row; };
     EXPECT_TRUE(same(g.spawnPoints[0], {3, 0, 0}));
     EXPECT_TRUE(same(g.spawnPoints[1], {2, 1, 2}));
@@ -178,7 +178,7 @@ TEST(MapLamps, CodeEightyThreeIsALampOnlyOnStagesTenToThirteen) {
     for (Case c : {Case{0, 2}, Case{9, 2}, Case{10, 3}, Case{13, 3}, Case{14, 2}}) {
         TestMap map = loadPicture(p);
         DataError error{};
-        ASSERT_EQ(findLamps(*map.grid, *map.game, c.stage, &error), 0) << error.what;
+        ASSERT_EQ(findLamps(*map.grid, *map.game, *map.stage, c.stage, &error), 0) << error.what;
         int present = 0;
         for (const Lamp& l : map.game->lamps) present += l.present;
         EXPECT_EQ(present, c.lamps) << "stage " << c.stage;
@@ -186,8 +186,8 @@ TEST(MapLamps, CodeEightyThreeIsALampOnlyOnStagesTenToThirteen) {
         EXPECT_EQ(map.game->lamps[0].layer, 0);
         EXPECT_EQ(map.game->lamps[1].layer, 1);
         EXPECT_EQ(map.game->lamps[1].col, 1);
-        EXPECT_EQ(map.game->lampMarks[1].present, 1);
-        EXPECT_EQ(map.game->lampMarks[1].layer, 1);
+        EXPECT_EQ(map.stage->lampMarks[1].present, 1);
+        EXPECT_EQ(map.stage->lampMarks[1].layer, 1);
         if (c.lamps == 3) {
             EXPECT_EQ(map.game->lamps[2].col, 3);
         }
@@ -200,7 +200,7 @@ TEST(MapLamps, AFourthLampIsRejectedNamingItsLine) {
     p.tiles = {{2, 0, 0, 19}, {2, 1, 0, 19}, {2, 2, 0, 19}, {2, 0, 1, 19}};
     TestMap map = loadPicture(p);
     DataError error{};
-    EXPECT_EQ(findLamps(*map.grid, *map.game, 0, &error), -1);
+    EXPECT_EQ(findLamps(*map.grid, *map.game, *map.stage, 0, &error), -1);
     // Header, plane 0 (2 rows + separator), plane 1 (2 rows + separator), then plane 2 row 1 is line 9.
     EXPECT_EQ(error.line, 9);
     EXPECT_NE(std::string(error.what).find("more than 3 soul lamps"), std::string::npos);

@@ -46,10 +46,8 @@ static DataError loadError(const std::string& text) {
     DataError error{};
     int result = loadMapText(*grid, text.data(), text.size(), "m.csv", &error);
     if (result == 0) {
-        Game* game = new Game{};
-        result = readMarkersText(*grid, text.data(), text.size(), game->spawnPoints, game->goalPoints,
-                                 game->exitPoints, game->lampAccess, &error);
-        delete game;
+        MapPoint spawn[4] = {}, goal[4] = {}, exit[4] = {}, lamp[4] = {};
+        result = readMarkersText(*grid, text.data(), text.size(), spawn, goal, exit, lamp, &error);
     }
     destroyMapGrid(grid);
     EXPECT_EQ(result == 0, error.failed == 0);
@@ -144,9 +142,9 @@ TEST(MapFile, TheGameReadersFillTheGridAndThePointSets) {
     EXPECT_STREQ(grid->path, path.c_str());
     g_game.map = grid;
     readMarkers(path.c_str());
-    EXPECT_EQ(g_game.spawnPoints[1].col, 2);
-    EXPECT_EQ(g_game.spawnPoints[1].row, 1);
-    EXPECT_EQ(g_game.lampAccess[0].layer, 1);
+    EXPECT_EQ(g_stage.spawnPoints[1].col, 2);
+    EXPECT_EQ(g_stage.spawnPoints[1].row, 1);
+    EXPECT_EQ(g_stage.lampAccess[0].layer, 1);
     EXPECT_EQ(cellIndex(2, 1, 1), cellIndex(*grid, 2, 1, 1));
     g_game.map = nullptr;
     g_game = Game{};

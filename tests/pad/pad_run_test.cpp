@@ -127,7 +127,8 @@ void surveyFloors() {
             for (int col = 0; col < g.map->cols; col++) {
                 if (!g.cellInfo[(layer * g.map->rows + row) * g.map->cols + col].placeable) continue;
                 int x = col * 32 + 16, y = row * 32 + 16;
-                if (x < cx - g.scrollMaxX || x > cx - g.scrollMinX || y < cy - g.scrollMaxY || y > cy - g.scrollMinY)
+                if (x < cx - g_stage.scrollMaxX || x > cx - g_stage.scrollMinX || y < cy - g_stage.scrollMaxY ||
+                    y > cy - g_stage.scrollMinY)
                     continue;
                 r.floors.push_back({col, row});
             }

@@ -17,6 +17,7 @@
 #include "stage/map_grid.h"
 #include "control/stage_setup.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 #include "state/save_data.h"
 #include "title/title.h"
 
@@ -85,8 +86,8 @@ BuildSpot findBuildSpot(const std::string& dataRoot, const fs::path& scratch) {
             if (g_game.cellInfo[(0 * grid.rows + row) * grid.cols + col].placeable == 1) floor = 1;
             if (g_game.cellInfo[(1 * grid.rows + row) * grid.cols + col].placeable == 1) floor = 2;
             if (floor == 0) continue;
-            int sx = std::clamp(400 - (32 * col + 16), g_game.scrollMinX, g_game.scrollMaxX);
-            int sy = std::clamp(300 - (32 * row + 16), g_game.scrollMinY, g_game.scrollMaxY);
+            int sx = std::clamp(400 - (32 * col + 16), g_stage.scrollMinX, g_stage.scrollMaxX);
+            int sy = std::clamp(300 - (32 * row + 16), g_stage.scrollMinY, g_stage.scrollMaxY);
             if ((400 - sx) / 32 != col || (300 - sy) / 32 != row) continue; // out of the camera's reach
             long dx = sx - g_game.scrollX, dy = sy - g_game.scrollY, d = dx * dx + dy * dy;
             if (bestDistance < 0 || d < bestDistance) {

@@ -22,7 +22,6 @@ static std::string row(int start, int wave, const char* kind, int count, int int
 }
 
 struct RosterRun {
-    std::unique_ptr<Game> game{new Game{}};
     std::unique_ptr<StageData> stage{new StageData{}};
     RosterReport report{};
     DataError error{};
@@ -31,7 +30,7 @@ struct RosterRun {
 
 static RosterRun readText(const std::string& text) {
     RosterRun run;
-    run.result = readRosterText(*run.game, *run.stage, text.data(), text.size(), &run.report, &run.error);
+    run.result = readRosterText(*run.stage, text.data(), text.size(), &run.report, &run.error);
     return run;
 }
 
@@ -69,8 +68,8 @@ TEST(RosterRead, GroupRowFillsEveryFieldInRecordOrder) {
     EXPECT_EQ(r.spawnPoint, 1);
     EXPECT_EQ(r.goalPoint, 2);
     EXPECT_EQ(r.exitPoint, 3);
-    EXPECT_EQ(run.game->waveCount, 1);
-    EXPECT_EQ(run.game->waveStarts[0], 120);
+    EXPECT_EQ(run.stage->waveCount, 1);
+    EXPECT_EQ(run.stage->waveStarts[0], 120);
 }
 
 TEST(RosterRead, EdgeCasesOfRowsAndWaves) {
@@ -78,8 +77,8 @@ TEST(RosterRead, EdgeCasesOfRowsAndWaves) {
     RosterRun empty = readText(std::string(kHeader) + "0,,,,\n" + row(0, 1, "\"pell\"", 5));
     EXPECT_EQ(empty.result, 0);
     EXPECT_EQ(empty.stage->enemyListA.elementAmt, 0);
-    EXPECT_EQ(empty.game->waveCount, 0);
-    EXPECT_EQ(expandRoster(*empty.game, *empty.stage), 0);
+    EXPECT_EQ(empty.stage->waveCount, 0);
+    EXPECT_EQ(expandRoster(*empty.stage), 0);
     EXPECT_EQ(empty.stage->enemyListB.enemyAmt, 0);
 
     // Rows starting with 2 (or text, or nothing) are skipped without a word; count 0 still counts.
@@ -88,18 +87,18 @@ TEST(RosterRead, EdgeCasesOfRowsAndWaves) {
     ASSERT_EQ(mixed.result, 0) << mixed.error.what;
     EXPECT_EQ(mixed.stage->enemyListA.elementAmt, 3);
     EXPECT_EQ(mixed.report.unknownKindCount, 0);
-    ASSERT_EQ(expandRoster(*mixed.game, *mixed.stage), 0);
+    ASSERT_EQ(expandRoster(*mixed.stage), 0);
     EXPECT_EQ(mixed.stage->enemyListB.enemyAmt, 3);
 
     // Wave numbers 1, 1, 2, 4: the count is the highest, starts are set without gaps.
     RosterRun waves = readText(std::string(kHeader) + row(0, 1, "\"pell\"", 1) + row(60, 1, "\"pell\"", 1) +
                                row(600, 2, "\"pell\"", 0) + row(1200, 4, "\"pell\"", 1) + "0\n");
     ASSERT_EQ(waves.result, 0) << waves.error.what;
-    EXPECT_EQ(waves.game->waveCount, 4);
-    EXPECT_EQ(waves.game->waveStarts[0], 0);
-    EXPECT_EQ(waves.game->waveStarts[1], 600);
-    EXPECT_EQ(waves.game->waveStarts[2], 1200);
-    EXPECT_EQ(waves.game->waveStarts[3], 0);
+    EXPECT_EQ(waves.stage->waveCount, 4);
+    EXPECT_EQ(waves.stage->waveStarts[0], 0);
+    EXPECT_EQ(waves.stage->waveStarts[1], 600);
+    EXPECT_EQ(waves.stage->waveStarts[2], 1200);
+    EXPECT_EQ(waves.stage->waveStarts[3], 0);
 }
 
 TEST(RosterRead, UnknownKeysKeepTheRowWithKindZero) {
@@ -190,11 +189,11 @@ TEST(RosterExpand, EnemiesFollowTheirGroupsWithPositionsResolved) {
     RosterRun run = readText(std::string(kHeader) + row(10, 1, "\"pell\"", 3, 20, 1, 1) +
                              row(100, 2, "\"wisk大\"", 2, 5, 3, 3) + "0\n");
     ASSERT_EQ(run.result, 0) << run.error.what;
-    Game& g = *run.game;
+    StageData& g = *run.stage;
     g.spawnPoints[1] = {2, 1, 3};
     g.goalPoints[1] = {5, 0, 6};
     g.exitPoints[2] = {7, 0, 0};
-    ASSERT_EQ(expandRoster(g, *run.stage), 0);
+    ASSERT_EQ(expandRoster(g), 0);
     ASSERT_EQ(run.stage->enemyListB.enemyAmt, 5);
     const int frames[] = {10, 30, 50, 100, 105};
     for (int i = 0; i < 5; i++) EXPECT_EQ(run.stage->enemyListB.entry[i].spawnFrame, frames[i]) << i;
@@ -221,11 +220,11 @@ TEST(RosterExpand, EnemiesFollowTheirGroupsWithPositionsResolved) {
 TEST(RosterExpand, MoreThan2303EnemiesOverflowsTheList) {
     RosterRun run = readText(std::string(kHeader) + row(0, 1, "\"pell\"", 2303, 1) + "0\n");
     ASSERT_EQ(run.result, 0);
-    EXPECT_EQ(expandRoster(*run.game, *run.stage), 0);
+    EXPECT_EQ(expandRoster(*run.stage), 0);
     EXPECT_EQ(run.stage->enemyListB.enemyAmt, 2303);
     RosterRun over = readText(std::string(kHeader) + row(0, 1, "\"pell\"", 2000, 1) + row(5000, 2, "\"pell\"", 304, 1) + "0\n");
     ASSERT_EQ(over.result, 0);
-    EXPECT_EQ(expandRoster(*over.game, *over.stage), -1);
+    EXPECT_EQ(expandRoster(*over.stage), -1);
     EXPECT_EQ(over.stage->enemyListB.enemyAmt, 2304);
 }
 

@@ -130,7 +130,7 @@ TEST_F(GameTickTest, LampsEnterTheirLayerKeyedOnTheirCellsBottom) {
 }
 
 TEST_F(GameTickTest, WaveCounterStepsOnlyOnTheExactFrameAndStopsAfterTheLast) {
-    ASSERT_EQ(g_game.waveCount, 2);
+    ASSERT_EQ(g_stage.waveCount, 2);
     g_game.waveStarted = 1;
     g_game.waveFrame = 598;
     gameTick({}); // 599
@@ -162,7 +162,7 @@ TEST_F(GameTickTest, EnemiesAtAStairGetAnOverlayPerStair) {
         "############",
     };
     loadFixtureStage(map, {});
-    ASSERT_EQ(g_game.stairCount, 1);
+    ASSERT_EQ(g_stage.stairCount, 1);
     placeEnemy(0, 4 * 32 + 16, 4 * 32 + 40); // 32 row - 16 <= y <= 32 row + 48
     placeEnemy(1, 4 * 32 + 16, 4 * 32 + 49);
     placeEnemy(2, 4 * 32 + 33, 4 * 32 + 16);

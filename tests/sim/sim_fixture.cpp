@@ -79,15 +79,15 @@ void loadFixtureStage(const FixtureMap& map, const std::vector<RosterLine>& rost
     DataError error{};
     ASSERT_EQ(loadMapText(*g_game.map, mapText.data(), mapText.size(), "fixture_map.csv", &error), 0)
         << error.line << ": " << error.what;
-    ASSERT_EQ(readMarkersText(*g_game.map, mapText.data(), mapText.size(), g_game.spawnPoints, g_game.goalPoints,
-                              g_game.exitPoints, g_game.lampAccess, &error),
+    ASSERT_EQ(readMarkersText(*g_game.map, mapText.data(), mapText.size(), g_stage.spawnPoints, g_stage.goalPoints,
+                              g_stage.exitPoints, g_stage.lampAccess, &error),
               0)
         << error.line << ": " << error.what;
     buildLinks(g_game.map);
     createCellInfo(g_game.map->cellCount);
     std::string rosterText = fixtureRosterText(roster);
     RosterReport report{};
-    ASSERT_EQ(readRosterText(g_game, g_stage, rosterText.data(), rosterText.size(), &report, &error), 0)
+    ASSERT_EQ(readRosterText(g_stage, rosterText.data(), rosterText.size(), &report, &error), 0)
         << error.line << ": " << error.what;
     prepareStageData(stage, mode);
     g_game.sortBuffer = createSortBuffer(g_game.map->sortScale, g_game.map->rows);
@@ -159,8 +159,8 @@ void SimTest::TearDown() {
 
 TickCommand aimAtCell(int col, int row) {
     constexpr int kWide = 1 << 16;
-    g_game.scrollMinX = g_game.scrollMinY = -kWide;
-    g_game.scrollMaxX = g_game.scrollMaxY = kWide;
+    g_stage.scrollMinX = g_stage.scrollMinY = -kWide;
+    g_stage.scrollMaxX = g_stage.scrollMaxY = kWide;
     TickCommand cmd = buildTickCommand(Input{}, 800, 600);
     // the pointer stands as far off the marker as the view has to travel
     int travelX = cmd.centreX - (kCellPixels * col + kCellPixels / 2) - g_game.scrollX;

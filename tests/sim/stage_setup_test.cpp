@@ -30,15 +30,16 @@ TEST_F(StageSetupTest, CameraTableByStage) {
                           {25, -352, -164, 0, -4, -800, -740},     {30, 0, 0, 0, 0, 0, 0},
                           {-1, 0, 0, 0, 0, 0, 0}};
     for (const Case& c : cases) {
-        std::memset(&g_game.scrollX, 0, sizeof(int) * 6);
+        g_game.scrollX = g_game.scrollY = 0;
+        g_stage.scrollMaxX = g_stage.scrollMaxY = g_stage.scrollMinX = g_stage.scrollMinY = 0;
         setInitialScroll(c.stage);
         setScrollLimits(c.stage);
         EXPECT_EQ(g_game.scrollX, c.x) << c.stage;
         EXPECT_EQ(g_game.scrollY, c.y);
-        EXPECT_EQ(g_game.scrollMaxX, c.maxX);
-        EXPECT_EQ(g_game.scrollMaxY, c.maxY);
-        EXPECT_EQ(g_game.scrollMinX, c.minX);
-        EXPECT_EQ(g_game.scrollMinY, c.minY);
+        EXPECT_EQ(g_stage.scrollMaxX, c.maxX);
+        EXPECT_EQ(g_stage.scrollMaxY, c.maxY);
+        EXPECT_EQ(g_stage.scrollMinX, c.minX);
+        EXPECT_EQ(g_stage.scrollMinY, c.minY);
     }
 }
 
@@ -48,15 +49,15 @@ TEST_F(StageSetupTest, RouteMarkersDifferOnStageFourByMode) {
                           {15, 0, 8, 2, kPi, 737, 382}, {0, 1, 1, 6, 0, 463, 368},
                           {23, 0, 1, 6, 0, 911, 368},   {3, 2, 0, 0, 0, 0, 0}};
     for (const Case& c : cases) {
-        std::memset(g_game.mapArrows, 0, sizeof g_game.mapArrows);
+        std::memset(g_stage.mapArrows, 0, sizeof g_stage.mapArrows);
         setRouteMarkers(c.mode, c.stage);
         int count = 0;
-        for (const RouteMarker& m : g_game.mapArrows) count += m.present;
+        for (const RouteMarker& m : g_stage.mapArrows) count += m.present;
         EXPECT_EQ(count, c.count) << c.stage << "/" << c.mode;
-        EXPECT_EQ(g_game.mapArrows[0].kind, c.firstKind);
-        EXPECT_EQ(g_game.mapArrows[0].angle, c.firstAngle);
-        EXPECT_EQ(g_game.mapArrows[0].x, c.firstX);
-        EXPECT_EQ(g_game.mapArrows[0].y, c.firstY);
+        EXPECT_EQ(g_stage.mapArrows[0].kind, c.firstKind);
+        EXPECT_EQ(g_stage.mapArrows[0].angle, c.firstAngle);
+        EXPECT_EQ(g_stage.mapArrows[0].x, c.firstX);
+        EXPECT_EQ(g_stage.mapArrows[0].y, c.firstY);
     }
 }
 
@@ -71,12 +72,12 @@ TEST_F(StageSetupTest, SnapshotsAtTheStartAndEveryThirdWave) {
         {60, {0, 300, 600, 900, 1200, 1500, 1800, 2100, 2400, 2700, 3000, 3300, 3600, 3900, 4200, kIntMax}},
     };
     for (const Case& c : cases) {
-        std::memset(g_game.snapshotFrames, 0, sizeof g_game.snapshotFrames);
-        g_game.waveCount = c.waves;
-        for (int w = 0; w < kWaves; w++) g_game.waveStarts[w] = w * 100;
+        std::memset(g_stage.snapshotFrames, 0, sizeof g_stage.snapshotFrames);
+        g_stage.waveCount = c.waves;
+        for (int w = 0; w < kWaves; w++) g_stage.waveStarts[w] = w * 100;
         computeSnapshotFrames();
         for (size_t k = 0; k < c.expected.size(); k++)
-            EXPECT_EQ(g_game.snapshotFrames[k], c.expected[k]) << c.waves << " waves, slot " << k;
+            EXPECT_EQ(g_stage.snapshotFrames[k], c.expected[k]) << c.waves << " waves, slot " << k;
     }
 }
 
@@ -87,7 +88,7 @@ TEST_F(StageSetupTest, PreparedStageHasItsRateKindsSoulsAndFloors) {
         RosterLine a{60, 1, "pell"};
         a.count = 3;
         loadFixtureStage(fieldMap(), {a, {600, 2, "wisk"}}, c.stage);
-        EXPECT_EQ(g_game.pRate, c.rate);
+        EXPECT_EQ(g_stage.pRate, c.rate);
         int kinds = 0;
         for (const TowerKind& k : g_game.towerKind) kinds += k.defined;
         EXPECT_EQ(kinds, c.kinds);
@@ -97,9 +98,9 @@ TEST_F(StageSetupTest, PreparedStageHasItsRateKindsSoulsAndFloors) {
         EXPECT_EQ(g_game.cellInfo[1 * 12 + 2].placeable, 1);
         EXPECT_EQ(g_game.cellInfo[1 * 12 + 1].placeable, 0);
         EXPECT_EQ(g_game.cellInfo[2 * 12 + 2].tower, -1);
-        EXPECT_EQ(g_game.snapshotFrames[1], kIntMax);
+        EXPECT_EQ(g_stage.snapshotFrames[1], kIntMax);
         EXPECT_EQ(g_game.sortBuffer->keyCount, 32 * 7 + 1);
-        EXPECT_EQ(g_game.mapArrows[0].present, 1);
+        EXPECT_EQ(g_stage.mapArrows[0].present, 1);
     }
 }
 

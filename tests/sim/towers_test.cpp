@@ -68,9 +68,9 @@ TEST_F(TowersTest, StagesOfferTheirKindsUpToTheirLevel) {
     configureTowerKinds(12);
     EXPECT_EQ(kTowerKindTable[ZIREL].sellValue[2], 1575);
     EXPECT_EQ(kTowerKindTable[QUENDO].speed[1], 1.75);
-    EXPECT_EQ(g_game.dollMinRange, 96);
-    EXPECT_EQ(g_game.laserMinRange, 96);
-    EXPECT_EQ(g_game.missileMinRange, 112);
+    EXPECT_EQ(g_stage.dollMinRange, 96);
+    EXPECT_EQ(g_stage.laserMinRange, 96);
+    EXPECT_EQ(g_stage.missileMinRange, 112);
 }
 
 // The screen's panel buttons are the drawn ones; the panel itself keeps those it shows.

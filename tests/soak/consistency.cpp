@@ -5,13 +5,14 @@
 
 #include "nav/path_search.h"
 #include "state/data_file.h"
+#include "state/stage_data.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-Game g_scratch; // findStairs records the stairs in a game record; the soak's own, never g_game
+StageData g_scratch; // findStairs records the stairs in a stage record; the soak's own, never g_stage
 
 template <typename... Args>
 void fault(std::vector<std::string>& out, const char* format, Args... args) {

@@ -12,6 +12,7 @@
 #include "sim/tower_panel.h"
 #include "soak/consistency.h"
 #include "state/game.h"
+#include "state/stage_data.h"
 #include "title/title.h"
 
 #include <algorithm>
@@ -85,8 +86,8 @@ struct Scrapper {
         switch (phase) {
         case SCROLL: {
             if (t.active != 1 || t.state != TOWER_IDLE || g_game.cursorMode != CURSOR_MAP || frames > 150) return giveUp();
-            int wantX = std::clamp(400 - (32 * t.col + 16), g_game.scrollMinX, g_game.scrollMaxX);
-            int wantY = std::clamp(300 - (32 * t.row + 16), g_game.scrollMinY, g_game.scrollMaxY);
+            int wantX = std::clamp(400 - (32 * t.col + 16), g_stage.scrollMinX, g_stage.scrollMaxX);
+            int wantY = std::clamp(300 - (32 * t.row + 16), g_stage.scrollMinY, g_stage.scrollMaxY);
             bool there = g_game.scrollX == wantX && g_game.scrollY == wantY && g_game.cursorCol == t.col &&
                          g_game.cursorRow == t.row && g_game.cursorFloor == t.layer + 1;
             headlessSetMouse(there ? 400 : scrollStep(g_game.scrollX, wantX, 400),

@@ -113,20 +113,20 @@ TEST_P(EveryStage, CompiledMapAndRosterReadBackThroughTheGamesReaders) {
 
     static Game game; // large: not on the stack
     std::memset(&game, 0, sizeof game);
-    ASSERT_EQ(findLamps(*grid, game, stage, &error), 0) << error.what;
+    std::unique_ptr<StageData> lampData(new StageData{});
+    ASSERT_EQ(findLamps(*grid, game, *lampData, stage, &error), 0) << error.what;
     int lamps = 0;
     for (const Lamp& lampRecord : game.lamps) lamps += lampRecord.present;
     EXPECT_EQ(lamps, stageHasTwoLamps(stage) ? 2 : 1);
 
-    std::memset(&game, 0, sizeof game);
     std::string roster = readFile(contentPath("enemy", stage, mode));
     RosterReport report{};
     std::unique_ptr<StageData> stageData(new StageData{});
-    ASSERT_EQ(readRosterText(game, *stageData, roster.data(), roster.size(), &report, &error), 0)
+    ASSERT_EQ(readRosterText(*stageData, roster.data(), roster.size(), &report, &error), 0)
         << error.line << ": " << error.what;
     EXPECT_EQ(report.unknownKindCount + report.unknownDrawCount, 0);
     EXPECT_EQ(stageData->enemyListA.elementAmt, (int)l.roster.rows.size());
-    EXPECT_EQ(game.waveCount, l.roster.waveCount);
+    EXPECT_EQ(stageData->waveCount, l.roster.waveCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, EveryStage, ::testing::Range(0, 44), [](const auto& info) {
@@ -244,11 +244,10 @@ TEST(StageRules, TheBuildRefusesTheRostersTheGameRefuses) {
     for (const RosterFault& f : faults) {
         std::string roster = edit(readFile(path), f.from, f.to);
         ASSERT_NE(roster, readFile(path)) << f.name << ": the fixture edit found nothing to change";
-        std::unique_ptr<Game> game(new Game{});
         std::unique_ptr<StageData> stageData(new StageData{});
         RosterReport report{};
         DataError error{};
-        EXPECT_EQ(readRosterText(*game, *stageData, roster.data(), roster.size(), &report, &error), -1) << f.name;
+        EXPECT_EQ(readRosterText(*stageData, roster.data(), roster.size(), &report, &error), -1) << f.name;
         EXPECT_EQ(error.line, 3) << f.name;
         Loaded l = load(0, 0, nullptr, &roster);
         EXPECT_TRUE(mentions(l.problems, f.expected, 3)) << f.name << "\n" << describe(l.problems);
@@ -265,21 +264,19 @@ TEST(StageRules, ARosterPointTheMapLacksIsRefusedNamingTheLine) {
     EXPECT_TRUE(mentions(l.problems, "column 16 (goal point) 3: the map marks no such point", 3)) << describe(l.problems);
     std::string text = stages::compileMap(load(0, 0).src);
     std::unique_ptr<MapGrid, void (*)(MapGrid*)> grid(createMapGrid(), destroyMapGrid);
-    std::unique_ptr<Game> game(new Game{});
     std::unique_ptr<StageData> stageData(new StageData{}), unchecked(new StageData{});
     DataError error{};
     PointMarks marks{};
     ASSERT_EQ(loadMapText(*grid, text.data(), text.size(), "map", &error), 0) << error.what;
-    ASSERT_EQ(readMarkersText(*grid, text.data(), text.size(), game->spawnPoints, game->goalPoints, game->exitPoints,
-                              game->lampAccess, &error, &marks), 0) << error.what;
+    ASSERT_EQ(readMarkersText(*grid, text.data(), text.size(), stageData->spawnPoints, stageData->goalPoints,
+                              stageData->exitPoints, stageData->lampAccess, &error, &marks), 0) << error.what;
     EXPECT_EQ(marks.goal[0], 1);
     EXPECT_EQ(marks.goal[3], 0);
-    EXPECT_EQ(readRosterText(*game, *stageData, roster.data(), roster.size(), nullptr, &error, &marks), -1);
+    EXPECT_EQ(readRosterText(*stageData, roster.data(), roster.size(), nullptr, &error, &marks), -1);
     EXPECT_EQ(error.line, 3);
     // without the marks (as the fuzzers and fixtures read) the row is taken
-    *game = Game{};
     DataError none{};
-    EXPECT_EQ(readRosterText(*game, *unchecked, roster.data(), roster.size(), nullptr, &none), 0) << none.what;
+    EXPECT_EQ(readRosterText(*unchecked, roster.data(), roster.size(), nullptr, &none), 0) << none.what;
 }
 
 TEST(StageRules, ProblemsNameTheLineOfTheFault) {

@@ -125,11 +125,10 @@ bool parseRoster(const std::string& file, const std::string& text, Roster& out, 
         }
     }
     // The game's roster reader: what it refuses at load, the build refuses.
-    std::unique_ptr<Game> game(new Game{});
     std::unique_ptr<StageData> stage(new StageData{});
     std::unique_ptr<RosterReport> report(new RosterReport{});
     DataError error{};
-    int result = readRosterText(*game, *stage, text.data(), text.size(), report.get(), &error, map ? &marks : nullptr);
+    int result = readRosterText(*stage, text.data(), text.size(), report.get(), &error, map ? &marks : nullptr);
     size_t before = problems.size();
     for (int i = 0; i < report->keysNoted; i++)
         problems.push_back({file, report->unknownKeyLines[i],
@@ -141,7 +140,7 @@ bool parseRoster(const std::string& file, const std::string& text, Roster& out, 
         problems.push_back({file, error.line, error.what});
         return false;
     }
-    if (expandRoster(*game, *stage) != 0)
+    if (expandRoster(*stage) != 0)
         problems.push_back({file, 0, "more than " + std::to_string(kSpawnEntriesUsed) + " enemies"});
     for (int i = 0; i < stage->enemyListA.elementAmt; i++) {
         const ::RosterRow& r = stage->enemyListA.row[i];
@@ -164,7 +163,7 @@ bool parseRoster(const std::string& file, const std::string& text, Roster& out, 
         row.exit = r.exitPoint;
         out.rows.push_back(row);
     }
-    out.waveCount = game->waveCount;
+    out.waveCount = stage->waveCount;
     return problems.size() == before;
 }
 
