@@ -495,7 +495,7 @@ bool lightMapReady(const Game& g, const ScaledLight* lampLight, const ScaledLigh
     }
     for (int i = 0; i < kLamps; i++) {
         LightKey k;
-        if (g.lampMarks[i].present != 0)
+        if (g_stage.lampMarks[i].present != 0)
             k = LightKey{g.lamps[i].col * kCellPixels + kLampLightDX + kMarginX,
                          g.lamps[i].row * kCellPixels + kLampLightDY + kMarginY, kLampLightSize,
                          lampLight->multiply.grey.data()};
@@ -599,7 +599,7 @@ void drawDarknessOverlay() {
     setBlendMode(BLEND_NONE, 0);
     drawBox(0, 0, kCanvasW, kCanvasH, makeColor(255, 255, 255), 1);
     for (int i = 0; i < kLamps; i++) {
-        if (g.lampMarks[i].present == 0) continue;
+        if (g_stage.lampMarks[i].present == 0) continue;
         int x = g.lamps[i].col * kCellPixels + g.scrollX, y = g.lamps[i].row * kCellPixels + g.scrollY;
         drawLight(x + kLampLightDX, y + kLampLightDY, kLampLightSize, lampLight, source);
     }

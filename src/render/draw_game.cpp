@@ -77,7 +77,7 @@ void drawWholeMap() {
         if (plane == 2 || plane == 3) {
             // after the planes of its floor, each lamp stands on its cell and rises one cell above it
             for (int i = 0; i < kLamps; i++) {
-                const LampMark& m = g.lampMarks[i];
+                const LampMark& m = g_stage.lampMarks[i];
                 if (m.present != 0 && m.layer == plane - 2)
                     drawImage(m.col * kCellPixels, m.row * kCellPixels - kCellPixels, g_stage.lampImg, 1);
             }
@@ -103,10 +103,10 @@ void drawDepthEntry(int kind, int index) {
         case DEPTH_TOWER: drawTower(index); break;
         case DEPTH_LAMP:
             LW_INVARIANT(index >= 0 && index < kLamps);
-            if (g.lampMarks[index].present == 0) return;
+            if (g_stage.lampMarks[index].present == 0) return;
             // the lamp stands on its cell and rises one cell above it
-            drawImage(g.lampMarks[index].col * kCellPixels + g.scrollX,
-                      g.lampMarks[index].row * kCellPixels + g.scrollY - kCellPixels, g_stage.lampImg, 1);
+            drawImage(g_stage.lampMarks[index].col * kCellPixels + g.scrollX,
+                      g_stage.lampMarks[index].row * kCellPixels + g.scrollY - kCellPixels, g_stage.lampImg, 1);
             break;
         default: break;
     }

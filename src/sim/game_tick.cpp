@@ -168,8 +168,8 @@ void gameTick(const TickCommand& cmd) {
 
     // lamps into the depth lists, keyed on the bottom edge of the lamp's cell
     for (int k = 0; k < kLamps; k++)
-        if (g_game.lampMarks[k].present)
-            addDepthEntry(g_game.lampMarks[k].layer, (g_game.lamps[k].row + 1) * 32, DEPTH_LAMP, k);
+        if (g_stage.lampMarks[k].present)
+            addDepthEntry(g_stage.lampMarks[k].layer, (g_game.lamps[k].row + 1) * 32, DEPTH_LAMP, k);
 
     // loss before clear: both in one tick is a loss
     if (g_game.soulsLost == kSouls && !g_game.lost) {

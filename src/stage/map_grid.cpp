@@ -356,7 +356,7 @@ static int isLampCode(int code, int stage) {
     return code == kTileLamp || (code == kTileLampHarrowby && stageHasStreetLamps(stage));
 }
 
-int findLamps(const MapGrid& grid, Game& game, int stage, DataError* error) {
+int findLamps(const MapGrid& grid, Game& game, StageData& stageData, int stage, DataError* error) {
     int found = 0;
     for (int row = 0; row < grid.rows; row++) {
         for (int col = 0; col < grid.cols; col++) {
@@ -373,7 +373,7 @@ int findLamps(const MapGrid& grid, Game& game, int stage, DataError* error) {
                 game.lamps[found].col = col;
                 game.lamps[found].layer = layer;
                 game.lamps[found].row = row;
-                game.lampMarks[found] = {1, col, layer, row};
+                stageData.lampMarks[found] = {1, col, layer, row};
                 found++;
             }
         }
@@ -399,7 +399,7 @@ void findStairs() {
 
 void findLamps(int stage) {
     DataError error{};
-    if (findLamps(*g_game.map, g_game, stage, &error)) fatalDataError(g_game.map->path, error.line, error.what);
+    if (findLamps(*g_game.map, g_game, g_stage, stage, &error)) fatalDataError(g_game.map->path, error.line, error.what);
 }
 
 void markTowerFloors() {

@@ -176,13 +176,13 @@ void buildLinks(MapGrid* grid);
 // into cells.
 void linkStair(MapGrid* grid, int colA, int layerA, int rowA, int colB, int layerB, int rowB);
 
-// Stage objects on g_game.map: plane-2 code 118 stairs (into g_stage, linked), lamps (into g_game;
+// Stage objects on g_game.map: plane-2 code 118 stairs (into g_stage, linked), lamps (into g_game, their marks into g_stage;
 // code 83 counts only on stages 10-13; more than 3 lamps end the program naming the file and line),
 // and CellInfo.placeable from the tower-floor codes. The overloads with a grid serve tests.
 void findStairs();
 void findStairs(MapGrid& grid, StageData& stage);
 void findLamps(int stage);
-int findLamps(const MapGrid& grid, Game& game, int stage, DataError* error);
+int findLamps(const MapGrid& grid, Game& game, StageData& stageData, int stage, DataError* error);
 void markTowerFloors();
 void markTowerFloors(const MapGrid& grid, CellInfo* cellInfo);
 

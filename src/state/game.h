@@ -388,7 +388,6 @@ struct Game {
     int soulsAway;
     int soulsLost;
     Lamp lamps[kLamps];
-    LampMark lampMarks[kLamps];
 
     // tower panel and towers
     byte panelVisible;

@@ -16,6 +16,7 @@ struct StageData {
     MapPoint spawnPoints[kMapPoints], goalPoints[kMapPoints], exitPoints[kMapPoints], lampAccess[kMapPoints];
     int stairCount;
     Stair stairs[kStairs];
+    LampMark lampMarks[kLamps]; // where the map puts its lamps; their glow is the game record's
 
     // The camera's limits and the route markers from the stage table, the P rate, the waveFrames
     // the rewind takes its snapshots at (0, every third wave's start, then kIntMax), the talk's

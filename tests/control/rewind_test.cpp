@@ -9,6 +9,10 @@
 #include "platform/kit_hooks.h"
 #include "stage/map_grid.h"
 #include "state/game.h"
+#include "state/stage_data.h"
+
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -98,6 +102,26 @@ TEST_F(RewindTest, BackspaceRestoresTheLatestMomentKeepsTheViewAndFreesLaterTowe
     EXPECT_EQ(g_fadeIn.length, 60);
     EXPECT_EQ(g_fadeIn.counter, 0);
     EXPECT_EQ(g_rewindCount, 2);
+}
+
+// The rewind restores the game record only: what the set-up wrote into the stage record must stay
+// as it was through building, the waves and a rewind.
+TEST_F(RewindTest, TheStageRecordKeepsWhatTheSetUpWroteThroughPlayAndTheRewind) {
+    enterStage(0, 1, eightWaves());
+    frames(1);
+    std::unique_ptr<StageData> setUp(new StageData(g_stage));
+    buildHere(TOVRA);
+    runUntilSnapshots(2);
+    mouse(400 - 32, 300);
+    frames(1);
+    buildHere(TOVRA);
+    ASSERT_EQ(g_game.towerCount, 2);
+    frames(150);
+    ASSERT_GT(g_game.waveFrame, 500);
+    backspace();
+    ASSERT_EQ(g_game.waveFrame, 401) << "the rewind did not happen";
+    frames(30);
+    EXPECT_EQ(std::memcmp(setUp.get(), &g_stage, sizeof(StageData)), 0);
 }
 
 TEST_F(RewindTest, QuickPressesGoFurtherBackAndTheStageStartBringsBackTheMeetingMusic) {

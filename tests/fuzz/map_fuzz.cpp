@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         stage->lampAccess, &error) == 0) {
         buildLinks(grid);
         findStairs(*grid, *stage);
-        findLamps(*grid, *game, 11, &error);
+        findLamps(*grid, *game, *stage, 11, &error);
         std::vector<CellInfo> info(size_t(grid->cellCount), CellInfo{0, 0, -1});
         markTowerFloors(*grid, info.data());
         // Towers on every floor cell, routes between the marked points, towers removed again.

@@ -178,7 +178,7 @@ TEST(MapLamps, CodeEightyThreeIsALampOnlyOnStagesTenToThirteen) {
     for (Case c : {Case{0, 2}, Case{9, 2}, Case{10, 3}, Case{13, 3}, Case{14, 2}}) {
         TestMap map = loadPicture(p);
         DataError error{};
-        ASSERT_EQ(findLamps(*map.grid, *map.game, c.stage, &error), 0) << error.what;
+        ASSERT_EQ(findLamps(*map.grid, *map.game, *map.stage, c.stage, &error), 0) << error.what;
         int present = 0;
         for (const Lamp& l : map.game->lamps) present += l.present;
         EXPECT_EQ(present, c.lamps) << "stage " << c.stage;
@@ -186,8 +186,8 @@ TEST(MapLamps, CodeEightyThreeIsALampOnlyOnStagesTenToThirteen) {
         EXPECT_EQ(map.game->lamps[0].layer, 0);
         EXPECT_EQ(map.game->lamps[1].layer, 1);
         EXPECT_EQ(map.game->lamps[1].col, 1);
-        EXPECT_EQ(map.game->lampMarks[1].present, 1);
-        EXPECT_EQ(map.game->lampMarks[1].layer, 1);
+        EXPECT_EQ(map.stage->lampMarks[1].present, 1);
+        EXPECT_EQ(map.stage->lampMarks[1].layer, 1);
         if (c.lamps == 3) {
             EXPECT_EQ(map.game->lamps[2].col, 3);
         }
@@ -200,7 +200,7 @@ TEST(MapLamps, AFourthLampIsRejectedNamingItsLine) {
     p.tiles = {{2, 0, 0, 19}, {2, 1, 0, 19}, {2, 2, 0, 19}, {2, 0, 1, 19}};
     TestMap map = loadPicture(p);
     DataError error{};
-    EXPECT_EQ(findLamps(*map.grid, *map.game, 0, &error), -1);
+    EXPECT_EQ(findLamps(*map.grid, *map.game, *map.stage, 0, &error), -1);
     // Header, plane 0 (2 rows + separator), plane 1 (2 rows + separator), then plane 2 row 1 is line 9.
     EXPECT_EQ(error.line, 9);
     EXPECT_NE(std::string(error.what).find("more than 3 soul lamps"), std::string::npos);

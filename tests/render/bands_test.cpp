@@ -100,9 +100,9 @@ protected:
         g.lamps[0].col = 10;
         g.lamps[0].row = 8;
         g.lamps[0].glow = 180;
-        g.lampMarks[0].present = 1;
-        g.lampMarks[0].col = 10;
-        g.lampMarks[0].row = 8;
+        g_stage.lampMarks[0].present = 1;
+        g_stage.lampMarks[0].col = 10;
+        g_stage.lampMarks[0].row = 8;
 
         DepthList& list = g.groundList;
         for (int n = 0; n < 60; n++) {

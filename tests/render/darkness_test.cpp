@@ -41,9 +41,9 @@ void litScene(MapGrid* map, int lampPicture) {
     g_game.scrollX = -24;
     g_game.scrollY = -40;
     g_game.lamps[0] = {1, 6, 0, 7, 0.0, 0};
-    g_game.lampMarks[0] = {1, 6, 0, 7};
+    g_stage.lampMarks[0] = {1, 6, 0, 7};
     g_game.lamps[1] = {1, 25, 0, 3, 0.0, 0};
-    g_game.lampMarks[1] = {1, 25, 0, 3};
+    g_stage.lampMarks[1] = {1, 25, 0, 3};
 }
 
 // The towers' ranges, taken in turn.
@@ -72,7 +72,7 @@ std::vector<uint32_t> plainOverlay() {
     setBlendMode(BLEND_NONE, 0);
     drawBox(0, 0, 800, 600, makeColor(255, 255, 255), 1);
     for (int i = 0; i < kLamps; i++) {
-        if (g.lampMarks[i].present == 0) continue;
+        if (g_stage.lampMarks[i].present == 0) continue;
         int x = g.lamps[i].col * 32 + g.scrollX, y = g.lamps[i].row * 32 + g.scrollY;
         drawImage(x - 168, y - 209, lamp, 1);
     }
@@ -161,7 +161,7 @@ TEST_F(RenderTest, DarknessFollowsTowersLampsAndTheScrollFromFrameToFrame) {
         {"a tower moved", [&] { g.tower[3].x += 70; }},
         {"a tower's light grown", [&] { g.tower[5].range = 336; }},
         {"a tower gone", [&] { g.tower[7].active = 0; }},
-        {"a lamp gone out", [&] { g.lampMarks[1].present = 0; }},
+        {"a lamp gone out", [&] { g_stage.lampMarks[1].present = 0; }},
         {"scrolled to the map's far corner", [&] { g.scrollX = -(40 * 32 - 800) - 380, g.scrollY = -(30 * 32 - 600) - 290; }},
         {"scrolled past the light map's margin", [&] { g.scrollX = 450, g.scrollY = 320; }},
         {"back, and a tower built meanwhile", [&] {

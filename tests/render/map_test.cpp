@@ -89,7 +89,7 @@ TEST_F(RenderTest, EqualDepthKeysDrawTowerThenEnemyThenLamp) {
     e.x = 100.9;
     e.y = 100.2;
     e.maxHitPoints = e.hitPoints = 10;
-    g_game.lampMarks[0] = {1, 3, 0, 3}; // picture at (96, 64)
+    g_stage.lampMarks[0] = {1, 3, 0, 3}; // picture at (96, 64)
     DepthList& list = g_game.groundList;
     list.count = 3;
     int kinds[3] = {DEPTH_TOWER, DEPTH_ENEMY, DEPTH_LAMP};
@@ -118,7 +118,7 @@ TEST_F(RenderTest, LampGlowsAndPicturesFollowTheirSwitches) {
     g_game.lamps[0] = {1, 2, 0, 2, 255.0, 0};
     g_game.lamps[1] = {1, 5, 1, 2, 128.0, 0};
     g_game.lamps[2] = {0, 8, 0, 2, 255.0, 0};
-    g_game.lampMarks[2] = {0, 8, 0, 2};
+    g_stage.lampMarks[2] = {0, 8, 0, 2};
     drawLampGlows(0);
     EXPECT_EQ(colourAt(66, 66), rgb(100, 100, 100)); // glow at the cell corner + 2
     EXPECT_EQ(colourAt(65, 65), 0u);
@@ -197,9 +197,9 @@ TEST_F(RenderTest, DarknessOverlayMatchesTheStretchedLights) {
     g_game.scrollX = -40;
     g_game.scrollY = -20;
     g_game.lamps[0] = {1, 6, 0, 7, 0.0, 0};
-    g_game.lampMarks[0] = {1, 6, 0, 7};
+    g_stage.lampMarks[0] = {1, 6, 0, 7};
     g_game.lamps[1] = {1, 15, 0, 7, 0.0, 0};
-    g_game.lampMarks[1] = {0, 15, 0, 7}; // switched off: no light
+    g_stage.lampMarks[1] = {0, 15, 0, 7}; // switched off: no light
     const int ranges[5] = {144, 336, 96, 336, 256};
     for (int t = 0; t < 5; t++) {
         Tower& tw = g_game.tower[t * 7];

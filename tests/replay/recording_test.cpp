@@ -148,7 +148,7 @@ TEST(StateChecks, HashValuesNotPadding) {
         {"units", [](Game& g) { g.enemy[kEnemies - 1].shieldGiven ^= 1; }},
         {"units", [](Game& g) { g.soul[kSouls - 1].path[kPathCapacity - 1].y += 1; }},
         {"units", [](Game& g) { g.nextSpawn += 1; }},
-        {"units", [](Game& g) { g.lampMarks[kLamps - 1].row += 1; }},
+        {"units", [](Game& g) { g.lamps[kLamps - 1].glowCounter += 1; }},
         {"towers", [](Game& g) { g.tower[kTowers - 1].facing += 1; }},
         {"towers", [](Game& g) { g.towerKind[kTowerKinds - 1].canSell ^= 1; }},
         {"shots", [](Game& g) { g.bullet[kBullets - 1].alpha += 1; }},

@@ -163,7 +163,8 @@ TEST_P(EveryStage, CompiledMapAndRosterReadBackThroughTheGamesReaders) {
 
     static Game game; // large: not on the stack
     std::memset(&game, 0, sizeof game);
-    ASSERT_EQ(findLamps(*grid, game, stage, &error), 0) << error.what;
+    std::unique_ptr<StageData> lampData(new StageData{});
+    ASSERT_EQ(findLamps(*grid, game, *lampData, stage, &error), 0) << error.what;
     int lamps = 0;
     for (const Lamp& lampRecord : game.lamps) lamps += lampRecord.present;
     EXPECT_EQ(lamps, stageHasTwoLamps(stage) ? 2 : 1);

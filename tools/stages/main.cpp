@@ -11,6 +11,7 @@
 // are reported (a stage whose source says "choice" must offer one), and no layout block repeats on two
 // stages.
 #include "stage_source.h"
+#include "state/game.h" // kStageCount
 
 #include <cstdio>
 #include <filesystem>
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     int written = 0;
     std::vector<std::unique_ptr<stages::StageSource>> sources;
     std::set<int> choiceStages;
-    for (int stage = 0; stage < 22; stage++) {
+    for (int stage = 0; stage < kStageCount; stage++) {
         for (int mode = 0; mode < 2; mode++) {
             char name[64];
             std::snprintf(name, sizeof name, "%02d_%02d", stage, mode);
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
     }
     std::string list;
     for (int stage : choiceStages) list += " " + std::to_string(stage);
-    std::printf("route choices that towers can shift: %zu of 22 stages (%s )\n", choiceStages.size(), list.c_str());
+    std::printf("route choices that towers can shift: %zu of %d stages (%s )\n", choiceStages.size(), kStageCount, list.c_str());
     if (writeRoutes) {
         std::string all = "# The route picture of every compiled map, kept so that a change of the maps' looks cannot move\n"
                           "# a route, a wall, a floor or a lamp. Written by `lw_stages ... --write-routes`; see main.cpp.\n";
